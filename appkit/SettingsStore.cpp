@@ -1,0 +1,146 @@
+#include "appkit/SettingsStore.h"
+
+#include "processor/Product.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace quillmark::appkit
+{
+namespace
+{
+juce::CriticalSection& sharedSection()
+{
+    static juce::CriticalSection section;
+    return section;
+}
+
+juce::File userBaseFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Application Support");
+}
+
+juce::File settingsFileOf (const juce::File& base, const juce::String& maker, const juce::String& product)
+{
+    const auto root = base == juce::File() ? userBaseFolder() : base;
+    return root.getChildFile (maker).getChildFile (product).getChildFile ("settings.json");
+}
+
+juce::String lockNameFor (const juce::File& file)
+{
+    return "quillmark.settings." + juce::String::toHexString (file.getFullPathName().toLowerCase().hashCode64());
+}
+} // namespace
+
+SettingsStore::SettingsStore (const juce::String& productFolderName)
+    : productFolder ("Amps/" + productFolderName),
+      baseFolder (userBaseFolder()),
+      fileLock (lockNameFor (settingsFileOf (baseFolder, makerFolder, productFolder)))
+{
+}
+
+SettingsStore& SettingsStore::forProduct (const meridian::Product& product) { return forProductKey (product.keyText()); }
+
+SettingsStore& SettingsStore::forProductKey (const juce::String& productKey)
+{
+    static std::mutex registryLock;
+    static std::map<std::string, std::unique_ptr<SettingsStore>> registry;
+
+    const std::lock_guard<std::mutex> guard (registryLock);
+    auto& entry = registry[productKey.toStdString()];
+    if (entry == nullptr)
+    {
+        const auto* info = meridian::findProductInfo (productKey);
+        entry = std::make_unique<SettingsStore> (info != nullptr ? info->displayName() : productKey);
+    }
+    return *entry;
+}
+
+juce::File SettingsStore::file() const { return settingsFileOf (baseFolder, makerFolder, productFolder); }
+
+juce::var SettingsStore::readUnlocked() const
+{
+    const auto f = file();
+    if (f.existsAsFile())
+    {
+        const auto parsed = juce::JSON::parse (f.loadFileAsString());
+        if (parsed.isObject())
+            return parsed;
+    }
+    return juce::var (new juce::DynamicObject());
+}
+
+juce::var SettingsStore::readAll() const
+{
+    const Lock lock (*this);
+    return readUnlocked();
+}
+
+juce::var SettingsStore::get (const juce::Identifier& key, const juce::var& defaultValue) const
+{
+    const auto all = readAll();
+    if (auto* object = all.getDynamicObject(); object != nullptr && object->hasProperty (key))
+        return object->getProperty (key);
+    return defaultValue;
+}
+
+bool SettingsStore::set (const juce::Identifier& key, const juce::var& value) const
+{
+    return update ([&key, &value] (juce::DynamicObject& object) { object.setProperty (key, value); });
+}
+
+bool SettingsStore::update (const std::function<void (juce::DynamicObject&)>& change) const
+{
+    const Lock lock (*this);
+    if (! lock.isHeld())
+        return false;
+
+    const auto target = file();
+    auto current = readUnlocked();
+    if (target.existsAsFile() && ! juce::JSON::parse (target.loadFileAsString()).isObject())
+    {
+        // Keep what a damaged file held rather than overwrite it with less.
+        const auto kept = target.getSiblingFile ("settings.json.damaged");
+        if (! target.copyFileTo (kept))
+            return false;
+    }
+
+    change (*current.getDynamicObject());
+
+    if (! target.getParentDirectory().createDirectory())
+        return false;
+    const auto text = juce::JSON::toString (current, false, 15) + "\n";
+    juce::TemporaryFile temporary (target);
+    if (! temporary.getFile().replaceWithText (text, false, false, "\n"))
+        return false;
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+SettingsStore::Lock::Lock (const SettingsStore& storeIn) : store (storeIn)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 2000.0;
+    while (! (heldSection = sharedSection().tryEnter()))
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return;
+        juce::Thread::sleep (1);
+    }
+    const int remaining = std::max (1, static_cast<int> (deadline - juce::Time::getMillisecondCounterHiRes()));
+    heldFile = store.fileLock.enter (remaining);
+    if (! heldFile)
+    {
+        sharedSection().exit();
+        heldSection = false;
+    }
+}
+
+SettingsStore::Lock::~Lock()
+{
+    if (heldFile)
+        store.fileLock.exit();
+    if (heldSection)
+        sharedSection().exit();
+}
+} // namespace quillmark::appkit

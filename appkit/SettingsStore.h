@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace meridian
+{
+struct Product;
+}
+
+namespace quillmark::appkit
+{
+/** The per-product settings file ("settings.json" in the product's user folder): a JSON
+    object read and rewritten whole under a cross-process lock. One store per product key,
+    for the life of the process. Any thread. */
+class SettingsStore
+{
+public:
+    /** The store of a product, made on its first request. */
+    static SettingsStore& forProduct (const meridian::Product& product);
+    /** The store of a product key, made on its first request. */
+    static SettingsStore& forProductKey (const juce::String& productKey);
+
+    juce::File file() const;
+
+    /** The parsed file, or a new empty object when it is missing or not a JSON object. */
+    juce::var readAll() const;
+
+    /** One member of the file, or `defaultValue` when absent. */
+    juce::var get (const juce::Identifier& key, const juce::var& defaultValue) const;
+
+    /** Changes one member. Returns false when the file could not be written. */
+    bool set (const juce::Identifier& key, const juce::var& value) const;
+
+    /** Lets `change` edit the object and writes it back beside the file, then renames it
+        into place, so a failed write never leaves a half-written file. A file that exists but
+        is not a JSON object is kept as "settings.json.damaged" before the new one is written. */
+    bool update (const std::function<void (juce::DynamicObject&)>& change) const;
+
+    /** The two-level lock around one read or one update: a process-wide critical section
+        (tried every 1 ms for 2 s), then the store's inter-process lock for the rest of it. */
+    class Lock
+    {
+    public:
+        explicit Lock (const SettingsStore& store);
+        ~Lock();
+        Lock (const Lock&) = delete;
+        Lock& operator= (const Lock&) = delete;
+
+        bool isHeld() const noexcept { return heldSection && heldFile; }
+
+    private:
+        const SettingsStore& store;
+        bool heldSection = false;
+        bool heldFile = false;
+    };
+
+    explicit SettingsStore (const juce::String& productFolderName);
+
+private:
+    juce::var readUnlocked() const;
+
+    juce::String makerFolder { "Tolland Rook" };
+    juce::String productFolder;
+    juce::File baseFolder;
+    mutable juce::InterProcessLock fileLock;
+};
+} // namespace quillmark::appkit

@@ -1,0 +1,110 @@
+#include "cabinets/FactoryIrCache.h"
+
+#include "processor/UserFolders.h"
+
+#include <algorithm>
+
+namespace meridian
+{
+namespace
+{
+    constexpr int redGiant = 29;
+
+    juce::String text (std::string_view v) { return juce::String::fromUTF8 (v.data(), static_cast<int> (v.size())); }
+} // namespace
+
+
+FactoryIrCache::FactoryIrCache (FolderForKey factoryFolderFor) : folderFor (std::move (factoryFolderFor)) {}
+
+FactoryIrCache& FactoryIrCache::shared()
+{
+    static FactoryIrCache cache ([] (const juce::String& key) { return factoryFolder (key); });
+    return cache;
+}
+
+const FactoryIrCache::Entries& FactoryIrCache::entriesFor (const juce::String& productKey)
+{
+    auto& slot = lists[productKey];
+    if (slot != nullptr)
+        return *slot;
+
+    auto entries = std::make_unique<Entries>();
+    const auto folder = folderFor (productKey);
+    const auto set = folder == juce::File() ? juce::StringArray() : irSetEntries (folder, productKey);
+    for (int i = 0; i < factoryIrCount; ++i)
+    {
+        const auto& row = factoryIrTable[static_cast<std::size_t> (i)];
+        const auto path = factoryIrPath (text (row.category), text (row.fileName));
+        const bool listed = set.contains (path, false);
+        auto& entry = (*entries)[static_cast<std::size_t> (i)];
+        entry.wanted = listed || set.isEmpty();
+        if (! listed)
+            continue;
+        const auto file = folder.getChildFile (path);
+        auto bytes = std::make_shared<juce::MemoryBlock>();
+        if (file.existsAsFile() && file.loadFileAsData (*bytes) && bytes->getSize() > 0)
+            entry.bytes = std::move (bytes);
+    }
+    slot = std::move (entries);
+    return *slot;
+}
+
+FactoryIr FactoryIrCache::find (const Product& product, int index)
+{
+    index = std::clamp (index, 0, factoryIrCount - 1);
+    if (product.isBass())
+        return {};
+
+    const auto key = product.keyText();
+    const auto view = [] (const Entry& entry, int row)
+    {
+        FactoryIr result;
+        result.row = factoryIrRow (row);
+        result.wanted = entry.wanted;
+        if (entry.bytes != nullptr)
+        {
+            result.data = entry.bytes->getData();
+            result.size = static_cast<int> (entry.bytes->getSize());
+        }
+        return result;
+    };
+
+    FactoryIr result;
+    bool lookLate = false;
+    {
+        const std::lock_guard<std::mutex> lock (listsLock);
+        const auto& entries = entriesFor (key);
+        const auto& entry = entries[static_cast<std::size_t> (index)];
+        if (entry.bytes != nullptr)
+            return view (entry, index);
+        if (! entry.wanted)
+            return view (entries[redGiant], redGiant);
+        result = view (entry, index);
+        lookLate = true;
+    }
+    if (lookLate)
+    {
+        const std::lock_guard<std::mutex> lock (lateLock);
+        const auto it = lateFound.find ({ key, index });
+        if (it != lateFound.end() && it->second != nullptr)
+        {
+            result.data = it->second->getData();
+            result.size = static_cast<int> (it->second->getSize());
+        }
+    }
+    return result;
+}
+
+void FactoryIrCache::addLateFound (const juce::String& productKey, int index, std::shared_ptr<const juce::MemoryBlock> bytes)
+{
+    if (bytes == nullptr || bytes->getSize() == 0 || factoryIrRow (index) == nullptr)
+        return;
+    const std::lock_guard<std::mutex> lock (lateLock);
+    lateFound.emplace (std::make_pair (productKey, index), std::move (bytes));
+}
+
+FactoryIr factoryIrFor (const Product& product, int index)
+{
+    return FactoryIrCache::shared().find (product, index);
+}
+} // namespace meridian

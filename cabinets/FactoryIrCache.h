@@ -1,0 +1,66 @@
+#pragma once
+
+#include "processor/Product.h"
+#include "resources/FactoryIrTable.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace meridian
+{
+/** A factory response lookup: the bytes (owned by the cache, or null), their size, the
+    table row, and whether the product's set includes the response. */
+struct FactoryIr
+{
+    const void* data = nullptr;
+    int size = 0;
+    const FactoryIrRow* row = nullptr;
+    bool wanted = false;
+};
+
+/** The factory responses of each product, read from its Factory folder once and kept for
+    the cache's life, and the responses found later (by product key and index). Any thread. */
+class FactoryIrCache
+{
+public:
+    using FolderForKey = std::function<juce::File (const juce::String& productKey)>;
+
+    explicit FactoryIrCache (FolderForKey factoryFolderFor);
+
+    /** The process-wide cache over `factoryFolder`. */
+    static FactoryIrCache& shared();
+
+    /** The response of a `cab_ir` choice (clamped to 0 … 30). A response the set leaves out
+        resolves to "RED GIANT" (29) as it is; a bass edition has none. */
+    [[nodiscard]] FactoryIr find (const Product& product, int index);
+
+    /** Keeps the bytes of a factory file that was missing when the lists were built (the
+        first copy stays). */
+    void addLateFound (const juce::String& productKey, int index, std::shared_ptr<const juce::MemoryBlock> bytes);
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<const juce::MemoryBlock> bytes;
+        bool wanted = false;
+    };
+    using Entries = std::array<Entry, factoryIrCount>;
+
+    const Entries& entriesFor (const juce::String& productKey);
+
+    FolderForKey folderFor;
+    std::mutex listsLock;
+    std::map<juce::String, std::unique_ptr<Entries>> lists;
+    std::mutex lateLock;
+    std::map<std::pair<juce::String, int>, std::shared_ptr<const juce::MemoryBlock>> lateFound;
+};
+
+/** FactoryIrCache::shared().find. */
+[[nodiscard]] FactoryIr factoryIrFor (const Product& product, int index);
+} // namespace meridian

@@ -1,0 +1,324 @@
+#include "cabinets/IrReader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace meridian
+{
+namespace
+{
+    constexpr double lowestRate = 8000.0;
+    constexpr double highestRate = 768000.0;
+    constexpr double longestSeconds = 5.0;
+    // JUCE's readers decode through a 5,760-byte buffer and stall on a larger frame.
+    constexpr std::uint32_t mostChannels = 1024;
+    constexpr float largestSample = 1.0e6f; // 120 dB over full scale
+
+    std::uint32_t le32 (const std::uint8_t* p) noexcept
+    {
+        return static_cast<std::uint32_t> (p[0]) | (static_cast<std::uint32_t> (p[1]) << 8)
+               | (static_cast<std::uint32_t> (p[2]) << 16) | (static_cast<std::uint32_t> (p[3]) << 24);
+    }
+    std::uint16_t le16 (const std::uint8_t* p) noexcept { return static_cast<std::uint16_t> (p[0] | (p[1] << 8)); }
+    std::uint32_t be32 (const std::uint8_t* p) noexcept
+    {
+        return (static_cast<std::uint32_t> (p[0]) << 24) | (static_cast<std::uint32_t> (p[1]) << 16)
+               | (static_cast<std::uint32_t> (p[2]) << 8) | static_cast<std::uint32_t> (p[3]);
+    }
+    std::uint16_t be16 (const std::uint8_t* p) noexcept { return static_cast<std::uint16_t> ((p[0] << 8) | p[1]); }
+    bool isId (const std::uint8_t* p, const char* id) noexcept { return std::memcmp (p, id, 4) == 0; }
+
+    /** What the container check found: how many leading bytes the reader may see, and the
+        frames the data chunk really holds. */
+    struct Extent
+    {
+        std::size_t visibleBytes = 0;
+        std::int64_t frames = 0;
+        std::uint32_t channels = 0;
+        std::uint32_t bits = 0;
+        bool aiff = false;
+    };
+
+    void checkSampleShape (std::uint32_t channels, std::uint32_t bits, bool floating)
+    {
+        if (channels == 0)
+            throw IrFileError ("no channels");
+        if (channels > mostChannels)
+            throw IrFileError ("too many channels");
+        if (floating ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+            throw IrFileError ("unsupported sample size");
+    }
+
+    void checkRate (double rate)
+    {
+        if (! (rate >= lowestRate && rate <= highestRate))
+            throw IrFileError ("sample rate outside 8000 to 768000 Hz");
+    }
+
+    Extent checkWav (const std::uint8_t* bytes, std::size_t size)
+    {
+        const std::uint64_t riffEnd = std::min<std::uint64_t> (size, 8ull + le32 (bytes + 4));
+        Extent extent;
+        extent.visibleBytes = size;
+        bool haveFormat = false;
+        bool haveData = false;
+        std::uint32_t frameBytes = 0;
+        std::uint64_t at = 12;
+        while (at + 8 <= riffEnd)
+        {
+            const auto* chunk = bytes + at;
+            const std::uint32_t length = le32 (chunk + 4);
+            const std::uint64_t bodyEnd = at + 8 + length;
+            if (isId (chunk, "data"))
+            {
+                if (haveData)
+                    throw IrFileError ("two data chunks");
+                if (! haveFormat)
+                    throw IrFileError ("audio data before the format");
+                if (bodyEnd > size)
+                    throw IrFileError ("the audio data runs past the end of the file");
+                haveData = true;
+                extent.frames = static_cast<std::int64_t> (length / frameBytes);
+            }
+            else if (bodyEnd > size)
+            {
+                // A chunk that claims more than is there: the reader sees nothing from it on.
+                extent.visibleBytes = static_cast<std::size_t> (at);
+                break;
+            }
+            else if (isId (chunk, "fmt "))
+            {
+                if (haveFormat)
+                    throw IrFileError ("two format chunks");
+                if (length < 16)
+                    throw IrFileError ("format chunk too short");
+                const auto* body = chunk + 8;
+                std::uint16_t tag = le16 (body);
+                const std::uint32_t channels = le16 (body + 2);
+                const std::uint32_t rate = le32 (body + 4);
+                const std::uint32_t blockAlign = le16 (body + 12);
+                const std::uint32_t bits = le16 (body + 14);
+                if (tag == 0xfffe)
+                {
+                    static constexpr std::uint8_t guidTail[12] { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                                                 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+                    if (length < 40)
+                        throw IrFileError ("extensible format chunk too short");
+                    const auto subFormat = le32 (body + 24);
+                    if (std::memcmp (body + 28, guidTail, sizeof (guidTail)) != 0 || (subFormat != 1 && subFormat != 3))
+                        throw IrFileError ("unsupported encoding");
+                    tag = static_cast<std::uint16_t> (subFormat);
+                }
+                if (tag != 1 && tag != 3)
+                    throw IrFileError ("unsupported encoding");
+                checkSampleShape (channels, bits, tag == 3);
+                checkRate (rate);
+                if (blockAlign != channels * bits / 8)
+                    throw IrFileError ("block size does not match the sample format");
+                frameBytes = blockAlign;
+                extent.channels = channels;
+                extent.bits = bits;
+                haveFormat = true;
+            }
+            at = bodyEnd + (length & 1u);
+        }
+        // A chunk header cut by the end of the RIFF range: the reader would still take it in.
+        if (at < riffEnd)
+            extent.visibleBytes = std::min (extent.visibleBytes, static_cast<std::size_t> (at));
+        if (! haveFormat)
+            throw IrFileError ("no format chunk");
+        if (! haveData)
+            throw IrFileError ("no audio data");
+        return extent;
+    }
+
+    /** An 80-bit IEEE extended value as a double (non-finite for the special exponent). */
+    double extendedToDouble (const std::uint8_t* p) noexcept
+    {
+        const int exponent = ((p[0] & 0x7f) << 8) | p[1];
+        std::uint64_t mantissa = 0;
+        for (int i = 0; i < 8; ++i)
+            mantissa = (mantissa << 8) | p[2 + i];
+        if (exponent == 0x7fff)
+            return std::numeric_limits<double>::infinity();
+        if (exponent == 0 && mantissa == 0)
+            return 0.0;
+        const double value = std::ldexp (static_cast<double> (mantissa), exponent - 16383 - 63);
+        return (p[0] & 0x80) != 0 ? -value : value;
+    }
+
+    Extent checkAiff (const std::uint8_t* bytes, std::size_t size, bool compressed)
+    {
+        // The form size is read as signed, like the reader does: a "negative" form holds nothing.
+        const auto formSize = static_cast<std::int32_t> (be32 (bytes + 4));
+        const std::uint64_t formEnd = formSize < 0 ? 8 : std::min<std::uint64_t> (size, 8ull + static_cast<std::uint32_t> (formSize));
+        Extent extent;
+        extent.aiff = true;
+        extent.visibleBytes = size;
+        bool haveFormat = false;
+        bool haveData = false;
+        std::uint32_t frameBytes = 0;
+        std::uint32_t declaredFrames = 0;
+        std::uint64_t at = 12;
+        while (at + 8 <= formEnd)
+        {
+            const auto* chunk = bytes + at;
+            const std::uint32_t length = be32 (chunk + 4);
+            const std::uint64_t bodyEnd = at + 8 + length;
+            if (isId (chunk, "SSND"))
+            {
+                if (haveData)
+                    throw IrFileError ("two data chunks");
+                if (! haveFormat)
+                    throw IrFileError ("audio data before the format");
+                if (bodyEnd > size)
+                    throw IrFileError ("the audio data runs past the end of the file");
+                if (length < 8)
+                    throw IrFileError ("sound chunk too short");
+                const std::uint32_t offset = be32 (chunk + 8);
+                if (offset > length - 8)
+                    throw IrFileError ("sound data offset past the chunk");
+                haveData = true;
+                extent.frames = std::min<std::int64_t> (declaredFrames, (length - 8 - offset) / frameBytes);
+            }
+            else if (bodyEnd > size)
+            {
+                extent.visibleBytes = static_cast<std::size_t> (at);
+                break;
+            }
+            else if (isId (chunk, "COMM"))
+            {
+                if (haveFormat)
+                    throw IrFileError ("two format chunks");
+                if (length < 18 || (compressed && length < 22))
+                    throw IrFileError ("format chunk too short");
+                const auto* body = chunk + 8;
+                const std::uint32_t channels = be16 (body);
+                declaredFrames = be32 (body + 2);
+                const auto bits = static_cast<std::int16_t> (be16 (body + 6));
+                bool floating = false;
+                if (compressed)
+                {
+                    const auto* kind = body + 18;
+                    if (isId (kind, "fl32") || isId (kind, "FL32"))
+                        floating = true;
+                    else if (! isId (kind, "NONE") && ! isId (kind, "twos") && ! isId (kind, "sowt"))
+                        throw IrFileError ("unsupported encoding");
+                }
+                if (bits <= 0)
+                    throw IrFileError ("unsupported sample size");
+                checkSampleShape (channels, static_cast<std::uint32_t> (bits), floating);
+                checkRate (extendedToDouble (body + 8));
+                frameBytes = channels * static_cast<std::uint32_t> (bits) / 8;
+                extent.channels = channels;
+                extent.bits = static_cast<std::uint32_t> (bits);
+                haveFormat = true;
+            }
+            // Chunks start on even offsets of the file.
+            at = bodyEnd + (bodyEnd & 1u);
+        }
+        if (at < formEnd)
+            extent.visibleBytes = std::min (extent.visibleBytes, static_cast<std::size_t> (at));
+        if (! haveFormat)
+            throw IrFileError ("no format chunk");
+        if (! haveData)
+            throw IrFileError ("no audio data");
+        return extent;
+    }
+
+    Extent checkContainer (const std::uint8_t* bytes, std::size_t size)
+    {
+        if (size >= 12 && isId (bytes, "RIFF") && isId (bytes + 8, "WAVE"))
+            return checkWav (bytes, size);
+        if (size >= 12 && isId (bytes, "FORM") && (isId (bytes + 8, "AIFF") || isId (bytes + 8, "AIFC")))
+            return checkAiff (bytes, size, isId (bytes + 8, "AIFC"));
+        throw IrFileError ("not a WAV or AIFF file");
+    }
+} // namespace
+
+std::unique_ptr<juce::AudioFormatReader> openIrReaderOrThrow (const void* data, std::size_t size)
+{
+    if (data == nullptr || size == 0)
+        throw IrFileError ("empty file");
+    const auto extent = checkContainer (static_cast<const std::uint8_t*> (data), size);
+    if (extent.frames <= 0)
+        throw IrFileError ("no audio frames");
+
+    auto stream = std::make_unique<juce::MemoryInputStream> (data, extent.visibleBytes, false);
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (extent.aiff)
+    {
+        juce::AiffAudioFormat format;
+        reader.reset (format.createReaderFor (stream.release(), true));
+    }
+    else
+    {
+        juce::WavAudioFormat format;
+        reader.reset (format.createReaderFor (stream.release(), true));
+    }
+    if (reader == nullptr)
+        throw IrFileError ("the audio reader refused the file");
+
+    // The reader must agree with the check; it never gets to read more frames than are there.
+    if (reader->numChannels != extent.channels || reader->bitsPerSample != extent.bits)
+        throw IrFileError ("inconsistent format");
+    reader->lengthInSamples = std::min<juce::int64> (reader->lengthInSamples, extent.frames);
+    checkRate (reader->sampleRate);
+    if (reader->lengthInSamples <= 0)
+        throw IrFileError ("no audio frames");
+    if (static_cast<double> (reader->lengthInSamples) > longestSeconds * reader->sampleRate)
+        throw IrFileError ("longer than 5 seconds");
+    return reader;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openIrReader (const void* data, std::size_t size)
+{
+    try
+    {
+        return openIrReaderOrThrow (data, size);
+    }
+    catch (const IrFileError&)
+    {
+        return nullptr;
+    }
+}
+
+bool readFileWithin (const juce::File& file, std::size_t limit, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (limit))
+        return false;
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+    const auto read = in.readIntoMemoryBlock (bytes, static_cast<ssize_t> (limit + 1));
+    if (read > limit || in.getStatus().failed())
+    {
+        bytes.reset();
+        return false;
+    }
+    return true;
+}
+
+std::vector<float> readIrFirstChannel (juce::AudioFormatReader& reader)
+{
+    const auto frames = static_cast<int> (reader.lengthInSamples);
+    std::vector<float> samples (static_cast<std::size_t> (std::max (frames, 0)), 0.0f);
+    if (frames <= 0)
+        return samples;
+    float* channels[1] { samples.data() };
+    if (! reader.read (channels, 1, 0, frames))
+        throw IrFileError ("the audio could not be read");
+    for (const float sample : samples)
+    {
+        if (! std::isfinite (sample))
+            throw IrFileError ("a sample that is not finite");
+        // Float files can hold any value; one this far past full scale would overflow the
+        // filters and the convolution.
+        if (std::abs (sample) > largestSample)
+            throw IrFileError ("a sample far beyond full scale");
+    }
+    return samples;
+}
+} // namespace meridian

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "capture/nam/detail/WeightReader.h"
+#include "capture/nam/kernels/Kernels.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace quillmark::nam
+{
+/** A causal dilated convolution (a 1x1 mixer when taps is 1) over planar signals. Weights are kept
+    dense per tap, [tap][row][column], zeros outside the groups' blocks. */
+class DenseConv
+{
+public:
+    DenseConv() = default;
+    DenseConv (int inChannels, int outChannels, int taps, int dilation, bool hasBias, int groups);
+
+    /** Reads out * (in / groups) * taps numbers (tap fastest), then out biases. Picks the kernel of the
+        kernel table active at that moment. */
+    void load (WeightReader& reader);
+
+    /** y += W * x; x points at the block's first frame inside a history that reaches lookback() back. */
+    void accumulate (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept;
+    /** y = addend + bias + W * x (addend may be y). */
+    void applyPlus (const float* x, std::ptrdiff_t xStride, const float* addend, std::ptrdiff_t addendStride, float* y,
+                    std::ptrdiff_t yStride, int numFrames) const noexcept;
+    /** y += bias + W * x. */
+    void applyAdding (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept;
+    /** y = bias + W * x. */
+    void apply (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept;
+
+    [[nodiscard]] int inChannels() const noexcept { return numIn; }
+    [[nodiscard]] int outChannels() const noexcept { return numOut; }
+    [[nodiscard]] int lookback() const noexcept { return (numTaps - 1) * dilationSamples; }
+    [[nodiscard]] int dilation() const noexcept { return dilationSamples; }
+    [[nodiscard]] int taps() const noexcept { return numTaps; }
+    /** [tap][row][column], dense. */
+    [[nodiscard]] const float* weightData() const noexcept { return w.data(); }
+    /** outChannels() values (zeros without bias). */
+    [[nodiscard]] const float* biasData() const noexcept { return b.data(); }
+
+private:
+    int numIn = 0;
+    int numOut = 0;
+    int numTaps = 1;
+    int dilationSamples = 1;
+    int numGroups = 1;
+    bool biased = false;
+    std::vector<float> w;
+    std::vector<float> b;
+    kernels::ConvFunction kernel = nullptr; // chosen for the shape when the weights are loaded
+
+    void run (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool withBias,
+              const float* addend, std::ptrdiff_t addendStride) const noexcept;
+};
+} // namespace quillmark::nam

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace quillmark::nam
+{
+/** Planar input history of a convolution: channels rows of (2 * lookback + maxBlock + slack) frames,
+    slack up to 1024 frames. A block is written after the history; when it would run past the end the
+    last lookback frames move to the front, so every tap reads one contiguous run (the slack makes
+    those moves rare for short histories). */
+class History
+{
+public:
+    void configure (int numChannels, int lookbackFrames) noexcept;
+    /** Allocates and zeroes for blocks of up to maxBlock frames. */
+    void resize (int maxBlock);
+
+    /** Where the next numFrames frames go (channel c at + c * stride()); audio thread. */
+    [[nodiscard]] float* beginWrite (int numFrames) noexcept;
+    void commit (int numFrames) noexcept { pos += numFrames; }
+    [[nodiscard]] std::ptrdiff_t stride() const noexcept { return capacity; }
+
+private:
+    std::vector<float> data;
+    int channels = 0;
+    int lookback = 0;
+    int capacity = 0;
+    int pos = 0;
+};
+} // namespace quillmark::nam

@@ -1,0 +1,151 @@
+#include "capture/nam/kernels/Kernels.h"
+
+#include <atomic>
+#include <cmath>
+
+// 256-bit vectors in the x86-64-v2 build are split by the compiler; they never cross a call boundary
+// (everything below is inlined into the exported kernels), so the ABI note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace
+{
+constexpr int laneBytes = 16;
+
+inline float madd (float a, float b, float c) noexcept { return a * b + c; }
+
+typedef float vfloat __attribute__ ((vector_size (laneBytes)));
+inline vfloat madd (vfloat a, vfloat b, vfloat c) noexcept { return a * b + c; }
+
+#include "capture/nam/kernels/KernelsBody.h"
+
+const quillmark::nam::kernels::Table table { convAccumulateImpl, convApplyImpl, plainLayerImpl, convForImpl, tanhInPlaceImpl, tanhAccumulateImpl, sigmoidInPlaceImpl, "x86-64-v2" };
+
+void referenceConvApply (const float* w, const float* bias, int rows, int cols, int taps, int dilation, const float* x,
+                         std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool add) noexcept
+{
+    for (int r = 0; r < rows; ++r)
+        for (int t = 0; t < n; ++t)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < taps; ++k)
+                for (int c = 0; c < cols; ++c)
+                    sum += w[((std::ptrdiff_t) k * rows + r) * cols + c] * x[c * xStride + t - (std::ptrdiff_t) (taps - 1 - k) * dilation];
+            float& out = y[r * yStride + t];
+            out = (add ? out : 0.0f) + (bias != nullptr ? bias[r] : 0.0f) + sum;
+        }
+}
+
+void referenceConvAccumulate (const float* w, int rows, int cols, int taps, int dilation, const float* x,
+                              std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n) noexcept
+{
+    referenceConvApply (w, nullptr, rows, cols, taps, dilation, x, xStride, y, yStride, n, true);
+}
+
+void referenceTanh (float* data, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        data[i] = std::tanh (data[i]);
+}
+
+void referenceTanhAccumulate (float* data, float* sum, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        data[i] = std::tanh (data[i]);
+        sum[i] += data[i];
+    }
+}
+
+void referenceSigmoid (float* data, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        data[i] = 1.0f / (1.0f + std::exp (-data[i]));
+}
+
+void referenceConvShape (const quillmark::nam::kernels::ConvArgs& a, int n) noexcept
+{
+    if (a.addend != nullptr && a.addend != a.y)
+        for (int r = 0; r < a.rows; ++r)
+            for (int t = 0; t < n; ++t)
+                a.y[r * a.yStride + t] = a.addend[r * a.addendStride + t];
+    referenceConvApply (a.w, a.bias, a.rows, a.cols, a.taps, a.dilation, a.x, a.xStride, a.y, a.yStride, n, a.addend != nullptr);
+}
+
+quillmark::nam::kernels::ConvFunction referenceConvFor (int, int) noexcept { return referenceConvShape; }
+
+void referencePlainLayer (const quillmark::nam::kernels::PlainLayerArgs& a, int n) noexcept
+{
+    using quillmark::nam::kernels::PlainActivation;
+    const int c = a.channels;
+    float z[quillmark::nam::kernels::maxPlainChannels];
+    for (int t = 0; t < n; ++t)
+    {
+        for (int r = 0; r < c; ++r)
+        {
+            float sum = a.convBias[r] + a.mixWeights[r] * a.condition[t];
+            for (int k = 0; k < a.taps; ++k)
+                for (int col = 0; col < c; ++col)
+                    sum += a.convWeights[(k * c + r) * c + col] * a.x[col * a.xStride + t - (std::ptrdiff_t) (a.taps - 1 - k) * a.dilation];
+            switch (a.activation)
+            {
+                case PlainActivation::identity: break;
+                case PlainActivation::tanh: sum = std::tanh (sum); break;
+                case PlainActivation::relu: sum = sum > 0.0f ? sum : 0.0f; break;
+                case PlainActivation::leakyRelu: sum = sum > 0.0f ? sum : a.slope * sum; break;
+            }
+            z[r] = sum;
+            a.skip[r * a.skipStride + t] += sum;
+        }
+        for (int r = 0; r < c; ++r)
+        {
+            float sum = a.residualBias[r];
+            for (int col = 0; col < c; ++col)
+                sum += a.residualWeights[r * c + col] * z[col];
+            a.next[r * a.nextStride + t] = a.x[r * a.xStride + t] + sum;
+        }
+    }
+}
+
+const quillmark::nam::kernels::Table referenceTable { referenceConvAccumulate, referenceConvApply, referencePlainLayer, referenceConvFor, referenceTanh, referenceTanhAccumulate, referenceSigmoid,
+                                                      "reference" };
+
+bool cpuHasAvx2() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    return false;
+#endif
+}
+
+// Chosen at program start, so the audio thread never meets a first-use initialisation guard.
+std::atomic<const quillmark::nam::kernels::Table*> chosenTable {
+    cpuHasAvx2() ? &quillmark::nam::kernels::detail::avx2Table() : &table
+};
+static_assert (std::atomic<const quillmark::nam::kernels::Table*>::is_always_lock_free);
+
+std::atomic<const quillmark::nam::kernels::Table*>& chosen() noexcept { return chosenTable; }
+} // namespace
+
+namespace quillmark::nam::kernels
+{
+const Table& baseline() noexcept { return table; }
+
+const Table* avx2() noexcept { return cpuHasAvx2() ? &detail::avx2Table() : nullptr; }
+
+const Table& active() noexcept { return *chosen().load (std::memory_order_relaxed); }
+
+const Table& reference() noexcept { return referenceTable; }
+
+void use (const Table& wanted) noexcept { chosen().store (&wanted, std::memory_order_relaxed); }
+
+bool useAvx2 (bool shouldUseAvx2) noexcept
+{
+    const Table* wanted = shouldUseAvx2 ? avx2() : &table;
+    if (wanted == nullptr)
+        return false;
+    chosen().store (wanted, std::memory_order_relaxed);
+    return true;
+}
+} // namespace quillmark::nam::kernels

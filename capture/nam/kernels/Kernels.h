@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+
+namespace quillmark::nam::kernels
+{
+/** One convolution call: y = addend + bias + sum over taps k and inputs c of
+    w[(k * rows + r) * cols + c] * x[c][t - (taps - 1 - k) * dilation]; bias and addend may be null
+    (no term). The addend may be y itself (accumulate) or another signal of the same shape. */
+struct ConvArgs
+{
+    const float* w;
+    const float* bias;
+    int rows, cols, taps, dilation;
+    const float* x;
+    std::ptrdiff_t xStride;
+    float* y;
+    std::ptrdiff_t yStride;
+    const float* addend;
+    std::ptrdiff_t addendStride;
+};
+
+using ConvFunction = void (*) (const ConvArgs& args, int n) noexcept;
+
+/** Activations a plain layer kernel applies in registers. */
+enum class PlainActivation
+{
+    identity,
+    tanh,
+    relu,
+    leakyRelu
+};
+
+/** One plain WaveNet layer of C = B <= maxPlainChannels channels and one condition channel:
+    z = bias + mix * c + conv (x); a = act (z); skip += a; next = x + residualBias + residual * a.
+    x points at the block inside the layer's input history; next must not overlap it. */
+struct PlainLayerArgs
+{
+    const float* convWeights; // [tap][row][column]
+    const float* convBias;
+    const float* mixWeights; // one per row
+    const float* residualWeights; // [row][column]
+    const float* residualBias;
+    int channels, taps, dilation;
+    PlainActivation activation;
+    float slope; // leaky ReLU
+    const float* x;
+    std::ptrdiff_t xStride;
+    const float* condition;
+    float* next;
+    std::ptrdiff_t nextStride;
+    float* skip;
+    std::ptrdiff_t skipStride;
+};
+
+// Measured: up to 4 channels the fused pass wins (fewer calls, everything in registers); at 8 channels
+// the row-tiled convolution kernel is faster (fewer broadcasts per multiply-add).
+inline constexpr int maxPlainChannels = 4;
+
+/** The inner loops of the models, chosen once per process: an AVX2/FMA build when the CPU has it,
+    else the x86-64-v2 build. Signals are planar: channel c of a signal starts at base + c * stride
+    and its samples are consecutive. */
+struct Table
+{
+    /** y[r][t] += sum over taps k and inputs c of w[(k * rows + r) * cols + c] * x[c][t - (taps - 1 - k) * dilation],
+        for t in 0 ... n-1; x points at the first sample of the block, its history lies before it. */
+    void (*convAccumulate) (const float* w, int rows, int cols, int taps, int dilation,
+                            const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n) noexcept;
+    /** y = (add ? y : 0) + bias + the same sum as convAccumulate; bias may be null. */
+    void (*convApply) (const float* w, const float* bias, int rows, int cols, int taps, int dilation, const float* x,
+                       std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool add) noexcept;
+    /** A whole plain layer in one pass (channels 1 ... maxPlainChannels). */
+    void (*plainLayer) (const PlainLayerArgs& args, int n) noexcept;
+    /** The kernel for a shape (compile-time sized for the common ones), chosen once per tensor. */
+    ConvFunction (*convFor) (int cols, int taps) noexcept;
+    /** tanh of count consecutive floats, within 4e-7 of the C library's tanhf. */
+    void (*tanhInPlace) (float* data, int count) noexcept;
+    /** data = tanh (data), then sum += data, over count consecutive floats. */
+    void (*tanhAccumulate) (float* data, float* sum, int count) noexcept;
+    /** 1 / (1 + e^-x) of count consecutive floats, within a few ulp. */
+    void (*sigmoidInPlace) (float* data, int count) noexcept;
+    const char* name;
+};
+
+/** The table for this CPU (AVX2/FMA when available). */
+[[nodiscard]] const Table& active() noexcept;
+/** The x86-64-v2 build, always available. */
+[[nodiscard]] const Table& baseline() noexcept;
+/** The AVX2/FMA build, or null when this CPU lacks AVX2 or FMA. */
+[[nodiscard]] const Table* avx2() noexcept;
+/** Plain scalar loops and the C library's tanhf and expf: the exact path the vector ones are tested against. */
+[[nodiscard]] const Table& reference() noexcept;
+/** Chooses the table that active() returns (for benches and tests); false when unavailable. */
+bool useAvx2 (bool shouldUseAvx2) noexcept;
+/** Makes active() return this table (benches and tests; not while a model runs on another thread). */
+void use (const Table& table) noexcept;
+
+namespace detail
+{
+const Table& avx2Table() noexcept;
+}
+} // namespace quillmark::nam::kernels

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <vector>
+
+namespace meridian::dsp
+{
+struct GateSettings
+{
+    float hysteresisDb = 6.0f;
+    float attackMs = 0.5f;
+    float releaseMs = 20.0f;
+    float holdMs = 40.0f;
+    float openMs = 0.3f;
+    float closeMs = 100.0f; // 100 "Normal", 35 "Metal"
+    float floorDb = -90.0f;
+    float fadeMs = 25.0f;
+    float sidechainHz = 75.0f;
+    float clipLevel = 16.0f;
+};
+
+/** Close time of a gate_decay choice: 0 "Normal" 100 ms, 1 "Metal" 35 ms. */
+[[nodiscard]] float gateCloseMsForDecay (int decayChoice) noexcept;
+
+/** Noise gate: from a high-passed side-chain envelope it writes a gain curve (one gain
+    per sample) that the chain applies; it does not touch the audio. Open and close
+    thresholds with hysteresis, hold, a linear opening ramp, an exponential close to
+    the floor, and a crossfade when switched. Audio thread for process. */
+class noiseGate
+{
+public:
+    void prepare (double sampleRate, int maxBlock, int maxChannels, const GateSettings& settings, bool switchedOn);
+    void setParameters (const GateSettings& settings) noexcept;
+    /** Returns the last gain; writes numSamples gains into the curve. No channels: idle update. */
+    float process (const float* const* channels, int numChannels, int numSamples, bool on, float thresholdDb) noexcept;
+
+    [[nodiscard]] const float* curve() const noexcept { return gainCurve.data(); }
+    [[nodiscard]] int validSamples() const noexcept { return valid; }
+    [[nodiscard]] float lastGain() const noexcept { return last; }
+    [[nodiscard]] float displayGain() const noexcept { return display; }
+    [[nodiscard]] bool isOpen() const noexcept { return open; }
+
+private:
+    [[nodiscard]] float idleUpdate (int numSamples, bool on, float thresholdDb) noexcept;
+    void stepState (float level, float openLevel, float closeLevel, bool on) noexcept;
+
+    GateSettings settings;
+    float attackCoef = 0.0f, releaseCoef = 0.0f;
+    int holdSamples = 0;
+    float sidechainPole = 0.0f, floorGain = 0.0f, rampUp = 0.0f, decayFactor = 0.0f, fadeStep = 0.0f;
+
+    float envelope = 0.0f;
+    bool open = false;
+    int holdCounter = 0;
+    float gateGain = 0.0f;
+    float enable = 0.0f;
+    float previousInput[2] {}, previousOutput[2] {};
+    int channelsUsed = 0;
+    float last = 1.0f, display = 0.0f;
+    std::vector<float> gainCurve;
+    int valid = 0;
+    int maxChannels = 0;
+    double sampleRate = 48000.0;
+    bool prepared = false;
+};
+} // namespace meridian::dsp

@@ -1,0 +1,330 @@
+#include "processor/AmpProcessor.h"
+
+#include "processor/ParameterLayout.h"
+#include "capture/namz/NamzSupport.h"
+#include "cabinets/UserIrFolder.h"
+#include "processor/LitByGuitar.h"
+#include "resources/FactoryIrTable.h"
+
+#include <cmath>
+
+namespace meridian
+{
+namespace
+{
+constexpr double maxUsableRate = 3'000'000.0;
+constexpr int bypassWireMaxLength = 262'144;
+constexpr float stageRampMs = 15.0f;
+
+// Parameters whose last finite value survives a non-finite write; the others fall back
+// to their edition default.
+bool keepsLastGoodValue (const juce::String& id)
+{
+    return id == "octave" || id == "filter" || id == "chorus" || id == "comp" || id == "comp_threshold"
+           || id == "comp_ratio";
+}
+
+float decibelsToGainOrZero (float dB) noexcept { return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f); }
+
+juce::AudioProcessorValueTreeState::ParameterLayout layoutFor (const Product& product, int stereoMode)
+{
+    namz::installNamzSupport(); // the device scan below reads packed captures' metadata
+    LayoutOptions options;
+    if (product.readChannelSettings != nullptr)
+        product.readChannelSettings (options);
+    options.stereoMode = stereoMode;
+    options.knobsFromDefaultDevice = false;
+    auto layout = buildParameterLayout (product.keyText(), options);
+    if (product.addParameters != nullptr)
+        product.addParameters (layout);
+    return layout;
+}
+} // namespace
+
+AmpProcessor::BusesProperties AmpProcessor::busesFor (const Product&)
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+int AmpProcessor::automaticStereoMode() const
+{
+    if (product.isBass())
+        return 0;
+    if (isStandalone())
+        return 2;
+    return getTotalNumInputChannels() >= 2 ? 1 : 0;
+}
+
+AmpProcessor::AmpProcessor (const Product& productIn)
+    : juce::AudioProcessor (busesFor (productIn)),
+      product (productIn),
+      parameters (*this, nullptr, "state", layoutFor (productIn, automaticStereoMode())),
+      history ([this] { return parameters.copyState(); },
+               [this] (const juce::ValueTree& tree)
+               {
+                   parameters.replaceState (tree.createCopy());
+                   resyncAfterRestore();
+               }),
+      updateStore (prefs::UpdateStore::forProduct (productIn.keyText())),
+      updateChecker (updateCheckOptions().productName + " UpdateChecker", updateCheckOptions())
+{
+    auto bypass = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false);
+    bypassParameter = bypass.get();
+    addParameter (bypass.release());
+    for (auto& controller : midiControllers)
+        controller.store (-1);
+
+    pointers.resolve (parameters, product);
+    lastAutoStereoMode = automaticStereoMode();
+
+    // The device list is empty until the device library is wired in: position 0 is the reference.
+    referenceDevice = 0;
+    resolveParameterGuards();
+
+    if (product.makeEngine != nullptr)
+    {
+        std::unique_ptr<ProductEngine> made;
+        product.makeEngine (made, *this);
+        engine = std::move (made);
+    }
+
+    history.settle();
+    parameters.state.setProperty ("cab_opening", defaultFactoryIr, nullptr);
+    adoptFirstUserIr (product, irStore, parameters.state, userIrFolder (product.keyText()));
+
+    history.reset();
+    if (! history.busy)
+        history.baselineRevision = history.revision;
+    parameters.state.addListener (this);
+    refreshStateBlob (true);
+
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm())
+                hostTempo = static_cast<float> (std::max (*bpm, 0.0));
+
+    litByGuitar = viewLitByGuitar (product);
+    startTimerHz (30);
+}
+
+AmpProcessor::~AmpProcessor()
+{
+    stopTimer();
+    parameters.state.removeListener (this);
+    masterReference.clear();
+    engine.reset();
+}
+
+quillmark::appkit::UpdateChecker::Options AmpProcessor::updateCheckOptions() const
+{
+    quillmark::appkit::UpdateChecker::Options options;
+    options.serviceBase = juce::String (makerSite.data(), makerSite.size());
+    const auto* info = findProductInfo (product.key);
+    if (info != nullptr && ! product.version.empty())
+    {
+        options.productName = info->webName();
+        options.currentVersion = juce::String::fromUTF8 (product.version.data(), static_cast<int> (product.version.size()));
+        options.productId = info->webId();
+        options.downloadPage = productLink (product.keyText(), isStandalone());
+    }
+    options.settingsFile = [this]() -> juce::PropertiesFile* { return updateStore != nullptr ? &updateStore->file : nullptr; };
+    return options;
+}
+
+void AmpProcessor::resolveParameterGuards()
+{
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+        auto* raw = parameters.getRawParameterValue (ranged->getParameterID());
+        if (raw == nullptr)
+            continue;
+        ParameterGuard guard;
+        guard.value = raw;
+        guard.fallback = ranged->convertFrom0to1 (editionDefault (*ranged, referenceDevice));
+        guard.keepLast = keepsLastGoodValue (ranged->getParameterID());
+        guard.lastGood = guard.fallback;
+        parameterGuards.push_back (guard);
+    }
+}
+
+const juce::String AmpProcessor::getName() const
+{
+    if (const auto* info = findProductInfo (product.key))
+        return info->displayName();
+    return product.keyText();
+}
+
+bool AmpProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.inputBuses.isEmpty() || layouts.outputBuses.isEmpty())
+        return false;
+    const auto in = layouts.getMainInputChannelSet();
+    if (in != juce::AudioChannelSet::mono() && in != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainOutputChannelSet() == in;
+}
+
+void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const int n = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    const int b = std::max (1, samplesPerBlock);
+    const bool usableRate = sampleRate > 0.0 && sampleRate <= maxUsableRate;
+    const double r = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
+    const double rampRate = usableRate ? sampleRate : 48000.0;
+
+    maxBlock = b;
+
+    // Trims start at their current values, so the first block does not ramp from silence.
+    const auto rampSamples = std::max (1, static_cast<int> (std::lround (0.015 * rampRate)));
+    inTrimGain.reset (rampSamples);
+    outTrimGain.reset (rampSamples);
+    inTrimGain.setCurrentAndTargetValue (decibelsToGainOrZero (pointers.inTrim->load()));
+    outTrimGain.setCurrentAndTargetValue (decibelsToGainOrZero (pointers.outTrim->load()));
+
+    // The output limiter, 4x oversampled with its look-ahead; its latency is part of the host's.
+    const int limiterChannels = std::max (2, n);
+    const float ceiling = pointers.limiterCeiling->load();
+    const bool limiterReady = usableRate && n >= 1 && n <= 16 && std::ceil (0.02 * r) >= 2.0
+                              && limiter.prepare (r, b, limiterChannels, dsp::limiterSettingsForCeiling (ceiling));
+    limiterCeilingApplied = ceiling;
+    limiterLatency.exchange (limiterReady ? limiter.latencySamples() : 0);
+    limiterDry.setSize (limiterChannels, b, false, true, false);
+    limiterDryLine.prepare (std::max (1, limiterLatency.load()), limiterChannels);
+    bypassDryLine.prepare (std::max (1, limiterLatency.load()), limiterChannels);
+
+    prepareCabIrSlot (cabinetSlot, sampleRate, std::min (2, std::max (1, n)), b, product.isBass());
+    cabinetReloadRequested.store (true);
+
+    // Stage gains start where the switches stand and ramp over 15 ms.
+    const float step = sampleRate > 0.0 ? static_cast<float> (1000.0 / (stageRampMs * r)) : 1.0f;
+    for (int s = 0; s < stageCount; ++s)
+    {
+        bool exists = true;
+        if (s == stageCompressor)
+            exists = product.isBass() || product.hasCompressor;
+        else if (s == stageOctave)
+            exists = product.isBass() || product.hasOctave;
+        else if (s == stageEnvelope || s == stageChorus)
+            exists = product.isBass();
+        else if (s == stageDrive)
+            exists = ! product.isBass() && product.hasDrive;
+        else if (s == stagePhaser)
+            exists = ! product.isBass() && product.hasPhaser;
+        auto& g = stageGains[static_cast<std::size_t> (s)];
+        g.gain = exists && pointers.stageOn (s) ? 1.0f : 0.0f;
+        g.step = step;
+    }
+
+    // The bypass crossfade keeps a copy of each block's input.
+    bypassDry.setSize (std::max (2, n), b, false, true, false);
+    cabinetDry.setSize (std::max (2, n), b, false, true, false);
+    cabinetMuteGain = cabMissing.load() ? 0.0f : 1.0f;
+    bypassStep = step;
+    bypassGain = bypassParameter->get() ? 0.0f : 1.0f;
+
+    bypassWire.prepare (std::min (b, bypassWireMaxLength));
+
+    applySettings();
+    updateLatency();
+
+    hostTempo = 0.0f;
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm())
+                hostTempo = static_cast<float> (std::max (*bpm, 0.0));
+}
+
+void AmpProcessor::updateLatency()
+{
+    // Capture stages join with the capture engine; their latency is 0 until then.
+    const int captureLatency = 0;
+    const int driveLatency = ! product.isBass() && product.hasDrive && pointers.driveGain != nullptr
+                                     && ParameterPointers::isOn (pointers.stagePresence[stageDrive])
+                                 ? 63
+                                 : 0;
+
+    const int want = juce::jlimit (0, bypassWireMaxLength, captureLatency);
+    if (want > bypassWire.length() && bypassWire.pending() == 0)
+        (void) bypassWire.grow (want);
+
+    if (! bypassWireReported && bypassWire.shortfall())
+    {
+        bypassWireReported = true;
+        const int carried = bypassWire.length();
+        juce::Logger::writeToLog (
+            "Meridian: bypass wire 0 was asked for more delay than it carried, at " + juce::String (getSampleRate())
+            + " Hz. It was asked for " + juce::String (captureLatency) + " and now carries " + juce::String (carried)
+            + (carried < captureLatency
+                   ? juce::String::fromUTF8 (" \xe2\x80\x94 it has NOT caught up, so the shortfall is standing.")
+                   : juce::String::fromUTF8 (" \xe2\x80\x94 it has caught up, so the shortfall was the blocks between a model landing and this pump.")));
+    }
+
+    const int total = captureLatency + driveLatency + limiterLatency.load();
+    latencyTotal = total;
+    if (total != getLatencySamples())
+        setLatencySamples (total);
+}
+
+double AmpProcessor::getTailLengthSeconds() const
+{
+    // Delay and reverb tails join with their stages.
+    double cabinetSeconds = 0.0;
+    {
+        const std::lock_guard<std::mutex> lock (const_cast<CabIrSlot&> (cabinetSlot).mutex);
+        cabinetSeconds = cabinetSlot.durationSeconds;
+    }
+    const double tails = cabinetSeconds + (product.isBass() ? 0.17101265341043473 : 0.1);
+    return juce::jlimit (8.0, 30.0, tails);
+}
+
+juce::AudioProcessorEditor* AmpProcessor::createEditor()
+{
+    return product.makeEditor != nullptr ? product.makeEditor (*this) : nullptr;
+}
+
+int AmpProcessor::takeMidiController (int number) noexcept
+{
+    if (number < 0 || number > 127)
+        return -1;
+    return midiControllers[static_cast<std::size_t> (number)].exchange (-1);
+}
+
+int AmpProcessor::takeMidiProgram() noexcept { return midiProgram.exchange (-1); }
+
+void AmpProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    for (const auto event : midi)
+    {
+        const auto* bytes = event.data;
+        const int status = bytes[0] & 0xf0;
+        if (event.numBytes == 3 && status == 0xb0)
+            midiControllers[static_cast<std::size_t> (bytes[1] & 0x7f)].store (bytes[2] & 0x7f);
+        else if (event.numBytes == 2 && status == 0xc0)
+            midiProgram.store (bytes[1] & 0x7f);
+    }
+
+    const int s = buffer.getNumSamples();
+    const int h = buffer.getNumChannels();
+    if (maxBlock < 1 || s <= 0)
+        return;
+
+    if (maxBlock < s)
+    {
+        for (int start = 0; start < s; start += maxBlock)
+        {
+            buffer.setNotClear();
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), h, start, std::min (maxBlock, s - start));
+            processChain (view);
+        }
+    }
+    else
+    {
+        processChain (buffer);
+    }
+}
+} // namespace meridian

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "appkit/UpdateChecker.h"
+#include "processor/ParameterGuard.h"
+#include "processor/ParameterPointers.h"
+#include "processor/ProductEngine.h"
+#include "processor/Product.h"
+#include "processor/StageTable.h"
+#include "processor/UpdateStore.h"
+#include "processor/WorkspaceHistory.h"
+#include "cabinets/CabIrSlot.h"
+#include "cabinets/UserIrStore.h"
+#include "dsp/effects/BypassWire.h"
+#include "dsp/effects/LimiterModule.h"
+#include "dsp/tuner/NeedleTracker.h"
+#include "dsp/tuner/StrobeTracker.h"
+#include "dsp/tuner/TunerFeed.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace meridian
+{
+class ProductEngine;
+
+/** The plug-in processor of one edition: parameters, state and the audio path. Built by
+    `createPluginFilter` on the message thread; `processBlock` is its only audio-thread code. */
+class alignas (64) AmpProcessor : public juce::AudioProcessor, private juce::Timer, private juce::ValueTree::Listener
+{
+public:
+    explicit AmpProcessor (const Product& product);
+    ~AmpProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processorLayoutsChanged() override;
+
+    // Saved state: a "Workspace" tree (live tree, register snaps, embedded responses). The blob
+    // is built on the message thread and handed out by copy from any thread.
+    void refreshStateBlob (bool force);
+    void embedCabIrs (juce::ValueTree& workspace) const;
+    void restoreState (juce::ValueTree tree);
+    void resyncAfterRestore();
+    bool chainMatchesProduct (const juce::ValueTree& tree) const;
+    static void dropProductAndChain (juce::ValueTree& tree);
+    void restoreEmbeddedIrs (juce::ValueTree& tree);
+    void migrateInputZero (juce::ValueTree& tree) const;
+    void migrateOpeningCabinet (juce::ValueTree& tree);
+    static juce::String deviceNameOf (const juce::ValueTree& state);
+
+    /** Turns parameter values into the settings of the audio path. Message thread, or the
+        thread of `prepareToPlay`. */
+    void applySettings();
+
+    /** Makes an audio file the user cabinet (its bytes into the IR store, its keys into the
+        state); false with nothing changed when the file is refused. Message thread. */
+    [[nodiscard]] bool addCabIrFile (const juce::File& file);
+    bool isCabinetMissing() const noexcept { return cabMissing.load(); }
+
+    WorkspaceHistory& getHistory() noexcept { return history; }
+    UserIrStore& getIrStore() noexcept { return irStore; }
+    const NeedleTracker& getNeedle() const noexcept { return needle; }
+    const StrobeTracker& getStrobe() const noexcept { return strobe; }
+    const TunerFeed& getTunerFeed() const noexcept { return tunerFeed; }
+
+    /** The tuner's analysis step, run by the timer; `nowMs` is the millisecond counter. */
+    void updateTuner (std::uint32_t nowMs);
+    int getInputChannel() const noexcept { return inputChannel.load(); }
+    int getRestoreGeneration() const noexcept { return restoreGeneration; }
+    bool isRestorePending() const noexcept { return pendingRestores.load() > 0; }
+
+    /** Recomputes the latency reported to the host and stages a longer bypass wire when the
+        capture latency grew. Message thread or inside `prepareToPlay`, never the audio thread. */
+    void updateLatency();
+
+    /** Takes the latest value of MIDI controller `number` (0 … 127), or −1 when none waits. */
+    int takeMidiController (int number) noexcept;
+    /** Takes the latest MIDI program number, or −1 when none waits. */
+    int takeMidiProgram() noexcept;
+
+    const Product& getProduct() const noexcept { return product; }
+    juce::AudioProcessorValueTreeState& parameterState() noexcept { return parameters; }
+    const ParameterPointers& parameterPointers() const noexcept { return pointers; }
+    int preparedBlockSize() const noexcept { return maxBlock; }
+    float inputLevel() const noexcept { return inputLevelDb.load (std::memory_order_relaxed); }
+    float stageGain (int stage) const noexcept { return stageGains[static_cast<std::size_t> (stage)].gain; }
+    int referenceDevicePosition() const noexcept { return referenceDevice; }
+    const quillmark::appkit::UpdateChecker& getUpdateChecker() const noexcept { return updateChecker; }
+    std::shared_ptr<prefs::UpdateStore> getUpdateStore() const noexcept { return updateStore; }
+
+    /** Whether this processor runs inside the stand-alone application. */
+    bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
+
+private:
+    struct StageGain
+    {
+        float gain = 1.0f;
+        float step = 1.0f;
+    };
+
+    static BusesProperties busesFor (const Product& product);
+    int automaticStereoMode() const;
+    quillmark::appkit::UpdateChecker::Options updateCheckOptions() const;
+    void resolveParameterGuards();
+    void processChain (juce::AudioBuffer<float>& view) noexcept;
+    void applyCabinetSettings();
+    void runCabinet (juce::AudioBuffer<float>& view) noexcept;
+    void runLimiter (juce::AudioBuffer<float>& view) noexcept;
+    void timerCallback() override;
+    void markDirty() noexcept { stateDirty.exchange (true); }
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { markDirty(); }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { markDirty(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { markDirty(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { markDirty(); }
+    void valueTreeRedirected (juce::ValueTree&) override { markDirty(); }
+
+    int maxBlock = 0;
+    std::vector<ParameterGuard> parameterGuards;
+    const Product& product;
+    juce::AudioProcessorValueTreeState parameters;
+    WorkspaceHistory history;
+    std::shared_ptr<prefs::UpdateStore> updateStore;
+    quillmark::appkit::UpdateChecker updateChecker;
+
+    std::atomic<int> midiProgram { -1 };                // audio writes, message takes
+    std::array<std::atomic<int>, 128> midiControllers;  // audio writes, message takes
+    std::atomic<float> inputLevelDb { -90.0f };         // audio writes
+    TunerFeed tunerFeed;                                 // audio writes, timer reads
+    NeedleTracker needle;                                // message thread
+    StrobeTracker strobe;                                // message thread
+    float tunerMuteGain = 1.0f;                          // audio
+    std::atomic<int> inputChannel { 0 };
+
+    // Working values of the input and output stages (audio thread after preparation).
+    juce::SmoothedValue<float> inTrimGain { 1.0f };
+    juce::SmoothedValue<float> outTrimGain { 1.0f };
+
+    dsp::limiterModule limiter;
+    dsp::LimiterBypassRing limiterDryLine;     // the limiter's input, delayed by its latency
+    dsp::LimiterBypassRing bypassDryLine;      // the block's input, delayed by the chain's latency
+    juce::AudioBuffer<float> limiterDry;
+    float limiterCeilingApplied = 0.0f;
+    std::atomic<int> limiterLatency { 0 };
+    CabIrSlot cabinetSlot;                                 // its mutex is the cabinet mutex
+    std::atomic<bool> cabinetReloadRequested { true };
+    juce::String loadedCabIdentity;                        // message thread
+    int lastCabChoice = -1;
+    std::atomic<const juce::MemoryBlock*> cabUserBytes { nullptr };
+    std::atomic<bool> cabMissing { false };                // the chain mutes the cabinet
+    std::mutex processorMutex;
+
+    ParameterPointers pointers;
+    float hostTempo = 0.0f;
+
+    juce::AudioBuffer<float> bypassDry;       // the block's input, for the bypass crossfade
+    juce::AudioBuffer<float> cabinetDry;      // the cabinet stage's input, for its switch fade
+    float cabinetMuteGain = 1.0f;             // falls to 0 while the cabinet response is missing
+    std::array<StageGain, stageCount> stageGains;
+    juce::AudioParameterBool* bypassParameter = nullptr;
+    float bypassGain = 1.0f;                  // 1 processed, 0 bypassed (audio thread)
+    float bypassStep = 1.0f;
+    int latencyTotal = 0;
+    dsp::BypassWire bypassWire;               // the dry path beside the captures, as long as their latency
+    bool bypassWireReported = false;          // the shortfall has been logged (once per processor)
+    int referenceDevice = 0;
+    bool hostStateSet = false;
+    int lastAutoStereoMode = 0;
+    std::mutex stateBlobLock;
+    juce::MemoryBlock stateBlob;              // guarded by stateBlobLock
+    std::atomic<bool> stateDirty { true };
+    int savedActiveSnap = -1;
+    std::atomic<int> pendingRestores { 0 };
+    std::vector<juce::ValueTree> savedSnaps;
+    int ticksSinceBlob = 0;
+    UserIrStore irStore;
+    int restoreGeneration = 0;
+    bool cabChoiceSeen = true;
+    bool synthInstalled = false;
+    bool* litByGuitar = nullptr;
+    std::unique_ptr<ProductEngine> engine; // null when the edition has no channels
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AmpProcessor)
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpProcessor)
+};
+} // namespace meridian

@@ -1,0 +1,111 @@
+#include "processor/AmpProcessor.h"
+
+#include "appkit/SettingsStore.h"
+#include "cabinets/CabIrChoice.h"
+#include "cabinets/CabIrInstall.h"
+#include "cabinets/UserIrFolder.h"
+#include "dsp/tuner/TunerSettings.h"
+#include "dsp/tuner/TunerUpdate.h"
+
+// The message-thread timer: history, settings of the audio path and the state blob.
+namespace meridian
+{
+void AmpProcessor::timerCallback()
+{
+    if (engine != nullptr)
+        engine->poll();
+    history.tick();
+    applySettings();
+    updateTuner (juce::Time::getMillisecondCounter());
+    refreshStateBlob (false);
+}
+
+namespace
+{
+bool onMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread();
+}
+} // namespace
+
+void AmpProcessor::applySettings()
+{
+    // The bypass wire follows the capture latency; the device and capture settings join
+    // here with the captured block.
+    updateLatency();
+    applyCabinetSettings();
+}
+
+void AmpProcessor::applyCabinetSettings()
+{
+    (void) applyCabIrShaping (cabinetSlot, cabIrShapingFrom (parameters, product.isBass()));
+
+    if (! onMessageThread())
+    {
+        // Off the message thread only a requested reload is served, from what the message
+        // thread last published; the state's cabinet keys are not touched here.
+        if (! cabinetReloadRequested.exchange (false))
+            return;
+        if (cabMissing.load())
+            installSilentCabIr (cabinetSlot);
+        else if (const auto* bytes = cabUserBytes.load())
+            (void) installCabIrBytes (cabinetSlot, bytes->getData(), bytes->getSize());
+        else if (const auto factory = factoryIrFor (product, juce::roundToInt (parameters.getRawParameterValue ("cab_ir")->load()));
+                 factory.data != nullptr && factory.size > 0)
+            (void) installCabIrBytes (cabinetSlot, factory.data, static_cast<std::size_t> (factory.size));
+        return;
+    }
+
+    auto* choiceParameter = parameters.getParameter ("cab_ir");
+    const int choice = juce::roundToInt (choiceParameter->convertFrom0to1 (choiceParameter->getValue()));
+    if (! cabChoiceSeen && choice != lastCabChoice && parameters.state.hasProperty ("cab_ir_user"))
+    {
+        // The player picked a factory response: the user response gives way.
+        parameters.state.removeProperty ("cab_ir_user", nullptr);
+        parameters.state.removeProperty ("cab_ir_name", nullptr);
+        parameters.state.removeProperty ("cab_ir_from", nullptr);
+        adoptFirstUserIr (product, irStore, parameters.state, userIrFolder (product.keyText()));
+    }
+    cabChoiceSeen = false;
+    lastCabChoice = choice;
+
+    const auto described = describeCabIr (parameters, irStore, product, engine != nullptr && engine->usesCabinetSlots());
+    cabUserBytes.store (described.userData);
+    cabMissing.store (described.missing.isNotEmpty());
+
+    const bool reload = cabinetReloadRequested.exchange (false);
+    const auto identity = cabIrLabel (described);
+    if (reload || identity != loadedCabIdentity)
+    {
+        loadedCabIdentity = identity;
+        synthInstalled = false;
+        installCabIrChoice (cabinetSlot, described, product);
+    }
+    (void) retryCabIrInstall (cabinetSlot);
+}
+
+bool AmpProcessor::addCabIrFile (const juce::File& file)
+{
+    if (! meridian::addCabIrFile (file, irStore, parameters.state, userIrFolder (product.keyText())))
+        return false;
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+    return true;
+}
+void AmpProcessor::updateTuner (std::uint32_t nowMs)
+{
+    const auto key = product.keyText();
+    const auto read = settingsReadFor (quillmark::appkit::SettingsStore::forProduct (product));
+    TunerTick tick;
+    tick.sampleRate = getSampleRate();
+    tick.isEditorOpen = getActiveEditor() != nullptr;
+    tick.tunerOn = pointers.stageSwitches[stageTuner];
+    tick.presence = pointers.stagePresence[stageTuner];
+    tick.productLowestHz = product.tunerLowestHz;
+    tick.displayMode = tunerDisplayMode (key, read);
+    tick.referenceHz = tunerReferenceHz (key, read);
+    tick.floorDb = tunerFloorDb (key, read);
+    tick.nowMs = nowMs;
+    meridian::updateTuner (tick, tunerFeed, needle, strobe);
+}
+} // namespace meridian

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the release build, the AddressSanitizer/UBSan build,
+# the ThreadSanitizer build of the concurrency tests, and each fuzz target for 30 s.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/release -j"$jobs"
+(cd build/release && ctest --output-on-failure -j"$jobs")
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DVESPER_SANITIZE=ON -DVESPER_APP=OFF -DVESPER_BENCH=OFF
+cmake --build build/asan -j"$jobs"
+(cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j"$jobs" -E '^script\.' -LE 'no-sanitizer')
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DVESPER_TSAN=ON -DVESPER_APP=OFF -DVESPER_BENCH=OFF
+cmake --build build/tsan -j"$jobs" --target vesper_tests
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --output-on-failure -j"$jobs" -R 'Concurrency')
+
+bash scripts/fuzz.sh 30

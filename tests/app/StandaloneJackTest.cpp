@@ -1,0 +1,187 @@
+#if VESPER_HAVE_JACK
+
+#include "app/StandaloneHolder.h"
+#include "processor/AmpProcessor.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace meridian;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int period = 256;
+
+/** A JACK server with the dummy backend (real-time paced, no sound card), private to one test. */
+class DummyJackServer
+{
+public:
+    DummyJackServer()
+        : name ("vesper-test-" + juce::String (::getpid()))
+    {
+        ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+        ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        const juce::String periodText (period);
+        const char* argv[] { "jackd", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000", "-p",
+                             periodText.toRawUTF8(), "-C", "2", "-P", "2", nullptr };
+        started = ::posix_spawnp (&pid, "jackd", nullptr, nullptr, const_cast<char**> (argv), environ) == 0;
+    }
+
+    // A server stopped by SIGTERM takes its entry out of JACK's shared registry; one that is
+    // killed leaves it behind, and the registry only has room for a few.
+    ~DummyJackServer()
+    {
+        if (started)
+        {
+            ::kill (pid, SIGTERM);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** Connects a client, waiting for the server to come up. */
+    jack_client_t* connect (const char* clientName)
+    {
+        for (int attempt = 0; started && attempt < 100; ++attempt)
+        {
+            jack_status_t status {};
+            if (auto* client = jack_client_open (clientName, JackNoStartServer, &status))
+                return client;
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+        return nullptr;
+    }
+
+    juce::String name;
+    pid_t pid = 0;
+    bool started = false;
+};
+
+/** Sends a sine into the amp and measures what comes back. */
+struct Probe
+{
+    jack_port_t* source = nullptr;
+    jack_port_t* sink = nullptr;
+    double phase = 0.0;
+    std::atomic<bool> listening { false };
+    std::atomic<double> sumSquares { 0.0 };
+    std::atomic<long> frames { 0 };
+
+    static int process (jack_nframes_t n, void* arg)
+    {
+        auto& self = *static_cast<Probe*> (arg);
+        auto* out = static_cast<float*> (jack_port_get_buffer (self.source, n));
+        const auto* in = static_cast<const float*> (jack_port_get_buffer (self.sink, n));
+        double sum = 0.0;
+        for (jack_nframes_t i = 0; i < n; ++i)
+        {
+            out[i] = static_cast<float> (0.5 * std::sin (self.phase));
+            self.phase += 2.0 * juce::MathConstants<double>::pi * 440.0 / rate;
+            sum += static_cast<double> (in[i]) * in[i];
+        }
+        if (self.listening.load())
+        {
+            self.sumSquares.store (self.sumSquares.load() + sum);
+            self.frames.fetch_add (static_cast<long> (n));
+        }
+        return 0;
+    }
+};
+
+/** Counts the holder's device callbacks and passes the first device input through. */
+struct CountingPicker : StandaloneHolder::InputPicker
+{
+    std::atomic<int> blocks { 0 };
+    void aboutToStart (juce::AudioIODevice&) override {}
+    void route (const float* const* in, int numIn, float* const* picked, int numPicked, int numSamples) override
+    {
+        for (int c = 0; c < numPicked; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                picked[c][i] = numIn > 0 ? in[0][i] : 0.0f;
+        blocks.fetch_add (1);
+    }
+};
+} // namespace
+
+TEST (StandaloneJack, ProcessesAtTheDevicesPaceAndReachesTheOutputPorts)
+{
+    if (! juce::File ("/usr/bin/jackd").existsAsFile())
+        GTEST_SKIP() << "jackd is not installed";
+    DummyJackServer server;
+    Probe probe;
+    auto* client = server.connect ("probe");
+    if (client == nullptr)
+        GTEST_SKIP() << "the dummy JACK server did not start";
+    probe.source = jack_port_register (client, "source", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    probe.sink = jack_port_register (client, "sink", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback (client, Probe::process, &probe);
+    ASSERT_EQ (jack_activate (client), 0);
+
+    vesper::test::TemporaryFolder folder;
+    juce::PropertiesFile settings (folder.get().getChildFile ("standalone.settings"), juce::PropertiesFile::Options());
+    StandaloneHolder holder (&settings);
+    holder.shouldMuteInput = false;
+    holder.muteInput = false; // the Value above reaches it only through the message loop
+    // No factory responses are installed here: the cabinet would be missing and muted.
+    dynamic_cast<AmpProcessor&> (*holder.processor).parameterState().getParameter ("cab_on")->setValueNotifyingHost (0.0f);
+    holder.deviceManager.setCurrentAudioDeviceType ("JACK", true);
+    auto setup = holder.deviceManager.getAudioDeviceSetup();
+    setup.inputChannels.setRange (0, 2, true);
+    setup.outputChannels.setRange (0, 2, true);
+    setup.useDefaultInputChannels = false;
+    setup.useDefaultOutputChannels = false;
+    ASSERT_EQ (holder.deviceManager.setAudioDeviceSetup (setup, true), juce::String());
+    auto* device = holder.deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), period);
+
+    CountingPicker picker;
+    holder.setInputPicker (&picker);
+
+    // Wire the probe to the amp's own ports (not the ones JUCE wired to "system").
+    const char** amp = jack_get_ports (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0);
+    ASSERT_NE (amp, nullptr);
+    int linked = 0;
+    for (int i = 0; amp[i] != nullptr; ++i)
+    {
+        const juce::String port (amp[i]);
+        if (port.startsWith ("probe:") || port.startsWith ("system:"))
+            continue;
+        auto* handle = jack_port_by_name (client, amp[i]);
+        if ((jack_port_flags (handle) & JackPortIsInput) != 0)
+            linked += jack_connect (client, jack_port_name (probe.source), amp[i]) == 0;
+        else if (port.endsWithIgnoreCase ("1"))
+            linked += jack_connect (client, amp[i], jack_port_name (probe.sink)) == 0;
+    }
+    jack_free (amp);
+    ASSERT_GE (linked, 2);
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    const int blocksBefore = picker.blocks.load();
+    const auto start = std::chrono::steady_clock::now();
+    probe.listening.store (true);
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    probe.listening.store (false);
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const int blocks = picker.blocks.load() - blocksBefore;
+
+    holder.setInputPicker (nullptr);
+    jack_client_close (client);
+
+    const double expectedBlocks = seconds * rate / period;
+    EXPECT_NEAR (blocks, expectedBlocks, 0.1 * expectedBlocks) << "device callbacks in " << seconds << " s";
+    ASSERT_GT (probe.frames.load(), 0);
+    const double rms = std::sqrt (probe.sumSquares.load() / static_cast<double> (probe.frames.load()));
+    EXPECT_NEAR (rms, 0.5 / std::sqrt (2.0), 0.05) << "the amp's output did not carry its input";
+}
+
+#endif

@@ -1,0 +1,137 @@
+#include "appkit/DamagedFileGuard.h"
+#include "appkit/SettingsStore.h"
+#include "cabinets/UserIrStore.h"
+#include "processor/LitByGuitar.h"
+#include "processor/Product.h"
+#include "processor/UserFolders.h"
+#include "resources/SettingsKeys.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using quillmark::appkit::SettingsStore;
+using namespace meridian;
+
+namespace
+{
+/** A product key of its own per test, so each test has a fresh settings file. */
+SettingsStore& freshStore (const char* key)
+{
+    auto& store = SettingsStore::forProductKey (key);
+    store.file().getParentDirectory().deleteRecursively();
+    return store;
+}
+} // namespace
+
+TEST (SettingsStore, LivesInTheProductsUserFolder)
+{
+    auto& store = SettingsStore::forProduct (vesperProduct());
+    EXPECT_EQ (store.file(), userFolder ("VesperAmp").getChildFile ("settings.json"));
+    EXPECT_TRUE (store.file().getFullPathName().endsWith ("Application Support/Tolland Rook/Amps/Vesper Amp/settings.json"));
+    EXPECT_EQ (&SettingsStore::forProductKey ("VesperAmp"), &store);
+    EXPECT_TRUE (SettingsStore::forProductKey ("NoSuchKey").file().getFullPathName().endsWith ("Amps/NoSuchKey/settings.json"));
+}
+
+TEST (SettingsStore, MissingOrDamagedFilesReadAsDefaults)
+{
+    auto& store = freshStore ("StoreDefaults");
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_reference_hz, 440)), 440);
+
+    store.file().getParentDirectory().createDirectory();
+    ASSERT_TRUE (store.file().replaceWithText ("[1,2]"));
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_reference_hz, 440)), 440);
+
+    ASSERT_TRUE (store.file().replaceWithText (R"({"tuner_reference_hz": "four forty", "show_spectra": true})"));
+    EXPECT_EQ (store.get (settingsKeys::tuner_reference_hz, 440).toString(), "four forty");
+}
+
+TEST (SettingsStore, WritesWholeFilesAndKeepsADamagedOne)
+{
+    auto& store = freshStore ("StoreWrites");
+    EXPECT_TRUE (store.set (settingsKeys::tuner_reference_hz, 432));
+    EXPECT_TRUE (store.set (settingsKeys::tuner_display, 1));
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_reference_hz, 440)), 432);
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_display, 0)), 1);
+    EXPECT_TRUE (store.file().loadFileAsString().endsWith ("\n"));
+    EXPECT_EQ (store.file().getParentDirectory().findChildFiles (juce::File::findFiles, false).size(), 1);
+
+    const juce::String damaged ("{\"tuner_reference_hz\": 415, \"tuner_tuning\": \"drop");
+    ASSERT_TRUE (store.file().replaceWithText (damaged));
+    EXPECT_TRUE (store.set (settingsKeys::tuner_display, 0));
+    EXPECT_EQ (store.file().getSiblingFile ("settings.json.damaged").loadFileAsString(), damaged);
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_display, 5)), 0);
+}
+
+TEST (SettingsStoreConcurrency, WritersLoseNoKey)
+{
+    auto& store = freshStore ("StoreConcurrency");
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back ([&store, t]
+        {
+            for (int i = 0; i < 10; ++i)
+                EXPECT_TRUE (store.set (juce::Identifier ("key_" + juce::String (t) + "_" + juce::String (i)), i));
+        });
+    for (auto& w : writers)
+        w.join();
+    const auto all = store.readAll();
+    EXPECT_EQ (all.getDynamicObject()->getProperties().size(), 40);
+}
+
+TEST (SettingsStore, LitByGuitarIsReadOncePerRun)
+{
+    auto* first = viewLitByGuitar (vesperProduct());
+    EXPECT_EQ (viewLitByGuitar (vesperProduct()), first);
+    EXPECT_FALSE (*first);
+}
+
+TEST (UserFolders, SetManifestsKeepTrimmedPathLines)
+{
+    vesper::test::TemporaryFolder factory;
+    factory.get().getChildFile ("sets").createDirectory();
+    ASSERT_TRUE (factory.get().getChildFile ("sets/VesperAmp.txt").replaceWithText ("# factory set\r\n\n   IRs/Other/01-a.wav  \r\n"));
+    EXPECT_EQ (irSetEntries (factory.get(), "VesperAmp"), juce::StringArray ({ "IRs/Other/01-a.wav" }));
+    EXPECT_TRUE (irSetEntries (factory.get(), "Missing").isEmpty());
+    EXPECT_EQ (factoryIrPath ("Orange PPC212V", "02-dark-matter.wav"), "IRs/Orange PPC212V/02-dark-matter.wav");
+    EXPECT_TRUE (factoryFolder ("VesperAmp").getFullPathName().endsWith ("Tolland Rook/Amps/Vesper Amp/Factory"));
+}
+
+TEST (UserIrStore, KeysAreTheFnvHashAndSizeAndEntriesStay)
+{
+    EXPECT_EQ (userIrKey ("", 0), "cbf29ce484222325-0");
+    EXPECT_EQ (userIrKey ("a", 1), "af63dc4c8601ec8c-1");
+
+    UserIrStore store;
+    juce::MemoryBlock bytes (1000, true);
+    const auto key = store.add (bytes);
+    EXPECT_EQ (key, userIrKey (bytes.getData(), bytes.getSize()));
+    const auto* stored = store.find (key);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (store.add (bytes), key);
+    EXPECT_EQ (store.find (key), stored);
+    EXPECT_EQ (store.find ("nothing"), nullptr);
+
+    EXPECT_EQ (store.add (juce::MemoryBlock()), "");
+    juce::MemoryBlock limit (UserIrStore::maxBytes, true);
+    EXPECT_NE (store.add (limit), "");
+    juce::MemoryBlock over (UserIrStore::maxBytes + 1, true);
+    EXPECT_EQ (store.add (over), "");
+}
+
+TEST (DamagedFileGuard, SetsAsideTextThatIsNotUtf8AndKeepsGoodText)
+{
+    vesper::test::TemporaryFolder folder;
+    const auto good = folder.get().getChildFile ("standalone.settings");
+    ASSERT_TRUE (good.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES/>\n"));
+    EXPECT_FALSE (quillmark::appkit::setAsideIfNotText (good));
+    EXPECT_TRUE (good.existsAsFile());
+
+    const auto bad = folder.get().getChildFile ("update.settings");
+    const char bytes[] = "<PROPERTIES><VALUE name=\"a\" val=\"\xea\x0b";
+    ASSERT_TRUE (bad.replaceWithData (bytes, sizeof (bytes) - 1));
+    EXPECT_TRUE (quillmark::appkit::setAsideIfNotText (bad));
+    EXPECT_FALSE (bad.existsAsFile());
+    EXPECT_EQ (folder.get().getChildFile ("update.settings.damaged").getSize(), static_cast<juce::int64> (sizeof (bytes) - 1));
+}

@@ -1,0 +1,319 @@
+#include "cabinets/CabIrChoice.h"
+#include "cabinets/FactoryIrCache.h"
+#include "cabinets/IrReader.h"
+#include "cabinets/UserIrFolder.h"
+
+#include "resources/ChoiceLists.h"
+#include "tests/support/CabirIrFiles.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ParameterHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace meridian;
+using namespace vesper::test;
+
+namespace
+{
+/** A parameter state with the `cab_ir` choice. */
+class CabIrHost : public vesper::test::ParameterHost
+{
+public:
+    CabIrHost() : vesper::test::ParameterHost (layout()) {}
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout l;
+        l.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "cab_ir", 1 }, "Cabinet IR", factoryIrNames, defaultFactoryIr));
+        return l;
+    }
+
+    void choose (int index)
+    {
+        auto* p = parameters.getParameter ("cab_ir");
+        p->setValueNotifyingHost (p->convertTo0to1 (static_cast<float> (index)));
+    }
+};
+
+Product guitar (std::string_view key)
+{
+    Product p;
+    p.key = key;
+    return p;
+}
+
+Product bass (std::string_view key)
+{
+    Product p;
+    p.key = key;
+    p.kind = 1;
+    return p;
+}
+
+juce::MemoryBlock response (std::size_t frames = 480, double rate = 48000.0)
+{
+    IrFileShape shape;
+    shape.rate = rate;
+    return makeWav ({ decayingNoise (frames, 5) }, shape);
+}
+
+void write (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+}
+} // namespace
+
+TEST (CabIrChoice, LabelsNameTheOriginOfTheResponse)
+{
+    UserIrStore store;
+    const auto key = store.add ("abc", 3);
+    EXPECT_EQ (key, "e71fa2190541574b-3");
+    EXPECT_EQ (store.add ("abc", 3), key);
+
+    CabIrChoice choice;
+    choice.index = 21;
+    EXPECT_EQ (cabIrLabel (choice), "factory:21");
+    choice.userData = store.find (key);
+    choice.userKey = key;
+    EXPECT_EQ (cabIrLabel (choice), "user:e71fa2190541574b-3");
+    choice.missing = "01-cookie-monster.wav";
+    EXPECT_EQ (cabIrLabel (choice), "missing:01-cookie-monster.wav");
+}
+
+TEST (CabIrChoice, DescribesUserFactoryAndMissingResponses)
+{
+    TemporaryFolder nowhere;
+    FactoryIrCache noFactory ([&nowhere] (const juce::String&) { return nowhere.get().getChildFile ("absent"); });
+    CabIrHost host;
+    UserIrStore store;
+    const auto product = guitar ("cabir-describe");
+
+    host.choose (5);
+    auto choice = describeCabIr (host.parameters, store, product, false, noFactory);
+    EXPECT_EQ (choice.index, 5);
+    EXPECT_EQ (cabIrLabel (choice), "missing:06-vertical-lip-stabber.wav") << "no factory folder: every file is missing";
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, true, noFactory)), "factory:5")
+        << "channels that carry their own cabinets report nothing missing";
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, bass ("cabir-bass"), false, noFactory)), "factory:5");
+
+    auto& state = host.parameters.state;
+    state.setProperty ("cab_ir_user", "0123456789abcdef-9", nullptr);
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, false, noFactory)), "missing:0123456789abcdef-9");
+    state.setProperty ("cab_ir_name", "Room A", nullptr);
+    EXPECT_EQ (describeCabIr (host.parameters, store, product, false, noFactory).missing, "Room A");
+
+    const auto bytes = response();
+    const auto key = store.add (bytes);
+    state.setProperty ("cab_ir_user", key, nullptr);
+    state.setProperty ("cab_ir_from", "Closed/Room A.wav", nullptr);
+    choice = describeCabIr (host.parameters, store, product, false, noFactory);
+    ASSERT_NE (choice.userData, nullptr);
+    EXPECT_EQ (choice.userData->getSize(), bytes.getSize());
+    EXPECT_EQ (choice.name, "Room A");
+    EXPECT_EQ (choice.from, "Closed/Room A.wav");
+    EXPECT_EQ (cabIrLabel (choice), "user:" + key);
+}
+
+TEST (CabIrChoice, PublishingTheSameLabelTwiceCountsOnce)
+{
+    struct Parts
+    {
+        int microphones = 2;
+    };
+    PublishedCabIr<Parts> published;
+    auto bytes = std::make_shared<const juce::MemoryBlock> (response());
+    std::shared_ptr<const Parts> parts = std::make_shared<Parts>();
+    published.publish (bytes, "factory:3", parts);
+    EXPECT_EQ (published.generation, 1);
+    EXPECT_TRUE (published.published);
+    EXPECT_EQ (bytes, nullptr) << "taken over";
+
+    auto again = std::make_shared<const juce::MemoryBlock> (response());
+    std::shared_ptr<const Parts> noParts;
+    published.publish (again, "factory:3", noParts);
+    EXPECT_EQ (published.generation, 1);
+    EXPECT_NE (again, nullptr) << "left with the caller";
+    published.publish (again, "user:x", noParts);
+    EXPECT_EQ (published.generation, 2);
+    EXPECT_EQ (published.parts, nullptr);
+}
+
+TEST (CabIrChoice, AddingAFileWritesItsKeysAndHoldsTheSizeLimit)
+{
+    TemporaryFolder folder;
+    const auto file = folder.get().getChildFile ("Closed").getChildFile ("Room A.wav");
+    write (file, response());
+    UserIrStore store;
+    juce::ValueTree state ("state");
+    ASSERT_TRUE (addCabIrFile (file, store, state, folder.get()));
+    EXPECT_EQ (state["cab_ir_name"].toString(), "Room A");
+    EXPECT_EQ (state["cab_ir_from"].toString(), "Closed/Room A.wav");
+    EXPECT_NE (store.find (state["cab_ir_user"].toString()), nullptr);
+
+    // A short response padded with a JUNK chunk to exactly 8 MiB is taken; one byte more is not.
+    const auto exact = [] (std::size_t fileSize)
+    {
+        const auto small = response (100);
+        IrFileShape shape;
+        shape.junkBytes = fileSize - small.getSize() - 8;
+        return makeWav ({ decayingNoise (100, 5) }, shape);
+    };
+    const auto limit = exact (UserIrStore::maxBytes);
+    ASSERT_EQ (limit.getSize(), UserIrStore::maxBytes);
+    juce::MemoryBlock over (limit);
+    over.append ("x", 1);
+    const auto limitFile = folder.get().getChildFile ("limit.wav");
+    const auto overFile = folder.get().getChildFile ("over.wav");
+    write (limitFile, limit);
+    write (overFile, over);
+    juce::ValueTree other ("state");
+    EXPECT_TRUE (addCabIrFile (limitFile, store, other, folder.get()));
+    EXPECT_FALSE (addCabIrFile (overFile, store, other, folder.get()));
+    EXPECT_EQ (other["cab_ir_name"].toString(), "limit");
+    EXPECT_TRUE (store.add (over).isEmpty());
+
+    EXPECT_FALSE (addCabIrFile (folder.get(), store, other, folder.get())) << "a folder";
+    EXPECT_FALSE (addCabIrFile (folder.get().getChildFile ("none.wav"), store, other, folder.get()));
+    // A device that never ends is read no further than the limit.
+    if (const juce::File zeros ("/dev/zero"); zeros.exists())
+    {
+        EXPECT_FALSE (addCabIrFile (zeros, store, other, folder.get()));
+    }
+    const auto text = folder.get().getChildFile ("notes.wav");
+    text.replaceWithText ("not audio");
+    EXPECT_FALSE (addCabIrFile (text, store, other, folder.get()));
+}
+
+TEST (FactoryIrs, SetsChooseTheRowsAndRedGiantStandsIn)
+{
+    TemporaryFolder factory;
+    const auto dark = response (500);
+    write (factory.get().getChildFile ("IRs/Orange PPC212V/02-dark-matter.wav"), dark);
+    write (factory.get().getChildFile ("IRs/Orange PPC212V/11-red-giant.wav"), response (600));
+    factory.get().getChildFile ("sets").createDirectory();
+    factory.get().getChildFile ("sets/cabir-set.txt").replaceWithText ("# factory responses\n  IRs/Orange PPC212V/02-dark-matter.wav  \n\n");
+    FactoryIrCache cache ([&factory] (const juce::String&) { return factory.get(); });
+    const auto product = guitar ("cabir-set");
+
+    const auto darkMatter = cache.find (product, 21);
+    ASSERT_NE (darkMatter.data, nullptr);
+    EXPECT_EQ (darkMatter.size, static_cast<int> (dark.getSize()));
+    EXPECT_TRUE (darkMatter.wanted);
+    EXPECT_EQ (darkMatter.row, factoryIrRow (21));
+
+    // Not in the set: "RED GIANT" as it is, which the set leaves out too (no bytes, not wanted).
+    const auto other = cache.find (product, 0);
+    EXPECT_EQ (other.row, factoryIrRow (29));
+    EXPECT_EQ (other.data, nullptr);
+    EXPECT_FALSE (other.wanted);
+    CabIrHost host;
+    host.choose (0);
+    UserIrStore store;
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, false, cache)), "factory:0");
+
+    EXPECT_EQ (cache.find (product, 40).row, factoryIrRow (29)) << "40 is treated as 30, which the set leaves out";
+    EXPECT_EQ (cache.find (bass ("cabir-set"), 21).data, nullptr) << "the bass edition has no factory responses";
+}
+
+TEST (FactoryIrs, AMissingFactoryFolderWantsEveryRowAndLateFilesAreFound)
+{
+    TemporaryFolder nowhere;
+    FactoryIrCache cache ([&nowhere] (const juce::String&) { return nowhere.get().getChildFile ("absent"); });
+    const auto product = guitar ("cabir-none");
+    const auto fifth = cache.find (product, 5);
+    EXPECT_EQ (fifth.data, nullptr);
+    EXPECT_TRUE (fifth.wanted);
+    EXPECT_EQ (cache.find (product, 40).row, factoryIrRow (30));
+    EXPECT_EQ (cache.find (product, -3).row, factoryIrRow (0));
+
+    auto late = std::make_shared<const juce::MemoryBlock> (response());
+    cache.addLateFound ("cabir-none", 5, late);
+    const auto found = cache.find (product, 5);
+    EXPECT_EQ (found.data, late->getData());
+    EXPECT_TRUE (found.wanted);
+}
+
+TEST (FactoryIrs, TheUserFolderScansInNaturalOrderWithSubfoldersFirst)
+{
+    TemporaryFolder folder;
+    const auto& root = folder.get();
+    for (const char* name : { "b 10.wav", "b 9.wav", "A.aiff", ".hidden.wav", "notes.txt", "Z/x.wav" })
+        write (root.getChildFile (name), response());
+    root.getChildFile ("Empty").createDirectory();
+    // A link back to the folder itself is not followed round and round.
+    root.getChildFile ("Z/loop").createSymbolicLink (root, true);
+
+    juce::StringArray relative;
+    for (const auto& file : flattenIrFolder (scanIrFolder (root)))
+        relative.add (file.getRelativePathFrom (root));
+    EXPECT_EQ (relative.joinIntoString ("|"), "Z/x.wav|A.aiff|b 9.wav|b 10.wav");
+    const auto tree = scanIrFolder (root);
+    ASSERT_GE (tree.children.size(), 2u);
+    EXPECT_EQ (tree.children[0].path.getFileName(), "Empty") << "an empty folder is kept";
+}
+
+TEST (FactoryIrs, TheBassEditionAdoptsTheFirstUsableUserFile)
+{
+    TemporaryFolder folder;
+    const auto& root = folder.get();
+    // Sorted first: a 10 MB file, then a broken one; the 2-second response after them is adopted.
+    juce::MemoryBlock huge (10'000'000, true);
+    write (root.getChildFile ("1 huge.wav"), huge);
+    write (root.getChildFile ("2 broken.wav"), juce::MemoryBlock ("RIFF", 4));
+    write (root.getChildFile ("3 good.wav"), response (96000));
+
+    UserIrStore store;
+    juce::ValueTree preset ("preset");
+    juce::ValueTree state ("state");
+    juce::ValueTree chosen ("state");
+    chosen.setProperty ("cab_ir_user", "kept", nullptr);
+    preset.appendChild (state, nullptr);
+    preset.appendChild (chosen, nullptr);
+
+    adoptFirstUserIr (guitar ("cabir-guitar"), store, preset, root);
+    EXPECT_FALSE (state.hasProperty ("cab_ir_user")) << "guitar editions adopt nothing";
+
+    adoptFirstUserIr (bass ("cabir-bass"), store, preset, root);
+    EXPECT_EQ (state["cab_ir_name"].toString(), "3 good");
+    EXPECT_EQ (state["cab_ir_from"].toString(), "3 good.wav");
+    EXPECT_NE (store.find (state["cab_ir_user"].toString()), nullptr);
+    EXPECT_EQ (chosen["cab_ir_user"].toString(), "kept");
+}
+
+TEST (CabIrChoice, InstallingAChoiceLoadsUserFactoryOrSilence)
+{
+    TemporaryFolder factory;
+    write (factory.get().getChildFile ("IRs/Orange PPC212V/11-red-giant.wav"), response (700));
+    FactoryIrCache cache ([&factory] (const juce::String&) { return factory.get(); });
+    CabIrSlot slot;
+    prepareCabIrSlot (slot, 48000.0, 2, 256, false);
+    const auto sourceLength = [&slot]
+    {
+        const std::lock_guard<std::mutex> lock (slot.mutex);
+        return slot.source.size();
+    };
+
+    CabIrChoice choice;
+    choice.index = 29;
+    installCabIrChoice (slot, choice, guitar ("cabir-install"), cache);
+    EXPECT_EQ (sourceLength(), 0u) << "no set file: nothing loaded, the guitar edition keeps what it had";
+
+    UserIrStore store;
+    const auto key = store.add (response (900));
+    choice.userData = store.find (key);
+    choice.userKey = key;
+    installCabIrChoice (slot, choice, guitar ("cabir-install"), cache);
+    EXPECT_EQ (sourceLength(), 900u);
+
+    choice.userData = nullptr;
+    installCabIrChoice (slot, choice, bass ("cabir-install-bass"), cache);
+    EXPECT_EQ (sourceLength(), 1u) << "a bass edition without the factory response goes silent";
+
+    choice.userData = store.find (key);
+    installCabIrChoice (slot, choice, guitar ("cabir-install"), cache);
+    ASSERT_EQ (sourceLength(), 900u);
+    choice.missing = "gone.wav";
+    installCabIrChoice (slot, choice, guitar ("cabir-install"), cache);
+    EXPECT_EQ (sourceLength(), 1u) << "a missing response silences rather than keeping an unrelated one";
+}

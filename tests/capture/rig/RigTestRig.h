@@ -1,0 +1,100 @@
+#pragma once
+
+#include "capture/rig/RigPlayer.h"
+#include "tests/support/AllocationGuard.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesper::test
+{
+/** A linear capture whose output is gain x input delayed by `delay` samples at 48 kHz. */
+inline std::shared_ptr<const std::vector<std::byte>> delayCapture (int delay, float gain)
+{
+    const int taps = delay + 1;
+    std::string text = R"({"version":"0.5.4","architecture":"Linear","sample_rate":48000,)"
+                       R"("config":{"receptive_field":)"
+                       + std::to_string (taps) + R"(,"bias":false},"weights":[)";
+    for (int i = 0; i < taps; ++i)
+    {
+        text += i == taps - 1 ? std::to_string (gain) : "0";
+        text += i + 1 < taps ? "," : "]}";
+    }
+    const auto* begin = reinterpret_cast<const std::byte*> (text.data());
+    return std::make_shared<const std::vector<std::byte>> (begin, begin + text.size());
+}
+
+/** A rig player with two delay captures "a" and "b", served by an in-thread loading side. */
+struct RigHarness
+{
+    quillmark::rigplayer::RigPlayer player;
+    std::int64_t audioHeapCalls = 0;
+    int loadsServed = 0;
+    bool refuseLoads = false;
+
+    RigHarness (int lagA, float gainA, int lagB, float gainB, double rate = 48000.0, int block = 64, int channels = 1)
+    {
+        player.models = { { "a", delayCapture (lagA, gainA) }, { "b", delayCapture (lagB, gainB) } };
+        player.modelRates.assign (2, std::numeric_limits<double>::quiet_NaN());
+        player.captureModel = { 0, 1 };
+        player.selectedCapture[0] = 0;
+        player.selectedCapture[1] = 1;
+        player.alignment.lagSamples = { { "a", lagA }, { "b", lagB } };
+        player.alignment.lagRate = 48000.0;
+        player.rigLoaded = true;
+        player.prepare (rate, block, channels);
+        player.requestedModel[0] = 1;
+        player.requestedModel[1] = 2;
+    }
+
+    /** The loading side: builds and installs the requested model, or refuses it. */
+    void serve()
+    {
+        const auto request = player.loadRequest.load();
+        if (request == 0)
+            return;
+        const int slot = (int) (request & 1);
+        const auto id = request >> 1;
+        if (refuseLoads)
+        {
+            player.loadRequest = 0;
+            player.loadDone = slot + 1;
+            return;
+        }
+        auto* stage = player.adoptStage (std::make_unique<quillmark::nam::NamStage>());
+        const auto& bytes = *player.models[(size_t) (id - 1)].bytes;
+        if (! stage->loadModelFromMemory (bytes.data(), bytes.size(), 0.0f))
+            return;
+        auto* old = player.stageInSlot (slot);
+        player.installStage (slot, stage, id);
+        player.retireStage (old);
+        ++loadsServed;
+    }
+
+    /** Runs mono audio in blocks, serving loads between blocks; every process call is checked. */
+    std::vector<float> run (std::vector<float> audio, int block = 64)
+    {
+        for (size_t start = 0; start < audio.size(); start += (size_t) block)
+        {
+            const int n = (int) std::min<size_t> ((size_t) block, audio.size() - start);
+            float* channel = audio.data() + start;
+            {
+                ScopedAllocationCheck check;
+                player.process (&channel, 1, n);
+                audioHeapCalls += check.allocations() + check.frees();
+            }
+            serve();
+            player.collectGarbage();
+        }
+        return audio;
+    }
+
+    /** Silence until both slots are warm and the mix has settled. */
+    void settle (int samples = 48000) { (void) run (std::vector<float> ((size_t) samples, 0.0f)); }
+};
+} // namespace vesper::test

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+/** JUCE's message manager and singletons for the whole test run; works without a display. */
+class JuceEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { juce_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { juce_.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce_;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Every user folder the code under test creates lands in a private home, removed afterwards.
+    char homeTemplate[] = "/tmp/vesper-test-home-XXXXXX";
+    const char* home = ::mkdtemp (homeTemplate);
+    if (home != nullptr)
+        ::setenv ("HOME", home, 1);
+
+    ::testing::InitGoogleTest (&argc, argv);
+    ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+    const int result = RUN_ALL_TESTS();
+    if (home != nullptr)
+        std::filesystem::remove_all (home);
+    return result;
+}
