@@ -48,7 +48,7 @@ TEST (DocumentTree, AscendingInsertionsStayBalancedAndInInsertionOrder)
     std::vector<std::string> keys;
     for (int i = 0; i < 1000; ++i)
     {
-        char key[8];
+        char key[16];
         std::snprintf (key, sizeof (key), "k%04d", i);
         keys.emplace_back (key);
         ASSERT_TRUE (t.insert (key, Value (i)));
