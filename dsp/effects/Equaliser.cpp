@@ -9,7 +9,8 @@ namespace
 {
 // Matched second-order sections after M. Vicanek, "Matched Second Order Digital
 // Filters" (2016): impulse-invariant poles, numerator solved from the analogue
-// magnitude at DC, Nyquist and the corner.
+// magnitude: the cuts at DC and the corner, the peak at
+// DC and in value and slope at its centre. Nyquist is not held by the low-pass or the peak.
 struct Coefficients
 {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;

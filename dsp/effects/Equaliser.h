@@ -30,8 +30,8 @@ struct EqSection
 };
 
 /** The amp equaliser: up to four high-pass and four low-pass sections, a low shelf,
-    three peaking bands and a high shelf, all matched to the analogue magnitude up to
-    Nyquist (impulse-invariant poles, zeros solved from the prototype's magnitude).
+    three peaking bands and a high shelf, matched to the analogue magnitude (impulse-invariant
+    poles, zeros solved from the prototype's magnitude at chosen frequencies).
     Redesigns only on a settings change; states survive redesigns. */
 class Equaliser
 {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace meridian::dsp;
@@ -52,21 +53,25 @@ double fold (double hz, double sampleRate)
     double f = std::fmod (hz, sampleRate);
     return f > sampleRate / 2.0 ? sampleRate - f : f;
 }
-} // namespace
 
-TEST (DriveModule, OversamplingKeepsDecimationAliasesOfA5kHzSine60dBDown)
+struct Aliases
 {
-    // 5001.7 Hz instead of 5 kHz, so that each alias lands on a frequency of its own:
-    // harmonics below the 8x rate's Nyquist (192 kHz) fold into the band only through
-    // the decimation kernel; those above fold already inside the oversampled clipper.
+    double decimation = -300.0, clipper = -300.0; // worst, dB relative to the fundamental
+};
+
+/** Worst aliases of a 5001.7 Hz sine through the drive at full gain (not 5 kHz, so that
+    each alias lands on a frequency of its own). Harmonics below the 8x rate's Nyquist
+    (192 kHz) fold into the band only through the decimation kernel; those above fold
+    already inside the oversampled clipper. */
+Aliases aliasesAtFullDrive (float amplitude)
+{
     constexpr double tone = 5001.7;
     const int n = static_cast<int> (rate * 1.2);
-    const auto out = drive (fx::sine (tone, rate, n, 0.5f), 10.0f);
+    const auto out = drive (fx::sine (tone, rate, n, amplitude), 10.0f);
     const int from = static_cast<int> (rate * 0.2);
     const double fundamental = fx::toneMagnitude (out, tone, rate, from);
-    ASSERT_GT (fundamental, 0.01);
-
-    double worstDecimationAlias = 0.0, worstClipperAlias = 0.0;
+    EXPECT_GT (fundamental, 0.001);
+    Aliases worst;
     for (int h = 3; h <= 151; h += 2)
     {
         const double harmonic = tone * h;
@@ -77,13 +82,28 @@ TEST (DriveModule, OversamplingKeepsDecimationAliasesOfA5kHzSine60dBDown)
         if (foldsInTheClipper && atHighRate > rate / 2.0)
             continue; // folded back above the base band: the kernel removes it
         const double alias = fold (foldsInTheClipper ? atHighRate : harmonic, rate);
-        const double level = fx::toneMagnitude (out, alias, rate, from);
-        (foldsInTheClipper ? worstClipperAlias : worstDecimationAlias) = std::max (foldsInTheClipper ? worstClipperAlias : worstDecimationAlias, level);
+        auto& slot = foldsInTheClipper ? worst.clipper : worst.decimation;
+        slot = std::max (slot, fx::toDb (fx::toneMagnitude (out, alias, rate, from) / fundamental));
     }
-    EXPECT_LT (fx::toDb (worstDecimationAlias / fundamental), -60.0);
-    // The diode clipper sampled at 384 kHz folds its own highest harmonics at full drive;
-    // that is the model's limit, kept from growing here.
-    EXPECT_LT (fx::toDb (worstClipperAlias / fundamental), -38.0);
+    return worst;
+}
+} // namespace
+
+TEST (DriveModule, AliasesOfA5kHzSineAtFullDrive)
+{
+    // What the decimation kernel lets through stays under its stop band (about 90 dB for
+    // a Kaiser beta of 9). The clipper's edge sharpens with the level: from about -28 dBFS
+    // in it is shorter than a sample at 384 kHz, and its own harmonics above 192 kHz fold
+    // back at about -40 dB whatever the kernels do (the model's limit at factor 8).
+    struct Case { float amplitude; double clipperDb; };
+    for (const auto& c : { Case { 1.0f, -43.0 }, Case { 0.5f, -40.0 }, Case { 0.25f, -39.0 }, Case { 0.1f, -41.0 },
+                           Case { 0.025f, -60.0 } })
+    {
+        SCOPED_TRACE (c.amplitude);
+        const auto a = aliasesAtFullDrive (c.amplitude);
+        EXPECT_LT (a.decimation, -90.0);
+        EXPECT_LT (a.clipper, c.clipperDb);
+    }
 }
 
 TEST (DriveModule, OutputCeilingAndSoftClip)

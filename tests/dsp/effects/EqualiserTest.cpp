@@ -62,8 +62,9 @@ TEST (Equaliser, CutSectionsMatchTheAnaloguePrototypeWithinATenthOfADecibel)
         { "HP 24 at 200", true, 24, 200.0, { 0.9238795, 0.3826834 }, false, 21000.0 },
         { "HP 48 at 80", true, 48, 80.0, { 0.98078528, 0.83146961, 0.55557023, 0.19509032 }, false, 21000.0 },
         { "HP 18 at 500", true, 18, 500.0, { 0.5 }, true, 4000.0 }, // first order is bilinear: warped up high
-        // The low-passes are matched at DC and the corner; near Nyquist they part from the
-        // prototype by design, so they are compared up to 0.3 fs.
+        // The low-passes are matched at DC and the corner only; they part from the prototype
+        // above about 0.27 fs (and a corner near Nyquist bends the band below it by up to
+        // 0.27 dB), so they are compared up to 0.3 fs here and to the design above it.
         { "LP 12 at 10000", false, 12, 10000.0, { 0.70710678 }, false, 14400.0 },
         { "LP 48 at 5000", false, 48, 5000.0, { 0.98078528, 0.83146961, 0.55557023, 0.19509032 }, false, 14400.0 },
         { "LP 12 at 2000", false, 12, 2000.0, { 0.70710678 }, false, 14400.0 },
@@ -108,7 +109,7 @@ TEST (Equaliser, PeakingBandsMatchAndACutInvertsTheBoost)
         for (double hz : probeHz)
         {
             if (hz > 0.3 * rate)
-                continue; // matched at Nyquist, not on the way there
+                continue; // matched at DC and the centre only: see the upper-band test
             SCOPED_TRACE (testing::Message() << c.hz << " Hz Q " << c.q << " " << c.db << " dB, probe " << hz);
             // A cut is defined as the inverse of the boost by the same amount.
             const double expected = c.db >= 0.0 ? analoguePeakDb (hz, c.hz, c.q, c.db) : -analoguePeakDb (hz, c.hz, c.q, -c.db);
@@ -119,6 +120,42 @@ TEST (Equaliser, PeakingBandsMatchAndACutInvertsTheBoost)
     up.b1Db = 6.0, down.b1Db = -6.0;
     for (double hz : { 100.0, 500.0, 2000.0 })
         EXPECT_NEAR (measuredDb (up, hz) + measuredDb (down, hz), 0.0, 1e-3);
+}
+
+TEST (Equaliser, UpperBandFollowsTheMatchedDesignToNyquist)
+{
+    // The low-pass keeps one zero (b2 = 0) and is matched at DC and the corner; the peak
+    // is matched at DC and in value and slope at its centre. Neither is held at Nyquist,
+    // so above about 0.27 fs they rise above the analogue curve (by up to 2.4 dB for the
+    // low-pass and 1.2 dB for an 8 kHz peak at 0.49 fs). The expected figures are those
+    // sections' responses, worked out from the design equations on their own.
+    struct Case { const char* name; EqSettings settings; double db[5]; };
+    EqSettings lp10k, lp20k, lp24, peak8k, cut12k;
+    lp10k.lpOn = lp20k.lpOn = lp24.lpOn = true;
+    lp10k.lpHz = 10000.0, lp20k.lpHz = 20000.0, lp24.lpHz = 8000.0, lp24.lpSlope = 24;
+    peak8k.b2Hz = 8000.0, peak8k.b2Q = 1.0, peak8k.b2Db = 12.0;
+    cut12k.b3On = true, cut12k.b3Hz = 12000.0, cut12k.b3Q = 0.7, cut12k.b3Db = -9.0;
+    const double probes[5] { 16000.0, 18000.0, 20000.0, 22000.0, 23500.0 };
+    const Case cases[] {
+        { "LP 12 at 10 kHz", lp10k, { -8.574, -10.150, -11.396, -12.205, -12.470 } },
+        { "LP 12 at 20 kHz", lp20k, { -1.767, -2.405, -3.010, -3.455, -3.609 } }, // the corner: -3.010 as analogue
+        { "LP 24 at 8 kHz", lp24, { -23.619, -27.180, -29.898, -31.634, -32.197 } },
+        { "peak 8 kHz Q 1 +12 dB", peak8k, { 7.677, 6.914, 6.384, 6.072, 5.975 } },
+        { "band 3 at 12 kHz Q 0.7 -9 dB", cut12k, { -8.500, -8.118, -7.791, -7.575, -7.505 } },
+    };
+    for (const auto& c : cases)
+        for (int i = 0; i < 5; ++i)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << " at " << probes[i] << " Hz");
+            EXPECT_NEAR (measuredDb (c.settings, probes[i]), c.db[i], 0.1);
+        }
+    // The matched points hold up to Nyquist: a peak's centre gain and a low-pass corner.
+    EqSettings top;
+    top.b2Hz = 12000.0, top.b2Q = 6.0, top.b2Db = 15.0;
+    EXPECT_NEAR (measuredDb (top, 12000.0), 15.0, 0.02);
+    EqSettings corner;
+    corner.lpOn = true, corner.lpHz = 20000.0, corner.lpSlope = 48;
+    EXPECT_NEAR (measuredDb (corner, 20000.0), analogueCutDb (false, 20000.0, 20000.0, { 0.98078528, 0.83146961, 0.55557023, 0.19509032 }, false), 0.05);
 }
 
 TEST (Equaliser, ShelvesReachTheirGainAndHalfItAtTheCorner)
