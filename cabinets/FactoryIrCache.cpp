@@ -103,6 +103,20 @@ void FactoryIrCache::addLateFound (const juce::String& productKey, int index, st
     lateFound.emplace (std::make_pair (productKey, index), std::move (bytes));
 }
 
+bool FactoryIrCache::preload (const juce::String& productKey, int index)
+{
+    const auto* row = factoryIrRow (index);
+    const auto folder = folderFor (productKey);
+    if (row == nullptr || folder == juce::File())
+        return false;
+    const auto file = folder.getChildFile (factoryIrPath (text (row->category), text (row->fileName)));
+    auto bytes = std::make_shared<juce::MemoryBlock>();
+    if (! file.existsAsFile() || ! file.loadFileAsData (*bytes) || bytes->getSize() == 0)
+        return false;
+    addLateFound (productKey, index, std::move (bytes));
+    return true;
+}
+
 FactoryIr factoryIrFor (const Product& product, int index)
 {
     return FactoryIrCache::shared().find (product, index);

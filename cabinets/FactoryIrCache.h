@@ -44,6 +44,10 @@ public:
         first copy stays). */
     void addLateFound (const juce::String& productKey, int index, std::shared_ptr<const juce::MemoryBlock> bytes);
 
+    /** Reads the file of response `index` from the product's Factory folder now and keeps it
+        as late-found; false when it is absent or empty. */
+    bool preload (const juce::String& productKey, int index);
+
 private:
     struct Entry
     {

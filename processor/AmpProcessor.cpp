@@ -93,6 +93,7 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     history.settle();
     parameters.state.setProperty ("cab_opening", defaultFactoryIr, nullptr);
     adoptFirstUserIr (product, irStore, parameters.state, userIrFolder (product.keyText()));
+    preloadFactoryIr();
 
     history.reset();
     if (! history.busy)

@@ -64,6 +64,9 @@ public:
     void embedCabIrs (juce::ValueTree& workspace) const;
     void restoreState (juce::ValueTree tree);
     void resyncAfterRestore();
+    /** Reads a factory response the state asks for but the cache lacks (a file that appeared
+        after the cache listed the Factory folder). Message thread. */
+    void preloadFactoryIr();
     bool chainMatchesProduct (const juce::ValueTree& tree) const;
     static void dropProductAndChain (juce::ValueTree& tree);
     void restoreEmbeddedIrs (juce::ValueTree& tree);

@@ -1,5 +1,8 @@
 #include "processor/AmpProcessor.h"
 
+#include "cabinets/CabIrChoice.h"
+#include "processor/UserFolders.h"
+
 #include "resources/ChoiceLists.h"
 #include "resources/FactoryIrTable.h"
 
@@ -297,11 +300,23 @@ void AmpProcessor::restoreState (juce::ValueTree tree)
 void AmpProcessor::resyncAfterRestore()
 {
     ++restoreGeneration;
+    preloadFactoryIr();
+    cabMissing.store (describeCabIr (parameters, irStore, product, engine != nullptr && engine->usesCabinetSlots())
+                          .missing.isNotEmpty());
     if (synthInstalled)
         cabinetReloadRequested.store (true);
     cabChoiceSeen = true;
     if (engine != nullptr)
         engine->stateRestored();
+}
+
+void AmpProcessor::preloadFactoryIr()
+{
+    const auto described = describeCabIr (parameters, irStore, product, engine != nullptr && engine->usesCabinetSlots());
+    if (described.missing.isEmpty() || described.userKey.isNotEmpty()
+        || parameters.state.getProperty ("cab_ir_user").toString().isNotEmpty() || product.isBass())
+        return;
+    FactoryIrCache::shared().preload (product.keyText(), described.index);
 }
 
 void AmpProcessor::processorLayoutsChanged()

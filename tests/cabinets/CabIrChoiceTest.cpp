@@ -3,6 +3,7 @@
 #include "cabinets/IrReader.h"
 #include "cabinets/UserIrFolder.h"
 
+#include "processor/UserFolders.h"
 #include "resources/ChoiceLists.h"
 #include "tests/support/CabirIrFiles.h"
 #include "tests/support/Fixtures.h"
@@ -113,6 +114,32 @@ TEST (CabIrChoice, DescribesUserFactoryAndMissingResponses)
     EXPECT_EQ (choice.name, "Room A");
     EXPECT_EQ (choice.from, "Closed/Room A.wav");
     EXPECT_EQ (cabIrLabel (choice), "user:" + key);
+}
+
+TEST (CabIrChoice, AFactoryFileThatAppearsLaterIsFoundByPreloading)
+{
+    TemporaryFolder factory;
+    FactoryIrCache cache ([&factory] (const juce::String&) { return factory.get(); });
+    CabIrHost host;
+    UserIrStore store;
+    const auto product = guitar ("cabir-preload");
+    host.choose (5);
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, false, cache)), "missing:06-vertical-lip-stabber.wav");
+    EXPECT_FALSE (cache.preload (product.keyText(), 5)) << "still absent";
+
+    const auto* row = factoryIrRow (5);
+    const auto path = factoryIrPath (juce::String (row->category.data(), row->category.size()),
+                                     juce::String (row->fileName.data(), row->fileName.size()));
+    const auto bytes = response();
+    const auto file = factory.get().getChildFile (path);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, false, cache)), "missing:06-vertical-lip-stabber.wav")
+        << "the folder was listed before the file came";
+
+    ASSERT_TRUE (cache.preload (product.keyText(), 5));
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, false, cache)), "factory:5");
+    EXPECT_EQ (cache.find (product, 5).size, static_cast<int> (bytes.getSize()));
 }
 
 TEST (CabIrChoice, PublishingTheSameLabelTwiceCountsOnce)
