@@ -145,8 +145,11 @@ int main (int argc, char** argv)
         std::printf ("real responses not found in %s; distances skipped\n", folder.string().c_str());
     }
 
-    std::printf ("%-32s %10s %12s %14s\n", "guitar cabinet", "ampeg dB", "celestion dB", "bands inside");
+    // The catalogue's own equaliser (cuts at 5.3-8.3 kHz in most presets) is part of each cabinet;
+    // the columns after it show the drawn cabinet without it.
+    std::printf ("%-32s %10s %12s %14s %22s\n", "guitar cabinet", "ampeg dB", "celestion dB", "bands inside", "without eq: ampeg/cel/in");
     const auto& guitar = cabir::builtinCabs (cabir::guitarCatalogue);
+    double sumAmpeg = 0.0, sumCelestion = 0.0, sumInside = 0.0, sumInsideRaw = 0.0, worstAmpeg = 0.0, worstCelestion = 0.0;
     for (const auto& entry : guitar)
     {
         std::unique_ptr<RenderCache> cache;
@@ -154,12 +157,30 @@ int main (int argc, char** argv)
         if (! haveReal)
             continue;
         const auto bands = thirdOctaveDb (wavSamples (*result.wav), 48000.0);
-        std::printf ("%-32s %10.2f %12.2f %11d/20\n", entry.label.c_str(), distanceDb (bands, ampegBands), distanceDb (bands, celestionBands),
-                     bandsInside (bands, ampegBands, celestionBands));
+        auto withoutEq = entry.state;
+        withoutEq.eq.on = false;
+        const auto rawBands = thirdOctaveDb (wavSamples (*synthesizeCabWav (cache, withoutEq, false).wav), 48000.0);
+        const double toAmpeg = distanceDb (bands, ampegBands), toCelestion = distanceDb (bands, celestionBands);
+        const int inside = bandsInside (bands, ampegBands, celestionBands), insideRaw = bandsInside (rawBands, ampegBands, celestionBands);
+        std::printf ("%-32s %10.2f %12.2f %11d/20 %11.2f/%.2f/%2d\n", entry.label.c_str(), toAmpeg, toCelestion, inside,
+                     distanceDb (rawBands, ampegBands), distanceDb (rawBands, celestionBands), insideRaw);
+        sumAmpeg += toAmpeg;
+        sumCelestion += toCelestion;
+        sumInside += inside;
+        sumInsideRaw += insideRaw;
+        worstAmpeg = std::max (worstAmpeg, toAmpeg);
+        worstCelestion = std::max (worstCelestion, toCelestion);
         if (std::getenv ("CAB_BENCH_BANDS") != nullptr)
             for (std::size_t b = 0; b < bands.size(); ++b)
                 std::printf ("  band %2zu  drawn %7.2f  ampeg %7.2f  celestion %7.2f\n", b, bands[b] - bands[6], ampegBands[b] - ampegBands[6],
                              celestionBands[b] - celestionBands[6]);
+    }
+
+    if (haveReal && ! guitar.empty())
+    {
+        const double count = static_cast<double> (guitar.size());
+        std::printf ("mean distance: ampeg %.2f dB (worst %.2f), celestion %.2f dB (worst %.2f); bands inside %.1f/20, %.1f/20 without eq\n",
+                     sumAmpeg / count, worstAmpeg, sumCelestion / count, worstCelestion, sumInside / count, sumInsideRaw / count);
     }
 
     // One microphone of the first guitar cabinet, full length.

@@ -8,6 +8,7 @@
 #include "processor/StageTable.h"
 #include "processor/UpdateStore.h"
 #include "processor/WorkspaceHistory.h"
+#include "processor/CabSynthRequests.h"
 #include "cabinets/CabIrSlot.h"
 #include "cabinets/UserIrStore.h"
 #include "dsp/effects/BypassWire.h"
@@ -204,6 +205,15 @@ private:
     bool synthInstalled = false;
     bool* litByGuitar = nullptr;
     std::unique_ptr<ProductEngine> engine; // null when the edition has no channels
+
+    // Drawn cabinets. Declared last, so it is destroyed first and waits for its job.
+public:
+    using CabParts = cabir::synth::CabParts;
+    void requestCabSynth (const cabir::State& state, bool quick) { cabSynth.requestCabSynth (state, quick); }
+    void requestDrawnOnce (const cabir::State& state, const juce::String& text) { cabSynth.requestDrawnOnce (state, text); }
+private:
+    friend class CabSynthRequests;
+    CabSynthRequests cabSynth { *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AmpProcessor)
 

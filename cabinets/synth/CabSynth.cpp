@@ -200,17 +200,17 @@ void postToMessageThread (std::function<void()> completion)
     juce::MessageManager::callAsync (std::move (completion));
 }
 
-void queueCabSynth (juce::ThreadPool& pool, std::shared_ptr<std::unique_ptr<RenderCache>> cache, State request,
+void queueCabSynth (juce::ThreadPool& pool, std::shared_ptr<std::unique_ptr<RenderCache>> cache, State request, bool isShort,
                     std::function<bool()> isCurrent, std::function<void (CabSynthResult, State)> done, PostCompletion post)
 {
-    pool.addJob ([cache = std::move (cache), request = std::move (request), isCurrent = std::move (isCurrent), done = std::move (done),
+    pool.addJob ([cache = std::move (cache), request = std::move (request), isShort, isCurrent = std::move (isCurrent), done = std::move (done),
                   post = std::move (post)] {
         if (isCurrent != nullptr && ! isCurrent())
             return;
         CabSynthResult result;
         try
         {
-            result = synthesizeCabWav (*cache, request, false);
+            result = synthesizeCabWav (*cache, request, isShort);
         }
         catch (const std::exception&)
         {

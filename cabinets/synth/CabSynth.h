@@ -78,8 +78,8 @@ void postToMessageThread (std::function<void()> completion);
 
 /** Synthesis jobs for a processor's one-thread pool. `isCurrent` is asked when the job starts
     (a stale request does nothing); `done` gets the result through `post`. A render that throws
-    posts an empty result. */
-void queueCabSynth (juce::ThreadPool& pool, std::shared_ptr<std::unique_ptr<RenderCache>> cache, State request,
+    posts an empty result. A drawn-once job renders at full length. */
+void queueCabSynth (juce::ThreadPool& pool, std::shared_ptr<std::unique_ptr<RenderCache>> cache, State request, bool isShort,
                     std::function<bool()> isCurrent, std::function<void (CabSynthResult, State)> done,
                     PostCompletion post = postToMessageThread);
 void queueDrawnOnce (juce::ThreadPool& pool, std::shared_ptr<std::unique_ptr<RenderCache>> cache, State request, juce::String name,

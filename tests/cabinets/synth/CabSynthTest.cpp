@@ -236,9 +236,9 @@ TEST (CabSynthJobs, DrawnOnceIsACacheHitTheSecondTime)
     EXPECT_EQ (results[0].wav, results[1].wav);   // the same stored block, not a second render
 
     std::atomic<bool> ran { false };
-    queueCabSynth (pool, cache, request, [] { return false; }, [&] (CabSynthResult, cabir::State) { ran = true; }, runHere);
+    queueCabSynth (pool, cache, request, false, [] { return false; }, [&] (CabSynthResult, cabir::State) { ran = true; }, runHere);
     std::atomic<bool> fresh { false };
-    queueCabSynth (pool, cache, request, [] { return true; }, [&] (CabSynthResult r, cabir::State) { fresh = r.wav != nullptr; }, runHere);
+    queueCabSynth (pool, cache, request, false, [] { return true; }, [&] (CabSynthResult r, cabir::State) { fresh = r.wav != nullptr; }, runHere);
     for (int spin = 0; spin < 1200 && ! fresh; ++spin)
         juce::Thread::sleep (50);
     EXPECT_TRUE (fresh);
