@@ -92,8 +92,10 @@ public:
     [[nodiscard]] int latencySamples() const noexcept;
 
     // Loading side (message thread, once per timer tick).
-    /** Garbage of both stages and the player, pending rig responses, slot levels, then pump. */
+    /** collectGarbage, pending rig responses, slot levels, then pump. */
     void loadingStep (juce::ThreadPool& pool);
+    /** Frees the models and tables the audio thread has let go of. */
+    void collectGarbage();
     void pump (juce::ThreadPool& pool);
     void installLoaded (quillmark::rigplayer::Loaded& loaded, std::uint32_t serial);
 

@@ -6,9 +6,14 @@ namespace meridian::core
 {
 namespace rp = quillmark::rigplayer;
 
-void CapturedBlock::loadingStep (juce::ThreadPool& pool)
+void CapturedBlock::collectGarbage()
 {
     player.collectGarbage();
+}
+
+void CapturedBlock::loadingStep (juce::ThreadPool& pool)
+{
+    collectGarbage();
     (void) player.toneStage[0].tryInstall();
     (void) player.toneStage[1].tryInstall();
     (void) player.dryStage.tryInstall();

@@ -109,12 +109,13 @@ void unloadRig (RigPlayer& player, PlayerRig& rig)
     player.loadDone.store (0);
     player.loadRequest.store (0);
 
-    (void) player.stageA.clearModel();
-    (void) player.stageB.clearModel();
     // Overwrites a pending install of the old rig (its model id would be mistaken for the new rig's)
-    // with "no model in slot A"; the reset below then clears both slots' audio-side state.
+    // with "no model in slot A"; the reset then clears both slots' audio-side state and mutes them.
+    // The models go last: a stage without one passes its input through, which the reset keeps silent.
     player.installStage (0, &player.stageA, 0);
     player.resetRequest.store (true, std::memory_order_release);
+    (void) player.stageA.clearModel();
+    (void) player.stageB.clearModel();
 
     player.models.clear();
     player.captureModel.clear();

@@ -395,3 +395,32 @@ TEST (CapturedBlockFit, FitOneFindsLagPolarityAndLeavesAStatedBestAlone)
     ASSERT_EQ (result.size(), 1u);
     EXPECT_TRUE (result.at ("high.nam").invert);
 }
+
+TEST (CapturedBlock, SwitchControlsAndToneControlsOfTheLoadedRig)
+{
+    BlockDevicesFolder folder;
+    writePackageFolder (folder.devices, "Switches",
+                        R"({"format": "meridianrig", "chain": [{"kind": "nam",
+                            "controls": [{"name": "channel", "role": "channel", "values": ["clean", "lead"]},
+                                         {"name": "boost", "role": "boost", "values": ["On", " OFF "]},
+                                         {"name": "gain", "role": "gain", "values": ["0", "10"], "sweep": 10},
+                                         {"name": "fixed", "role": "generic", "values": ["one"]}],
+                            "tone": [{"name": "bright", "reference": "off", "grid": {"points": 2},
+                                      "positions": [{"value": "off", "db": [0, 0]}, {"value": "on", "db": [0, 3]}]}],
+                            "files": [{"file": "a.nam", "settings": {"channel": "clean", "boost": " OFF ", "gain": "0"}}]}]})",
+                        {});
+    CapturedBlock c;
+    c.devices = folder.scan();
+    EXPECT_TRUE (c.switchControls().empty()); // no rig loaded
+    c.select (c.findDeviceIndex ("Switches"));
+    const auto controls = c.switchControls();
+    ASSERT_EQ (controls.size(), 2u);
+    EXPECT_EQ (controls[0].name, "channel");
+    EXPECT_EQ (controls[0].current, 0);
+    EXPECT_EQ (controls[1].name, "boost");
+    EXPECT_EQ (controls[1].options, juce::StringArray ("On", " OFF "));
+    EXPECT_EQ (controls[1].current, 1); // a boost starts off
+    EXPECT_FALSE (c.hasToneControls);   // a stepped tone without bands does nothing
+    EXPECT_EQ (c.rig.toneSettings.at ("bright"), "off");
+    EXPECT_EQ (c.findDeviceIndex ("nothing"), -1);
+}
