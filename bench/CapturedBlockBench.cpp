@@ -198,6 +198,11 @@ int main (int argc, char** argv)
 
     std::printf ("model build alone (prepareModel, light warm): median %.1f ms, worst %.1f ms\n", median (buildMs),
                  *std::max_element (buildMs.begin(), buildMs.end()));
+    quillmark::nam::NamStage probe;
+    probe.prepare (rate, block, 1);
+    if (probe.loadModelFromMemory (bytes.getData(), bytes.getSize(), 0.0f))
+        std::printf ("slot warm-up before the player fades a new model in: %d samples of prewarm (%.1f ms of audio)\n",
+                     probe.prewarmSamples(), 1000.0 * probe.prewarmSamples() / rate);
     std::printf ("selection to first audio: worst %.1f ms\n", *std::max_element (firstAudioMs.begin(), firstAudioMs.end()));
     std::printf ("selection to first audio of the new device (median): %.1f ms\n", median (firstAudioMs));
     return 0;
