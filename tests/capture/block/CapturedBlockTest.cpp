@@ -423,4 +423,15 @@ TEST (CapturedBlock, SwitchControlsAndToneControlsOfTheLoadedRig)
     EXPECT_FALSE (c.hasToneControls);   // a stepped tone without bands does nothing
     EXPECT_EQ (c.rig.toneSettings.at ("bright"), "off");
     EXPECT_EQ (c.findDeviceIndex ("nothing"), -1);
+    EXPECT_EQ (c.player.rigKey, "load:" + std::to_string (c.rig.loadSerial)); // no rig id
+
+    // A nam stage without capture files: selected, named, but nothing loaded.
+    writePackageFolder (folder.devices, "Empty", R"({"format": "meridianrig", "chain": [{"kind": "nam", "files": []}]})", {});
+    CapturedBlock e;
+    e.devices = folder.scan();
+    e.select (e.findDeviceIndex ("Empty"));
+    EXPECT_EQ (e.selectedName, "Empty");
+    EXPECT_NE (e.pack, nullptr);
+    EXPECT_FALSE (e.player.rigLoaded);
+    EXPECT_TRUE (e.switchControls().empty());
 }
