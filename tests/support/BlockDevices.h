@@ -1,0 +1,46 @@
+#pragma once
+
+#include "capture/devices/DeviceLibrary.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <string>
+
+namespace vesper::test
+{
+/** Runs the message queue on the calling (message) thread until `done` holds or `timeoutMs` passes;
+    true when `done` held. */
+bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 20000);
+
+/** Dispatches the messages already waiting on the calling (message) thread. */
+void dispatchPendingMessages();
+
+/** Text of a linear capture at 48 kHz whose output is gain x input delayed by `delay` samples. */
+std::string delayCaptureText (int delay, float gain);
+
+/** Writes a package folder `name` with `rigJson` as its rig.json; each (member, bytes) pair beside it. */
+void writePackageFolder (const juce::File& devices, const juce::String& name, const juce::String& rigJson,
+                         const std::vector<std::pair<juce::String, juce::MemoryBlock>>& members);
+
+/** A "Devices" folder in a private temp folder, filled with packages made from the shared fixtures:
+    - "Mesa" and "Standard": one real capture each ("Mesa Mk3 HiGain.nam", "wavenet_a1_standard.nam");
+    - "Sweep": a gain control "gain" (sweep 10) over linear captures: "low.nam" (x1) at "0" and "5",
+      "high.nam" (x-0.25, 7 samples late, output_db -6) at "10"; no stored clean matches;
+    - "Broken": a capture file that is not JSON; "Missing": a capture file the package lacks.
+    `ok` is false when a fixture is absent. */
+struct BlockDevicesFolder
+{
+    BlockDevicesFolder();
+    ~BlockDevicesFolder();
+
+    BlockDevicesFolder (const BlockDevicesFolder&) = delete;
+    BlockDevicesFolder& operator= (const BlockDevicesFolder&) = delete;
+
+    [[nodiscard]] juce::Array<meridian::device::DeviceLibrary::Pack> scan() const;
+
+    juce::File root;
+    juce::File devices;
+    bool ok = false;
+};
+} // namespace vesper::test
