@@ -18,7 +18,7 @@ inline vfloat madd (vfloat a, vfloat b, vfloat c) noexcept { return a * b + c; }
 
 #include "capture/nam/kernels/KernelsBody.h"
 
-const quillmark::nam::kernels::Table table { convAccumulateImpl, convApplyImpl, plainLayerImpl, convForImpl, tanhInPlaceImpl, tanhAccumulateImpl, sigmoidInPlaceImpl, "x86-64-v2" };
+const quillmark::nam::kernels::Table table { convAccumulateImpl, convApplyImpl, plainLayerImpl, plainLayerForImpl, convForImpl, firImpl, tanhInPlaceImpl, tanhAccumulateImpl, sigmoidInPlaceImpl, "x86-64-v2" };
 
 void referenceConvApply (const float* w, const float* bias, int rows, int cols, int taps, int dilation, const float* x,
                          std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool add) noexcept
@@ -106,7 +106,23 @@ void referencePlainLayer (const quillmark::nam::kernels::PlainLayerArgs& a, int 
     }
 }
 
-const quillmark::nam::kernels::Table referenceTable { referenceConvAccumulate, referenceConvApply, referencePlainLayer, referenceConvFor, referenceTanh, referenceTanhAccumulate, referenceSigmoid,
+void referenceFir (const float* w, int taps, const float* x, float* y, float bias, int n) noexcept
+{
+    for (int t = 0; t < n; ++t)
+    {
+        float sum = bias;
+        for (int k = 0; k < taps; ++k)
+            sum += w[k] * x[t - (taps - 1 - k)];
+        y[t] = sum;
+    }
+}
+
+quillmark::nam::kernels::PlainLayerFunction referencePlainLayerFor (int channels, int, quillmark::nam::kernels::PlainActivation) noexcept
+{
+    return channels >= 1 && channels <= quillmark::nam::kernels::maxPlainChannels ? referencePlainLayer : nullptr;
+}
+
+const quillmark::nam::kernels::Table referenceTable { referenceConvAccumulate, referenceConvApply, referencePlainLayer, referencePlainLayerFor, referenceConvFor, referenceFir, referenceTanh, referenceTanhAccumulate, referenceSigmoid,
                                                       "reference" };
 
 bool cpuHasAvx2() noexcept

@@ -53,6 +53,8 @@ struct PlainLayerArgs
     std::ptrdiff_t skipStride;
 };
 
+using PlainLayerFunction = void (*) (const PlainLayerArgs& args, int n) noexcept;
+
 // Measured: up to 4 channels the fused pass wins (fewer calls, everything in registers); at 8 channels
 // the row-tiled convolution kernel is faster (fewer broadcasts per multiply-add).
 inline constexpr int maxPlainChannels = 4;
@@ -71,8 +73,14 @@ struct Table
                        std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool add) noexcept;
     /** A whole plain layer in one pass (channels 1 ... maxPlainChannels). */
     void (*plainLayer) (const PlainLayerArgs& args, int n) noexcept;
+    /** The plain layer kernel for a shape and activation (compile-time sized), chosen once per
+        layer; null above maxPlainChannels. */
+    PlainLayerFunction (*plainLayerFor) (int channels, int taps, PlainActivation activation) noexcept;
     /** The kernel for a shape (compile-time sized for the common ones), chosen once per tensor. */
     ConvFunction (*convFor) (int cols, int taps) noexcept;
+    /** One-channel FIR: y[t] = bias + sum over k of w[k] * x[t - (taps - 1 - k)], t in 0 ... n-1; x points
+        at the block's first sample, its taps - 1 past samples before it. */
+    void (*fir) (const float* w, int taps, const float* x, float* y, float bias, int n) noexcept;
     /** tanh of count consecutive floats, within 4e-7 of the C library's tanhf. */
     void (*tanhInPlace) (float* data, int count) noexcept;
     /** data = tanh (data), then sum += data, over count consecutive floats. */

@@ -134,7 +134,8 @@ void WaveNet::markPlainLayers (Array& a)
             case Activation::Kind::identity: l.plainActivation = kernels::PlainActivation::identity; break;
             default: continue;
         }
-        l.plain = true;
+        l.plainKernel = kernels::active().plainLayerFor (c.channels, l.conv.taps(), l.plainActivation);
+        l.plain = l.plainKernel != nullptr;
     }
 }
 
@@ -158,6 +159,10 @@ void WaveNet::resizeState (int maxFrames)
         for (auto& l : a.layers)
         {
             l.history.resize (maxFrames);
+            if (l.plain)
+                l.plainArgs = { l.conv.weightData(), l.conv.biasData(), l.mixin.weightData(), l.layer1x1.weightData(),
+                                l.layer1x1.biasData(), c.channels, l.conv.taps(), l.conv.dilation(), l.plainActivation,
+                                l.primary.negativeSlope(), nullptr, 0, nullptr, nullptr, 0, nullptr, 0 };
             for (const auto& f : l.films)
                 if (f.active)
                     widestFilm = std::max (widestFilm, f.mixer.outChannels());
@@ -218,15 +223,6 @@ void WaveNet::runLayer (Array& array, Layer& l, const float* x, std::ptrdiff_t x
     const std::ptrdiff_t hs = l.history.stride();
     if (h != x)
         copyRows (x, xStride, h, hs, C, n);
-    if (l.plain)
-    {
-        const kernels::PlainLayerArgs args { l.conv.weightData(), l.conv.biasData(), l.mixin.weightData(), l.layer1x1.weightData(),
-                                             l.layer1x1.biasData(), C, l.conv.taps(), l.conv.dilation(), l.plainActivation,
-                                             l.primary.negativeSlope(), h, hs, c, next, nextStride, skip.get(), s };
-        kernels::active().plainLayer (args, n);
-        l.history.commit (n);
-        return;
-    }
     if (l.films[convPreFilm].active)
         applyFilm (l.films[convPreFilm], h, hs, c, n);
     l.conv.apply (h, hs, z.get(), s, n);
@@ -320,6 +316,25 @@ void WaveNet::runLayer (Array& array, Layer& l, const float* x, std::ptrdiff_t x
         addRows (a, s, skip.get(), s, B, n);
 }
 
+inline void WaveNet::runPlainLayer (Layer& l, const float* x, std::ptrdiff_t xStride, float* next, std::ptrdiff_t nextStride,
+                                    const float* c, int n) noexcept
+{
+    float* h = l.history.beginWrite (n);
+    const std::ptrdiff_t hs = l.history.stride();
+    if (h != x)
+        copyRows (x, xStride, h, hs, l.plainArgs.channels, n);
+    kernels::PlainLayerArgs args = l.plainArgs;
+    args.x = h;
+    args.xStride = hs;
+    args.condition = c;
+    args.next = next;
+    args.nextStride = nextStride;
+    args.skip = skip.get();
+    args.skipStride = n;
+    l.plainKernel (args, n);
+    l.history.commit (n);
+}
+
 void WaveNet::runArray (Array& array, const float* in, std::ptrdiff_t inStride, const float* headIn, const float* c, int n) noexcept
 {
     const auto& cfg = array.config;
@@ -339,7 +354,10 @@ void WaveNet::runArray (Array& array, const float* in, std::ptrdiff_t inStride, 
         const bool intoHistory = array.historyHoldsInput && j + 1 < layers.size();
         float* next = intoHistory ? layers[j + 1].history.beginWrite (n) : array.x.get();
         const std::ptrdiff_t nextStride = intoHistory ? layers[j + 1].history.stride() : s;
-        runLayer (array, layers[j], x, xStride, next, nextStride, c, n);
+        if (layers[j].plain)
+            runPlainLayer (layers[j], x, xStride, next, nextStride, c, n);
+        else
+            runLayer (array, layers[j], x, xStride, next, nextStride, c, n);
         x = next;
         xStride = nextStride;
     }

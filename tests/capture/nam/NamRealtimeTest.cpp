@@ -145,6 +145,47 @@ TEST (NamRealtime, VectorConvolutionMatchesAPlainSum)
 
 namespace
 {
+// The one-channel FIR sums its taps in partial sums; vector tiles and the scalar tail must agree
+// exactly, or a capture's output would depend on how its input is split into blocks.
+TEST (NamRealtime, FirKernelMatchesAPlainSumWhateverTheSplit)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::vector<const kernels::Table*> tables { &kernels::baseline() };
+    if (kernels::avx2() != nullptr)
+        tables.push_back (kernels::avx2());
+    for (const int taps : { 1, 3, 6, 64, 67 })
+    {
+        constexpr int n = 77;
+        std::vector<float> w ((size_t) taps), x ((size_t) (taps - 1 + n));
+        for (auto& v : w)
+            v = value (random);
+        for (auto& v : x)
+            v = value (random);
+        const float bias = value (random);
+        const float* x0 = x.data() + taps - 1;
+        for (const auto* table : tables)
+        {
+            SCOPED_TRACE (std::string (table->name) + " taps " + std::to_string (taps));
+            std::vector<float> whole ((size_t) n), pieces ((size_t) n);
+            table->fir (w.data(), taps, x0, whole.data(), bias, n);
+            for (int t = 0; t < n; ++t)
+            {
+                double expected = bias;
+                for (int k = 0; k < taps; ++k)
+                    expected += (double) w[(size_t) k] * x0[t - (taps - 1 - k)];
+                ASSERT_NEAR (whole[(size_t) t], expected, 1e-5) << "t " << t;
+            }
+            for (int t = 0, piece = 1; t < n; t += piece, piece = piece % 17 + 3)
+            {
+                const int count = std::min (piece, n - t);
+                table->fir (w.data(), taps, x0 + t, pieces.data() + t, bias, count);
+            }
+            EXPECT_EQ (pieces, whole);
+        }
+    }
+}
+
 TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
 {
     std::mt19937 random (11);
@@ -155,9 +196,10 @@ TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
     for (int channels = 1; channels <= kernels::maxPlainChannels; ++channels)
         for (auto activation : { kernels::PlainActivation::identity, kernels::PlainActivation::tanh, kernels::PlainActivation::relu,
                                  kernels::PlainActivation::leakyRelu })
-            for (int n : { 1, 7, 16, 37, 64 })
+            for (int n : { 1, 7, 16, 24, 37, 64 })
+            for (int taps : { 2, 3 })
             {
-                const int taps = 3, dilation = 5, lookback = (taps - 1) * dilation;
+                const int dilation = 5, lookback = (taps - 1) * dilation;
                 const std::ptrdiff_t xStride = lookback + n + 2;
                 const auto randoms = [&] (size_t count) {
                     std::vector<float> v (count);
@@ -182,7 +224,8 @@ TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
                 const auto exact = run (kernels::reference(), exactSkip);
                 for (const auto* table : tables)
                 {
-                    SCOPED_TRACE (std::string (table->name) + " channels " + std::to_string (channels) + " n " + std::to_string (n));
+                    SCOPED_TRACE (std::string (table->name) + " channels " + std::to_string (channels) + " n " + std::to_string (n)
+                                  + " taps " + std::to_string (taps));
                     const auto next = run (*table, skip);
                     for (size_t i = 0; i < next.size(); ++i)
                     {
