@@ -36,6 +36,15 @@ public:
     {
         run (x, xStride, y, yStride, numFrames, true, y, yStride);
     }
+    /** y = bias + W * x + M * mixIn, M a 1x1 mixer with as many outputs, in one pass (the sums of apply
+        followed by M's accumulate, in the same order). */
+    void applyWithMixer (const float* x, std::ptrdiff_t xStride, const DenseConv& mixer, const float* mixIn,
+                         std::ptrdiff_t mixInStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept
+    {
+        const kernels::ConvArgs args { w.data(), biased ? b.data() : nullptr, numOut, numIn, numTaps, dilationSamples, x, xStride,
+                                       y, yStride, nullptr, 0, mixer.w.data(), mixer.numIn, mixIn, mixInStride };
+        kernel (args, numFrames);
+    }
     /** y = bias + W * x. */
     void apply (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept
     {
@@ -67,7 +76,7 @@ private:
               const float* addend, std::ptrdiff_t addendStride) const noexcept
     {
         const kernels::ConvArgs args { w.data(), withBias && biased ? b.data() : nullptr, numOut, numIn, numTaps, dilationSamples,
-                                       x, xStride, y, yStride, addend, addendStride };
+                                       x, xStride, y, yStride, addend, addendStride, nullptr, 0, nullptr, 0 };
         kernel (args, n);
     }
 };

@@ -69,6 +69,8 @@ void referenceConvShape (const quillmark::nam::kernels::ConvArgs& a, int n) noex
             for (int t = 0; t < n; ++t)
                 a.y[r * a.yStride + t] = a.addend[r * a.addendStride + t];
     referenceConvApply (a.w, a.bias, a.rows, a.cols, a.taps, a.dilation, a.x, a.xStride, a.y, a.yStride, n, a.addend != nullptr);
+    if (a.mix != nullptr)
+        referenceConvApply (a.mix, nullptr, a.rows, a.mixCols, 1, 1, a.mixIn, a.mixInStride, a.y, a.yStride, n, true);
 }
 
 quillmark::nam::kernels::ConvFunction referenceConvFor (int, int) noexcept { return referenceConvShape; }

@@ -5,8 +5,9 @@
 namespace quillmark::nam::kernels
 {
 /** One convolution call: y = addend + bias + sum over taps k and inputs c of
-    w[(k * rows + r) * cols + c] * x[c][t - (taps - 1 - k) * dilation]; bias and addend may be null
-    (no term). The addend may be y itself (accumulate) or another signal of the same shape. */
+    w[(k * rows + r) * cols + c] * x[c][t - (taps - 1 - k) * dilation], then plus the 1x1 mixer
+    sum over c of mix[r * mixCols + c] * mixIn[c][t] when mix is set; bias, addend and mix may be
+    null (no term). The addend may be y itself (accumulate) or another signal of the same shape. */
 struct ConvArgs
 {
     const float* w;
@@ -18,6 +19,10 @@ struct ConvArgs
     std::ptrdiff_t yStride;
     const float* addend;
     std::ptrdiff_t addendStride;
+    const float* mix;
+    int mixCols;
+    const float* mixIn;
+    std::ptrdiff_t mixInStride;
 };
 
 using ConvFunction = void (*) (const ConvArgs& args, int n) noexcept;

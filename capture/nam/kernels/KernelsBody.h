@@ -21,7 +21,7 @@ inline vfloat vmax (vfloat a, vfloat b) noexcept { return select ((vint) (a > b)
 // sizes; 0 means "given at run time".
 using quillmark::nam::kernels::ConvArgs;
 
-template <int RT, int VT, int COLS, int TAPS>
+template <int RT, int VT, int COLS, int TAPS, bool MIX>
 inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
 {
     const int cols = COLS > 0 ? COLS : a.cols;
@@ -53,12 +53,25 @@ inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
             }
         }
     }
+    if constexpr (MIX)
+        for (int c = 0; c < a.mixCols; ++c)
+        {
+            vfloat xv[VT];
+            for (int v = 0; v < VT; ++v)
+                xv[v] = loadv (a.mixIn + c * a.mixInStride + t0 + lanes * v);
+            for (int r = 0; r < RT; ++r)
+            {
+                const vfloat wv = splat (a.mix[(r0 + r) * a.mixCols + c]);
+                for (int v = 0; v < VT; ++v)
+                    acc[r][v] = madd (wv, xv[v], acc[r][v]);
+            }
+        }
     for (int r = 0; r < RT; ++r)
         for (int v = 0; v < VT; ++v)
             storev (y + r * a.yStride + lanes * v, acc[r][v]);
 }
 
-template <int RT, int COLS, int TAPS>
+template <int RT, int COLS, int TAPS, bool MIX>
 inline void convTail (const ConvArgs& a, int r0, int t0, int n) noexcept
 {
     const int cols = COLS > 0 ? COLS : a.cols;
@@ -82,38 +95,54 @@ inline void convTail (const ConvArgs& a, int r0, int t0, int n) noexcept
                     acc[r] = madd (wk[r * cols + c], xs, acc[r]);
             }
         }
+        if constexpr (MIX)
+            for (int c = 0; c < a.mixCols; ++c)
+            {
+                const float xs = a.mixIn[c * a.mixInStride + t];
+                for (int r = 0; r < RT; ++r)
+                    acc[r] = madd (a.mix[(r0 + r) * a.mixCols + c], xs, acc[r]);
+            }
         for (int r = 0; r < RT; ++r)
             a.y[(r0 + r) * a.yStride + t] = acc[r];
     }
 }
 
-template <int RT, int COLS, int TAPS>
+template <int RT, int COLS, int TAPS, bool MIX>
 inline void convRows (const ConvArgs& a, int r0, int n) noexcept
 {
     int t = 0;
     for (; t + 3 * lanes <= n; t += 3 * lanes)
-        convTile<RT, 3, COLS, TAPS> (a, r0, t);
+        convTile<RT, 3, COLS, TAPS, MIX> (a, r0, t);
     for (; t + 2 * lanes <= n; t += 2 * lanes)
-        convTile<RT, 2, COLS, TAPS> (a, r0, t);
+        convTile<RT, 2, COLS, TAPS, MIX> (a, r0, t);
     for (; t + lanes <= n; t += lanes)
-        convTile<RT, 1, COLS, TAPS> (a, r0, t);
+        convTile<RT, 1, COLS, TAPS, MIX> (a, r0, t);
     if (t < n)
-        convTail<RT, COLS, TAPS> (a, r0, t, n);
+        convTail<RT, COLS, TAPS, MIX> (a, r0, t, n);
+}
+
+template <int COLS, int TAPS, bool MIX>
+void convShapeRows (const ConvArgs& a, int n) noexcept
+{
+    int r = 0;
+    for (; r + 4 <= a.rows; r += 4)
+        convRows<4, COLS, TAPS, MIX> (a, r, n);
+    switch (a.rows - r)
+    {
+        case 3: convRows<3, COLS, TAPS, MIX> (a, r, n); break;
+        case 2: convRows<2, COLS, TAPS, MIX> (a, r, n); break;
+        case 1: convRows<1, COLS, TAPS, MIX> (a, r, n); break;
+        default: break;
+    }
 }
 
 template <int COLS, int TAPS>
 void convShape (const ConvArgs& a, int n) noexcept
 {
-    int r = 0;
-    for (; r + 4 <= a.rows; r += 4)
-        convRows<4, COLS, TAPS> (a, r, n);
-    switch (a.rows - r)
-    {
-        case 3: convRows<3, COLS, TAPS> (a, r, n); break;
-        case 2: convRows<2, COLS, TAPS> (a, r, n); break;
-        case 1: convRows<1, COLS, TAPS> (a, r, n); break;
-        default: break;
-    }
+    if (a.mix != nullptr)
+        convShapeRows<COLS, TAPS, true> (a, n);
+    else
+        convShapeRows<COLS, TAPS, false> (a, n);
 }
 
 quillmark::nam::kernels::ConvFunction convForImpl (int cols, int taps) noexcept
@@ -135,7 +164,7 @@ quillmark::nam::kernels::ConvFunction convForImpl (int cols, int taps) noexcept
 void convImpl (const float* w, const float* bias, int rows, int cols, int taps, int dilation, const float* x,
                std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool add) noexcept
 {
-    const ConvArgs a { w, bias, rows, cols, taps, dilation, x, xStride, y, yStride, add ? y : nullptr, yStride };
+    const ConvArgs a { w, bias, rows, cols, taps, dilation, x, xStride, y, yStride, add ? y : nullptr, yStride, nullptr, 0, nullptr, 0 };
     convForImpl (cols, taps) (a, n);
 }
 

@@ -225,7 +225,12 @@ void WaveNet::runLayer (Array& array, Layer& l, const float* x, std::ptrdiff_t x
         copyRows (x, xStride, h, hs, C, n);
     if (l.films[convPreFilm].active)
         applyFilm (l.films[convPreFilm], h, hs, c, n);
-    l.conv.apply (h, hs, z.get(), s, n);
+    // Without FiLMs between them the convolution and the input mixer run as one pass.
+    const bool mixerFused = ! l.films[convPostFilm].active && ! l.films[inputMixinPreFilm].active && ! l.films[inputMixinPostFilm].active;
+    if (mixerFused)
+        l.conv.applyWithMixer (h, hs, l.mixin, c, s, z.get(), s, n);
+    else
+        l.conv.apply (h, hs, z.get(), s, n);
     l.history.commit (n);
     if (l.films[convPostFilm].active)
         applyFilm (l.films[convPostFilm], z.get(), s, c, n);
@@ -244,7 +249,7 @@ void WaveNet::runLayer (Array& array, Layer& l, const float* x, std::ptrdiff_t x
         applyFilm (l.films[inputMixinPostFilm], scratch.get(), s, c, n);
         addRows (scratch.get(), s, z.get(), s, G, n);
     }
-    else
+    else if (! mixerFused)
         l.mixin.accumulate (mixInput, s, z.get(), s, n);
     if (l.films[activationPreFilm].active)
         applyFilm (l.films[activationPreFilm], z.get(), s, c, n);
@@ -316,16 +321,14 @@ void WaveNet::runLayer (Array& array, Layer& l, const float* x, std::ptrdiff_t x
         addRows (a, s, skip.get(), s, B, n);
 }
 
+// A plain layer's input always sits in its own history (plain arrays keep no FiLM before the
+// convolution), so x is where the history's next frames go.
 inline void WaveNet::runPlainLayer (Layer& l, const float* x, std::ptrdiff_t xStride, float* next, std::ptrdiff_t nextStride,
                                     const float* c, int n) noexcept
 {
-    float* h = l.history.beginWrite (n);
-    const std::ptrdiff_t hs = l.history.stride();
-    if (h != x)
-        copyRows (x, xStride, h, hs, l.plainArgs.channels, n);
-    kernels::PlainLayerArgs args = l.plainArgs;
-    args.x = h;
-    args.xStride = hs;
+    auto& args = l.plainArgs;
+    args.x = x;
+    args.xStride = xStride;
     args.condition = c;
     args.next = next;
     args.nextStride = nextStride;
