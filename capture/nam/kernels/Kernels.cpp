@@ -84,7 +84,9 @@ void referencePlainLayer (const quillmark::nam::kernels::PlainLayerArgs& a, int 
     {
         for (int r = 0; r < c; ++r)
         {
-            float sum = a.convBias[r] + a.mixWeights[r] * a.condition[t];
+            float sum = a.convBias[r] + a.mixWeights[r * a.conditionChannels] * a.condition[t];
+            for (int j = 1; j < a.conditionChannels; ++j)
+                sum += a.mixWeights[r * a.conditionChannels + j] * a.condition[j * a.conditionStride + t];
             for (int k = 0; k < a.taps; ++k)
                 for (int col = 0; col < c; ++col)
                     sum += a.convWeights[(k * c + r) * c + col] * a.x[col * a.xStride + t - (std::ptrdiff_t) (a.taps - 1 - k) * a.dilation];

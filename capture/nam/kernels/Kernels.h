@@ -36,14 +36,14 @@ enum class PlainActivation
     leakyRelu
 };
 
-/** One plain WaveNet layer of C = B <= maxPlainChannels channels and one condition channel:
-    z = bias + mix * c + conv (x); a = act (z); skip += a; next = x + residualBias + residual * a.
+/** One plain WaveNet layer of C = B <= maxPlainChannels channels and 1 ... maxPlainChannels condition
+    channels: z = bias + mix * c + conv (x); a = act (z); skip += a; next = x + residualBias + residual * a.
     x points at the block inside the layer's input history; next must not overlap it. */
 struct PlainLayerArgs
 {
     const float* convWeights; // [tap][row][column]
     const float* convBias;
-    const float* mixWeights; // one per row
+    const float* mixWeights; // [row][condition channel]
     const float* residualWeights; // [row][column]
     const float* residualBias;
     int channels, taps, dilation;
@@ -56,6 +56,8 @@ struct PlainLayerArgs
     std::ptrdiff_t nextStride;
     float* skip;
     std::ptrdiff_t skipStride;
+    int conditionChannels;
+    std::ptrdiff_t conditionStride;
 };
 
 using PlainLayerFunction = void (*) (const PlainLayerArgs& args, int n) noexcept;

@@ -283,11 +283,18 @@ inline void plainLayerTile (const PlainLayerArgs& a, int t0) noexcept
     constexpr int step = sizeof (T) / sizeof (float);
     const T like {};
     T z[C][VT];
+    const int mixCols = a.conditionChannels;
     for (int v = 0; v < VT; ++v)
     {
         const T c = loadAs (like, a.condition + t0 + step * v);
         for (int r = 0; r < C; ++r)
-            z[r][v] = madd (broadcastAs (like, a.mixWeights[r]), c, broadcastAs (like, a.convBias[r]));
+            z[r][v] = madd (broadcastAs (like, a.mixWeights[r * mixCols]), c, broadcastAs (like, a.convBias[r]));
+        for (int j = 1; j < mixCols; ++j)
+        {
+            const T cj = loadAs (like, a.condition + j * a.conditionStride + t0 + step * v);
+            for (int r = 0; r < C; ++r)
+                z[r][v] = madd (broadcastAs (like, a.mixWeights[r * mixCols + j]), cj, z[r][v]);
+        }
     }
     for (int k = 0; k < taps; ++k)
     {

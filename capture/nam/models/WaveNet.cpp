@@ -117,7 +117,7 @@ void WaveNet::markPlainLayers (Array& a)
     for (const auto& f : c.films)
         anyFilm = anyFilm || f.active;
     const bool arrayQualifies = ! anyFilm && a.historyHoldsInput && c.layer1x1Active && ! c.head1x1Active && c.groupsInput == 1
-                                && c.groupsInputMixin == 1 && c.layer1x1Groups == 1 && c.conditionSize == 1
+                                && c.groupsInputMixin == 1 && c.layer1x1Groups == 1 && c.conditionSize <= kernels::maxPlainChannels
                                 && c.channels == c.bottleneck && c.channels <= kernels::maxPlainChannels;
     if (! arrayQualifies)
         return;
@@ -162,7 +162,7 @@ void WaveNet::resizeState (int maxFrames)
             if (l.plain)
                 l.plainArgs = { l.conv.weightData(), l.conv.biasData(), l.mixin.weightData(), l.layer1x1.weightData(),
                                 l.layer1x1.biasData(), c.channels, l.conv.taps(), l.conv.dilation(), l.plainActivation,
-                                l.primary.negativeSlope(), nullptr, 0, nullptr, nullptr, 0, nullptr, 0 };
+                                l.primary.negativeSlope(), nullptr, 0, nullptr, nullptr, 0, nullptr, 0, c.conditionSize, 0 };
             for (const auto& f : l.films)
                 if (f.active)
                     widestFilm = std::max (widestFilm, f.mixer.outChannels());
@@ -330,6 +330,7 @@ inline void WaveNet::runPlainLayer (Layer& l, const float* x, std::ptrdiff_t xSt
     args.x = x;
     args.xStride = xStride;
     args.condition = c;
+    args.conditionStride = n;
     args.next = next;
     args.nextStride = nextStride;
     args.skip = skip.get();

@@ -198,6 +198,7 @@ TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
                                  kernels::PlainActivation::leakyRelu })
             for (int n : { 1, 7, 16, 24, 37, 64 })
             for (int taps : { 2, 3 })
+            for (int conditionChannels : { 1, 3 })
             {
                 const int dilation = 5, lookback = (taps - 1) * dilation;
                 const std::ptrdiff_t xStride = lookback + n + 2;
@@ -208,15 +209,15 @@ TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
                     return v;
                 };
                 const auto conv = randoms ((size_t) (taps * channels * channels)), bias = randoms ((size_t) channels),
-                           mix = randoms ((size_t) channels), residual = randoms ((size_t) (channels * channels)),
+                           mix = randoms ((size_t) (channels * conditionChannels)), residual = randoms ((size_t) (channels * channels)),
                            residualBias = randoms ((size_t) channels), x = randoms ((size_t) (xStride * channels)),
-                           condition = randoms ((size_t) n), skip0 = randoms ((size_t) (channels * n));
+                           condition = randoms ((size_t) (n * conditionChannels)), skip0 = randoms ((size_t) (channels * n));
                 const auto run = [&] (const kernels::Table& table, std::vector<float>& skip) {
                     std::vector<float> next ((size_t) (channels * n));
                     skip = skip0;
                     const kernels::PlainLayerArgs args { conv.data(), bias.data(), mix.data(), residual.data(), residualBias.data(),
                                                          channels, taps, dilation, activation, 0.2f, x.data() + lookback, xStride,
-                                                         condition.data(), next.data(), n, skip.data(), n };
+                                                         condition.data(), next.data(), n, skip.data(), n, conditionChannels, n };
                     table.plainLayer (args, n);
                     return next;
                 };
@@ -225,7 +226,7 @@ TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
                 for (const auto* table : tables)
                 {
                     SCOPED_TRACE (std::string (table->name) + " channels " + std::to_string (channels) + " n " + std::to_string (n)
-                                  + " taps " + std::to_string (taps));
+                                  + " taps " + std::to_string (taps) + " condition " + std::to_string (conditionChannels));
                     const auto next = run (*table, skip);
                     for (size_t i = 0; i < next.size(); ++i)
                     {
