@@ -365,6 +365,11 @@ void WaveNet::runArray (Array& array, const float* in, std::ptrdiff_t inStride, 
         x = next;
         xStride = nextStride;
     }
+    if (array.head.lookback() == 0) // a 1x1 head needs no history
+    {
+        array.head.apply (skip.get(), s, array.headOut.get(), s, n);
+        return;
+    }
     float* h = array.headHistory.beginWrite (n);
     copyRows (skip.get(), s, h, array.headHistory.stride(), cfg.skipWidth(), n);
     array.head.apply (h, array.headHistory.stride(), array.headOut.get(), s, n);
@@ -374,9 +379,15 @@ void WaveNet::runArray (Array& array, const float* in, std::ptrdiff_t inStride, 
 void WaveNet::processBlock (const float* const* input, float* const* output, int n) noexcept
 {
     const std::ptrdiff_t s = n;
-    for (int ch = 0; ch < NumInputChannels(); ++ch)
-        std::copy (input[ch], input[ch] + n, inputSignal.get() + ch * s);
-    const float* c = inputSignal.get();
+    // A mono input is read where it is (output is written only at the end, so in place is fine).
+    const float* in = input[0];
+    if (NumInputChannels() > 1)
+    {
+        for (int ch = 0; ch < NumInputChannels(); ++ch)
+            std::copy (input[ch], input[ch] + n, inputSignal.get() + ch * s);
+        in = inputSignal.get();
+    }
+    const float* c = in;
     if (condition != nullptr)
     {
         for (int r = 0; r < conditionSize; ++r)
@@ -385,7 +396,6 @@ void WaveNet::processBlock (const float* const* input, float* const* output, int
         c = conditionSignal.get();
     }
 
-    const float* in = inputSignal.get();
     const float* headIn = nullptr;
     for (auto& a : arrays)
     {
@@ -396,6 +406,17 @@ void WaveNet::processBlock (const float* const* input, float* const* output, int
 
     Signal& last = arrays.back().headOut;
     const int lastRows = last.rows();
+    if (postHead.empty())
+    {
+        for (int o = 0; o < NumOutputChannels(); ++o)
+        {
+            const float* row = last.get() + o * s;
+            float* out = output[o];
+            for (int t = 0; t < n; ++t)
+                out[t] = row[t] * headScale;
+        }
+        return;
+    }
     for (int r = 0; r < lastRows; ++r)
     {
         float* row = last.get() + r * s;
