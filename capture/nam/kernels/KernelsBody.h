@@ -157,6 +157,8 @@ quillmark::nam::kernels::ConvFunction convForImpl (int cols, int taps) noexcept
     VESPER_NAM_SHAPE (4, 3) VESPER_NAM_SHAPE (4, 1) VESPER_NAM_SHAPE (2, 3) VESPER_NAM_SHAPE (2, 1)
     VESPER_NAM_SHAPE (8, 6) VESPER_NAM_SHAPE (8, 15) VESPER_NAM_SHAPE (3, 6) VESPER_NAM_SHAPE (3, 15)
     VESPER_NAM_SHAPE (3, 3) VESPER_NAM_SHAPE (3, 1) VESPER_NAM_SHAPE (1, 16) VESPER_NAM_SHAPE (1, 3) VESPER_NAM_SHAPE (1, 1)
+    // ConvNet blocks (kernel 2)
+    VESPER_NAM_SHAPE (16, 2) VESPER_NAM_SHAPE (8, 2) VESPER_NAM_SHAPE (4, 2) VESPER_NAM_SHAPE (1, 2)
 #undef VESPER_NAM_SHAPE
     return convShape<0, 0>;
 }
