@@ -3,10 +3,12 @@
 // Prints a line per case and, last, the worst ratio ours / cheaper JUCE for responses of
 // one second and longer.
 #include "dsp/convolution/PartitionedConvolver.h"
+#include "dsp/fft/RealFft.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -141,6 +143,63 @@ Timing runJuce (const Channels& response, const Channels& signal, int block, int
     });
 }
 
+constexpr int stagePartSizes[] = { 128, 256, 512, 1024, 2048 };
+constexpr int stageCount = 5;
+
+// The work that cannot be moved away from the sample at which an FFT stage completes a block: per
+// channel, the forward transform of the window just filled, its product with partition 0 and the
+// inverse transform, since each stage's first partition starts one partition size into the response
+// and its result is due at the very next sample. Least of many runs, seconds per stage.
+std::array<double, stageCount> stageBoundarySeconds (int channels)
+{
+    std::array<double, stageCount> seconds {};
+    for (int s = 0; s < stageCount; ++s)
+    {
+        const int partSize = stagePartSizes[s];
+        meridian::dsp::RealFft fft;
+        if (! fft.prepare (2 * partSize))
+            return {};
+        meridian::dsp::AlignedFloats time, spectrum, partition, sum, out;
+        for (auto* buffer : { &time, &spectrum, &partition, &sum, &out })
+            buffer->resize (static_cast<std::size_t> (2 * partSize));
+        for (int i = 0; i < 2 * partSize; ++i)
+            time[static_cast<std::size_t> (i)] = std::sin (0.01f * static_cast<float> (i));
+        fft.forward (time.data(), partition.data());
+        double best = 1.0;
+        for (int run = 0; run < 300; ++run)
+        {
+            const auto start = Clock::now();
+            for (int c = 0; c < channels; ++c)
+            {
+                fft.forward (time.data(), spectrum.data());
+                sum.clear();
+                fft.multiplyAccumulate (spectrum.data(), partition.data(), sum.data());
+                fft.inverse (sum.data(), out.data());
+            }
+            best = std::min (best, std::chrono::duration<double> (Clock::now() - start).count());
+        }
+        seconds[static_cast<std::size_t> (s)] = best;
+    }
+    return seconds;
+}
+
+// Least worst/mean block time that this stage layout allows: the block in which every stage completes
+// (each 2048th sample) carries all their transforms, where an average block carries its share; the
+// rest of the work (head, spread partitions) is taken as evenly spread already.
+double floorToMean (const std::array<double, stageCount>& stageSeconds, int block, double meanBlockSeconds)
+{
+    double worst = 0.0, average = 0.0;
+    for (int s = 0; s < stageCount; ++s)
+    {
+        const double perBlock = static_cast<double> (block) / stagePartSizes[s];
+        worst += std::max (1.0, perBlock) * stageSeconds[static_cast<std::size_t> (s)];
+        average += perBlock * stageSeconds[static_cast<std::size_t> (s)];
+    }
+    if (meanBlockSeconds <= 0.0)
+        return 0.0;
+    return (std::max (0.0, meanBlockSeconds - average) + worst) / meanBlockSeconds;
+}
+
 void keepQuieter (Timing& kept, Timing&& candidate)
 {
     if (kept.output.empty() || (! candidate.output.empty() && candidate.corePercent < kept.corePercent))
@@ -173,8 +232,22 @@ int main()
     std::printf ("cost in %% of one core; JUCE uniform and two-stage (512 head), both zero latency\n");
     std::printf ("block-time spread as worst and 99.9th-percentile block over the mean block, ours and the cheaper JUCE form;\n"
                  "rel diff: largest difference of our output from JUCE's over its peak\n");
-    std::printf ("%-6s %-3s %-5s %9s %11s %11s %12s %10s %10s %11s %9s\n", "IR s", "ch", "block", "ours %", "JUCE uni %", "JUCE 512 %",
-                 "ours/cheaper", "worst/mean", "p99.9/mean", "JUCE p99.9", "rel diff");
+    const std::array<double, stageCount> stageSeconds[2] = { stageBoundarySeconds (1), stageBoundarySeconds (2) };
+    std::printf ("work due at the sample where a stage completes a block (forward, partition 0, inverse), in us:\n");
+    for (int c = 0; c < 2; ++c)
+    {
+        double total = 0.0;
+        std::printf ("  %s:", c == 0 ? "mono  " : "stereo");
+        for (int s = 0; s < stageCount; ++s)
+        {
+            std::printf (" %d: %.2f", stagePartSizes[s], stageSeconds[c][static_cast<std::size_t> (s)] * 1e6);
+            total += stageSeconds[c][static_cast<std::size_t> (s)];
+        }
+        std::printf ("; all five (each 2048th sample): %.2f\n", total * 1e6);
+    }
+    std::printf ("floor: least worst/mean block time this stage layout allows (see the figures above)\n");
+    std::printf ("%-6s %-3s %-5s %9s %11s %11s %12s %10s %10s %7s %11s %9s\n", "IR s", "ch", "block", "ours %", "JUCE uni %", "JUCE 512 %",
+                 "ours/cheaper", "worst/mean", "p99.9/mean", "floor", "JUCE p99.9", "rel diff");
 
     double worstRatio = 0.0;
     const int warmUp = static_cast<int> (warmUpSeconds * sampleRate);
@@ -200,9 +273,11 @@ int main()
                 if (seconds >= 1.0)
                     worstRatio = std::max (worstRatio, ratio);
                 const double difference = ours.output.empty() || uniform.output.empty() ? -1.0 : relativeDifference (ours.output, uniform.output, warmUp);
-                std::printf ("%-6.1f %-3d %-5d %9.3f %11.3f %11.3f %12.3f %10.2f %10.2f %11.2f %9.1e\n", seconds, channels, block,
+                const double meanBlockSeconds = ours.corePercent / 100.0 * block / sampleRate;
+                const double floor = floorToMean (stageSeconds[channels - 1], block, meanBlockSeconds);
+                std::printf ("%-6.1f %-3d %-5d %9.3f %11.3f %11.3f %12.3f %10.2f %10.2f %7.2f %11.2f %9.1e\n", seconds, channels, block,
                              ours.corePercent, uniform.corePercent, twoStage.corePercent, ratio, ours.worstToMean,
-                             ours.p999ToMean, cheaperForm.p999ToMean, difference);
+                             ours.p999ToMean, floor, cheaperForm.p999ToMean, difference);
                 std::fflush (stdout);
             }
         }

@@ -40,33 +40,4 @@ void DenseConv::load (WeightReader& reader)
         reader.read (b.data(), b.size());
     kernel = kernels::active().convFor (numIn, numTaps);
 }
-
-void DenseConv::run (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool withBias,
-                     const float* addend, std::ptrdiff_t addendStride) const noexcept
-{
-    const kernels::ConvArgs args { w.data(), withBias && biased ? b.data() : nullptr, numOut, numIn, numTaps, dilationSamples,
-                                   x, xStride, y, yStride, addend, addendStride };
-    kernel (args, n);
-}
-
-void DenseConv::accumulate (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n) const noexcept
-{
-    run (x, xStride, y, yStride, n, false, y, yStride);
-}
-
-void DenseConv::apply (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n) const noexcept
-{
-    run (x, xStride, y, yStride, n, true, nullptr, 0);
-}
-
-void DenseConv::applyPlus (const float* x, std::ptrdiff_t xStride, const float* addend, std::ptrdiff_t addendStride, float* y,
-                           std::ptrdiff_t yStride, int n) const noexcept
-{
-    run (x, xStride, y, yStride, n, true, addend, addendStride);
-}
-
-void DenseConv::applyAdding (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n) const noexcept
-{
-    run (x, xStride, y, yStride, n, true, y, yStride);
-}
 } // namespace quillmark::nam

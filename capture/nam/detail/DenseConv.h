@@ -21,14 +21,35 @@ public:
     void load (WeightReader& reader);
 
     /** y += W * x; x points at the block's first frame inside a history that reaches lookback() back. */
-    void accumulate (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept;
+    void accumulate (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept
+    {
+        run (x, xStride, y, yStride, numFrames, false, y, yStride);
+    }
     /** y = addend + bias + W * x (addend may be y). */
     void applyPlus (const float* x, std::ptrdiff_t xStride, const float* addend, std::ptrdiff_t addendStride, float* y,
-                    std::ptrdiff_t yStride, int numFrames) const noexcept;
+                    std::ptrdiff_t yStride, int numFrames) const noexcept
+    {
+        run (x, xStride, y, yStride, numFrames, true, addend, addendStride);
+    }
     /** y += bias + W * x. */
-    void applyAdding (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept;
+    void applyAdding (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept
+    {
+        run (x, xStride, y, yStride, numFrames, true, y, yStride);
+    }
+    /** y = bias + W * x + M * mixIn, M a 1x1 mixer with as many outputs, in one pass (the sums of apply
+        followed by M's accumulate, in the same order). */
+    void applyWithMixer (const float* x, std::ptrdiff_t xStride, const DenseConv& mixer, const float* mixIn,
+                         std::ptrdiff_t mixInStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept
+    {
+        const kernels::ConvArgs args { w.data(), biased ? b.data() : nullptr, numOut, numIn, numTaps, dilationSamples, x, xStride,
+                                       y, yStride, nullptr, 0, mixer.w.data(), mixer.numIn, mixIn, mixInStride };
+        kernel (args, numFrames);
+    }
     /** y = bias + W * x. */
-    void apply (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept;
+    void apply (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept
+    {
+        run (x, xStride, y, yStride, numFrames, true, nullptr, 0);
+    }
 
     [[nodiscard]] int inChannels() const noexcept { return numIn; }
     [[nodiscard]] int outChannels() const noexcept { return numOut; }
@@ -52,6 +73,11 @@ private:
     kernels::ConvFunction kernel = nullptr; // chosen for the shape when the weights are loaded
 
     void run (const float* x, std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool withBias,
-              const float* addend, std::ptrdiff_t addendStride) const noexcept;
+              const float* addend, std::ptrdiff_t addendStride) const noexcept
+    {
+        const kernels::ConvArgs args { w.data(), withBias && biased ? b.data() : nullptr, numOut, numIn, numTaps, dilationSamples,
+                                       x, xStride, y, yStride, addend, addendStride, nullptr, 0, nullptr, 0 };
+        kernel (args, n);
+    }
 };
 } // namespace quillmark::nam

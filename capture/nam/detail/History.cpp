@@ -13,22 +13,19 @@ void History::configure (int numChannels, int lookbackFrames) noexcept
 
 void History::resize (int maxBlock)
 {
-    capacity = 2 * lookback + std::max (maxBlock, 1) + std::min (8 * std::max (maxBlock, 1), 1024);
+    const int block = std::max (maxBlock, 1);
+    capacity = 2 * lookback + block + std::max (lookback, std::min (8 * block, 1024));
     data.assign ((size_t) channels * (size_t) capacity, 0.0f);
     pos = lookback;
 }
 
-float* History::beginWrite (int n) noexcept
+void History::rewind() noexcept
 {
-    if (pos + n > capacity)
+    for (int c = 0; c < channels; ++c)
     {
-        for (int c = 0; c < channels; ++c)
-        {
-            float* row = data.data() + (std::ptrdiff_t) c * capacity;
-            std::memmove (row, row + pos - lookback, sizeof (float) * (size_t) lookback);
-        }
-        pos = lookback;
+        float* row = data.data() + (std::ptrdiff_t) c * capacity;
+        std::memmove (row, row + pos - lookback, sizeof (float) * (size_t) lookback);
     }
-    return data.data() + pos;
+    pos = lookback;
 }
 } // namespace quillmark::nam

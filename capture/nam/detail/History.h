@@ -5,10 +5,11 @@
 
 namespace quillmark::nam
 {
-/** Planar input history of a convolution: channels rows of (2 * lookback + maxBlock + slack) frames,
-    slack up to 1024 frames. A block is written after the history; when it would run past the end the
-    last lookback frames move to the front, so every tap reads one contiguous run (the slack makes
-    those moves rare for short histories). */
+/** Planar input history of a convolution: channels rows of (2 * lookback + maxBlock + slack) frames.
+    A block is written after the history; when it would run past the end the last lookback frames move
+    to the front, so every tap reads one contiguous run. The slack (at least the lookback, and up to
+    1024 frames or 8 blocks beyond it) keeps those moves to well under one frame per frame written,
+    whatever the block size. */
 class History
 {
 public:
@@ -17,11 +18,18 @@ public:
     void resize (int maxBlock);
 
     /** Where the next numFrames frames go (channel c at + c * stride()); audio thread. */
-    [[nodiscard]] float* beginWrite (int numFrames) noexcept;
+    [[nodiscard]] float* beginWrite (int numFrames) noexcept
+    {
+        if (pos + numFrames > capacity)
+            rewind();
+        return data.data() + pos;
+    }
     void commit (int numFrames) noexcept { pos += numFrames; }
     [[nodiscard]] std::ptrdiff_t stride() const noexcept { return capacity; }
 
 private:
+    void rewind() noexcept;
+
     std::vector<float> data;
     int channels = 0;
     int lookback = 0;

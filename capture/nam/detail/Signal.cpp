@@ -12,17 +12,6 @@ void Signal::resize (int rowsWanted, int maxBlock)
     data.assign ((size_t) numRows * (size_t) frames, 0.0f);
 }
 
-void copyRows (const float* from, std::ptrdiff_t fromStride, float* to, std::ptrdiff_t toStride, int rows, int n) noexcept
-{
-    if (fromStride == n && toStride == n)
-    {
-        std::memcpy (to, from, sizeof (float) * (size_t) rows * (size_t) n);
-        return;
-    }
-    for (int r = 0; r < rows; ++r)
-        std::memcpy (to + r * toStride, from + r * fromStride, sizeof (float) * (size_t) n);
-}
-
 void addRows (const float* from, std::ptrdiff_t fromStride, float* to, std::ptrdiff_t toStride, int rows, int n) noexcept
 {
     if (fromStride == n && toStride == n)
@@ -37,16 +26,5 @@ void addRows (const float* from, std::ptrdiff_t fromStride, float* to, std::ptrd
         for (int t = 0; t < n; ++t)
             dst[t] += src[t];
     }
-}
-
-void zeroRows (float* to, std::ptrdiff_t stride, int rows, int n) noexcept
-{
-    if (stride == n)
-    {
-        std::memset (to, 0, sizeof (float) * (size_t) rows * (size_t) n);
-        return;
-    }
-    for (int r = 0; r < rows; ++r)
-        std::memset (to + r * stride, 0, sizeof (float) * (size_t) n);
 }
 } // namespace quillmark::nam

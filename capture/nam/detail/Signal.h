@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace quillmark::nam
@@ -24,7 +25,27 @@ private:
 };
 
 /** Planar helpers; audio thread. */
-void copyRows (const float* from, std::ptrdiff_t fromStride, float* to, std::ptrdiff_t toStride, int rows, int n) noexcept;
+inline void copyRows (const float* from, std::ptrdiff_t fromStride, float* to, std::ptrdiff_t toStride, int rows, int n) noexcept
+{
+    if (fromStride == n && toStride == n)
+    {
+        std::memcpy (to, from, sizeof (float) * (size_t) rows * (size_t) n);
+        return;
+    }
+    for (int r = 0; r < rows; ++r)
+        std::memcpy (to + r * toStride, from + r * fromStride, sizeof (float) * (size_t) n);
+}
+
 void addRows (const float* from, std::ptrdiff_t fromStride, float* to, std::ptrdiff_t toStride, int rows, int n) noexcept;
-void zeroRows (float* to, std::ptrdiff_t stride, int rows, int n) noexcept;
+
+inline void zeroRows (float* to, std::ptrdiff_t stride, int rows, int n) noexcept
+{
+    if (stride == n)
+    {
+        std::memset (to, 0, sizeof (float) * (size_t) rows * (size_t) n);
+        return;
+    }
+    for (int r = 0; r < rows; ++r)
+        std::memset (to + r * stride, 0, sizeof (float) * (size_t) n);
+}
 } // namespace quillmark::nam

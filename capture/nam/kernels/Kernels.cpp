@@ -18,7 +18,7 @@ inline vfloat madd (vfloat a, vfloat b, vfloat c) noexcept { return a * b + c; }
 
 #include "capture/nam/kernels/KernelsBody.h"
 
-const quillmark::nam::kernels::Table table { convAccumulateImpl, convApplyImpl, plainLayerImpl, convForImpl, tanhInPlaceImpl, tanhAccumulateImpl, sigmoidInPlaceImpl, "x86-64-v2" };
+const quillmark::nam::kernels::Table table { convAccumulateImpl, convApplyImpl, plainLayerImpl, plainLayerForImpl, convForImpl, firImpl, tanhInPlaceImpl, tanhAccumulateImpl, sigmoidInPlaceImpl, "x86-64-v2" };
 
 void referenceConvApply (const float* w, const float* bias, int rows, int cols, int taps, int dilation, const float* x,
                          std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool add) noexcept
@@ -69,6 +69,8 @@ void referenceConvShape (const quillmark::nam::kernels::ConvArgs& a, int n) noex
             for (int t = 0; t < n; ++t)
                 a.y[r * a.yStride + t] = a.addend[r * a.addendStride + t];
     referenceConvApply (a.w, a.bias, a.rows, a.cols, a.taps, a.dilation, a.x, a.xStride, a.y, a.yStride, n, a.addend != nullptr);
+    if (a.mix != nullptr)
+        referenceConvApply (a.mix, nullptr, a.rows, a.mixCols, 1, 1, a.mixIn, a.mixInStride, a.y, a.yStride, n, true);
 }
 
 quillmark::nam::kernels::ConvFunction referenceConvFor (int, int) noexcept { return referenceConvShape; }
@@ -82,7 +84,9 @@ void referencePlainLayer (const quillmark::nam::kernels::PlainLayerArgs& a, int 
     {
         for (int r = 0; r < c; ++r)
         {
-            float sum = a.convBias[r] + a.mixWeights[r] * a.condition[t];
+            float sum = a.convBias[r] + a.mixWeights[r * a.conditionChannels] * a.condition[t];
+            for (int j = 1; j < a.conditionChannels; ++j)
+                sum += a.mixWeights[r * a.conditionChannels + j] * a.condition[j * a.conditionStride + t];
             for (int k = 0; k < a.taps; ++k)
                 for (int col = 0; col < c; ++col)
                     sum += a.convWeights[(k * c + r) * c + col] * a.x[col * a.xStride + t - (std::ptrdiff_t) (a.taps - 1 - k) * a.dilation];
@@ -106,7 +110,23 @@ void referencePlainLayer (const quillmark::nam::kernels::PlainLayerArgs& a, int 
     }
 }
 
-const quillmark::nam::kernels::Table referenceTable { referenceConvAccumulate, referenceConvApply, referencePlainLayer, referenceConvFor, referenceTanh, referenceTanhAccumulate, referenceSigmoid,
+void referenceFir (const float* w, int taps, const float* x, float* y, float bias, int n) noexcept
+{
+    for (int t = 0; t < n; ++t)
+    {
+        float sum = bias;
+        for (int k = 0; k < taps; ++k)
+            sum += w[k] * x[t - (taps - 1 - k)];
+        y[t] = sum;
+    }
+}
+
+quillmark::nam::kernels::PlainLayerFunction referencePlainLayerFor (int channels, int, quillmark::nam::kernels::PlainActivation) noexcept
+{
+    return channels >= 1 && channels <= quillmark::nam::kernels::maxPlainChannels ? referencePlainLayer : nullptr;
+}
+
+const quillmark::nam::kernels::Table referenceTable { referenceConvAccumulate, referenceConvApply, referencePlainLayer, referencePlainLayerFor, referenceConvFor, referenceFir, referenceTanh, referenceTanhAccumulate, referenceSigmoid,
                                                       "reference" };
 
 bool cpuHasAvx2() noexcept

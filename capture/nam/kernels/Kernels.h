@@ -5,8 +5,9 @@
 namespace quillmark::nam::kernels
 {
 /** One convolution call: y = addend + bias + sum over taps k and inputs c of
-    w[(k * rows + r) * cols + c] * x[c][t - (taps - 1 - k) * dilation]; bias and addend may be null
-    (no term). The addend may be y itself (accumulate) or another signal of the same shape. */
+    w[(k * rows + r) * cols + c] * x[c][t - (taps - 1 - k) * dilation], then plus the 1x1 mixer
+    sum over c of mix[r * mixCols + c] * mixIn[c][t] when mix is set; bias, addend and mix may be
+    null (no term). The addend may be y itself (accumulate) or another signal of the same shape. */
 struct ConvArgs
 {
     const float* w;
@@ -18,6 +19,10 @@ struct ConvArgs
     std::ptrdiff_t yStride;
     const float* addend;
     std::ptrdiff_t addendStride;
+    const float* mix;
+    int mixCols;
+    const float* mixIn;
+    std::ptrdiff_t mixInStride;
 };
 
 using ConvFunction = void (*) (const ConvArgs& args, int n) noexcept;
@@ -31,14 +36,14 @@ enum class PlainActivation
     leakyRelu
 };
 
-/** One plain WaveNet layer of C = B <= maxPlainChannels channels and one condition channel:
-    z = bias + mix * c + conv (x); a = act (z); skip += a; next = x + residualBias + residual * a.
+/** One plain WaveNet layer of C = B <= maxPlainChannels channels and 1 ... maxPlainChannels condition
+    channels: z = bias + mix * c + conv (x); a = act (z); skip += a; next = x + residualBias + residual * a.
     x points at the block inside the layer's input history; next must not overlap it. */
 struct PlainLayerArgs
 {
     const float* convWeights; // [tap][row][column]
     const float* convBias;
-    const float* mixWeights; // one per row
+    const float* mixWeights; // [row][condition channel]
     const float* residualWeights; // [row][column]
     const float* residualBias;
     int channels, taps, dilation;
@@ -51,7 +56,11 @@ struct PlainLayerArgs
     std::ptrdiff_t nextStride;
     float* skip;
     std::ptrdiff_t skipStride;
+    int conditionChannels;
+    std::ptrdiff_t conditionStride;
 };
+
+using PlainLayerFunction = void (*) (const PlainLayerArgs& args, int n) noexcept;
 
 // Measured: up to 4 channels the fused pass wins (fewer calls, everything in registers); at 8 channels
 // the row-tiled convolution kernel is faster (fewer broadcasts per multiply-add).
@@ -71,8 +80,14 @@ struct Table
                        std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool add) noexcept;
     /** A whole plain layer in one pass (channels 1 ... maxPlainChannels). */
     void (*plainLayer) (const PlainLayerArgs& args, int n) noexcept;
+    /** The plain layer kernel for a shape and activation (compile-time sized), chosen once per
+        layer; null above maxPlainChannels. */
+    PlainLayerFunction (*plainLayerFor) (int channels, int taps, PlainActivation activation) noexcept;
     /** The kernel for a shape (compile-time sized for the common ones), chosen once per tensor. */
     ConvFunction (*convFor) (int cols, int taps) noexcept;
+    /** One-channel FIR: y[t] = bias + sum over k of w[k] * x[t - (taps - 1 - k)], t in 0 ... n-1; x points
+        at the block's first sample, its taps - 1 past samples before it. */
+    void (*fir) (const float* w, int taps, const float* x, float* y, float bias, int n) noexcept;
     /** tanh of count consecutive floats, within 4e-7 of the C library's tanhf. */
     void (*tanhInPlace) (float* data, int count) noexcept;
     /** data = tanh (data), then sum += data, over count consecutive floats. */

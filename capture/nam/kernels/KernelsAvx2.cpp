@@ -16,7 +16,7 @@ inline vfloat madd (vfloat a, vfloat b, vfloat c) noexcept
 
 #include "capture/nam/kernels/KernelsBody.h"
 
-const quillmark::nam::kernels::Table table { convAccumulateImpl, convApplyImpl, plainLayerImpl, convForImpl, tanhInPlaceImpl, tanhAccumulateImpl, sigmoidInPlaceImpl, "avx2-fma" };
+const quillmark::nam::kernels::Table table { convAccumulateImpl, convApplyImpl, plainLayerImpl, plainLayerForImpl, convForImpl, firImpl, tanhInPlaceImpl, tanhAccumulateImpl, sigmoidInPlaceImpl, "avx2-fma" };
 } // namespace
 
 namespace quillmark::nam::kernels::detail

@@ -21,7 +21,7 @@ inline vfloat vmax (vfloat a, vfloat b) noexcept { return select ((vint) (a > b)
 // sizes; 0 means "given at run time".
 using quillmark::nam::kernels::ConvArgs;
 
-template <int RT, int VT, int COLS, int TAPS>
+template <int RT, int VT, int COLS, int TAPS, bool MIX>
 inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
 {
     const int cols = COLS > 0 ? COLS : a.cols;
@@ -53,12 +53,25 @@ inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
             }
         }
     }
+    if constexpr (MIX)
+        for (int c = 0; c < a.mixCols; ++c)
+        {
+            vfloat xv[VT];
+            for (int v = 0; v < VT; ++v)
+                xv[v] = loadv (a.mixIn + c * a.mixInStride + t0 + lanes * v);
+            for (int r = 0; r < RT; ++r)
+            {
+                const vfloat wv = splat (a.mix[(r0 + r) * a.mixCols + c]);
+                for (int v = 0; v < VT; ++v)
+                    acc[r][v] = madd (wv, xv[v], acc[r][v]);
+            }
+        }
     for (int r = 0; r < RT; ++r)
         for (int v = 0; v < VT; ++v)
             storev (y + r * a.yStride + lanes * v, acc[r][v]);
 }
 
-template <int RT, int COLS, int TAPS>
+template <int RT, int COLS, int TAPS, bool MIX>
 inline void convTail (const ConvArgs& a, int r0, int t0, int n) noexcept
 {
     const int cols = COLS > 0 ? COLS : a.cols;
@@ -82,38 +95,54 @@ inline void convTail (const ConvArgs& a, int r0, int t0, int n) noexcept
                     acc[r] = madd (wk[r * cols + c], xs, acc[r]);
             }
         }
+        if constexpr (MIX)
+            for (int c = 0; c < a.mixCols; ++c)
+            {
+                const float xs = a.mixIn[c * a.mixInStride + t];
+                for (int r = 0; r < RT; ++r)
+                    acc[r] = madd (a.mix[(r0 + r) * a.mixCols + c], xs, acc[r]);
+            }
         for (int r = 0; r < RT; ++r)
             a.y[(r0 + r) * a.yStride + t] = acc[r];
     }
 }
 
-template <int RT, int COLS, int TAPS>
+template <int RT, int COLS, int TAPS, bool MIX>
 inline void convRows (const ConvArgs& a, int r0, int n) noexcept
 {
     int t = 0;
     for (; t + 3 * lanes <= n; t += 3 * lanes)
-        convTile<RT, 3, COLS, TAPS> (a, r0, t);
+        convTile<RT, 3, COLS, TAPS, MIX> (a, r0, t);
     for (; t + 2 * lanes <= n; t += 2 * lanes)
-        convTile<RT, 2, COLS, TAPS> (a, r0, t);
+        convTile<RT, 2, COLS, TAPS, MIX> (a, r0, t);
     for (; t + lanes <= n; t += lanes)
-        convTile<RT, 1, COLS, TAPS> (a, r0, t);
+        convTile<RT, 1, COLS, TAPS, MIX> (a, r0, t);
     if (t < n)
-        convTail<RT, COLS, TAPS> (a, r0, t, n);
+        convTail<RT, COLS, TAPS, MIX> (a, r0, t, n);
+}
+
+template <int COLS, int TAPS, bool MIX>
+void convShapeRows (const ConvArgs& a, int n) noexcept
+{
+    int r = 0;
+    for (; r + 4 <= a.rows; r += 4)
+        convRows<4, COLS, TAPS, MIX> (a, r, n);
+    switch (a.rows - r)
+    {
+        case 3: convRows<3, COLS, TAPS, MIX> (a, r, n); break;
+        case 2: convRows<2, COLS, TAPS, MIX> (a, r, n); break;
+        case 1: convRows<1, COLS, TAPS, MIX> (a, r, n); break;
+        default: break;
+    }
 }
 
 template <int COLS, int TAPS>
 void convShape (const ConvArgs& a, int n) noexcept
 {
-    int r = 0;
-    for (; r + 4 <= a.rows; r += 4)
-        convRows<4, COLS, TAPS> (a, r, n);
-    switch (a.rows - r)
-    {
-        case 3: convRows<3, COLS, TAPS> (a, r, n); break;
-        case 2: convRows<2, COLS, TAPS> (a, r, n); break;
-        case 1: convRows<1, COLS, TAPS> (a, r, n); break;
-        default: break;
-    }
+    if (a.mix != nullptr)
+        convShapeRows<COLS, TAPS, true> (a, n);
+    else
+        convShapeRows<COLS, TAPS, false> (a, n);
 }
 
 quillmark::nam::kernels::ConvFunction convForImpl (int cols, int taps) noexcept
@@ -128,6 +157,8 @@ quillmark::nam::kernels::ConvFunction convForImpl (int cols, int taps) noexcept
     VESPER_NAM_SHAPE (4, 3) VESPER_NAM_SHAPE (4, 1) VESPER_NAM_SHAPE (2, 3) VESPER_NAM_SHAPE (2, 1)
     VESPER_NAM_SHAPE (8, 6) VESPER_NAM_SHAPE (8, 15) VESPER_NAM_SHAPE (3, 6) VESPER_NAM_SHAPE (3, 15)
     VESPER_NAM_SHAPE (3, 3) VESPER_NAM_SHAPE (3, 1) VESPER_NAM_SHAPE (1, 16) VESPER_NAM_SHAPE (1, 3) VESPER_NAM_SHAPE (1, 1)
+    // ConvNet blocks (kernel 2)
+    VESPER_NAM_SHAPE (16, 2) VESPER_NAM_SHAPE (8, 2) VESPER_NAM_SHAPE (4, 2) VESPER_NAM_SHAPE (1, 2)
 #undef VESPER_NAM_SHAPE
     return convShape<0, 0>;
 }
@@ -135,7 +166,7 @@ quillmark::nam::kernels::ConvFunction convForImpl (int cols, int taps) noexcept
 void convImpl (const float* w, const float* bias, int rows, int cols, int taps, int dilation, const float* x,
                std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool add) noexcept
 {
-    const ConvArgs a { w, bias, rows, cols, taps, dilation, x, xStride, y, yStride, add ? y : nullptr, yStride };
+    const ConvArgs a { w, bias, rows, cols, taps, dilation, x, xStride, y, yStride, add ? y : nullptr, yStride, nullptr, 0, nullptr, 0 };
     convForImpl (cols, taps) (a, n);
 }
 
@@ -247,21 +278,29 @@ inline void storeAs (float* p, vfloat v) noexcept { storev (p, v); }
 inline void storeAs (float* p, float v) noexcept { *p = v; }
 
 // One tile of VT values of type T (vectors, or single samples for the tail) starting at frame t0.
-template <int C, PlainActivation ACT, int VT, typename T>
+template <int C, PlainActivation ACT, int TAPS, int VT, typename T>
 inline void plainLayerTile (const PlainLayerArgs& a, int t0) noexcept
 {
+    const int taps = TAPS > 0 ? TAPS : a.taps;
     constexpr int step = sizeof (T) / sizeof (float);
     const T like {};
     T z[C][VT];
+    const int mixCols = a.conditionChannels;
     for (int v = 0; v < VT; ++v)
     {
         const T c = loadAs (like, a.condition + t0 + step * v);
         for (int r = 0; r < C; ++r)
-            z[r][v] = madd (broadcastAs (like, a.mixWeights[r]), c, broadcastAs (like, a.convBias[r]));
+            z[r][v] = madd (broadcastAs (like, a.mixWeights[r * mixCols]), c, broadcastAs (like, a.convBias[r]));
+        for (int j = 1; j < mixCols; ++j)
+        {
+            const T cj = loadAs (like, a.condition + j * a.conditionStride + t0 + step * v);
+            for (int r = 0; r < C; ++r)
+                z[r][v] = madd (broadcastAs (like, a.mixWeights[r * mixCols + j]), cj, z[r][v]);
+        }
     }
-    for (int k = 0; k < a.taps; ++k)
+    for (int k = 0; k < taps; ++k)
     {
-        const float* xk = a.x + t0 - (std::ptrdiff_t) (a.taps - 1 - k) * a.dilation;
+        const float* xk = a.x + t0 - (std::ptrdiff_t) (taps - 1 - k) * a.dilation;
         const float* wk = a.convWeights + k * C * C;
         for (int c = 0; c < C; ++c)
             for (int v = 0; v < VT; ++v)
@@ -288,41 +327,106 @@ inline void plainLayerTile (const PlainLayerArgs& a, int t0) noexcept
         }
 }
 
-template <int C, PlainActivation ACT>
+template <int C, PlainActivation ACT, int TAPS>
 void plainLayerRun (const PlainLayerArgs& a, int n) noexcept
 {
     constexpr int VT = C <= 2 ? 4 : 2;
     int t = 0;
     for (; t + VT * lanes <= n; t += VT * lanes)
-        plainLayerTile<C, ACT, VT, vfloat> (a, t);
+        plainLayerTile<C, ACT, TAPS, VT, vfloat> (a, t);
+    if constexpr (VT > 2)
+        for (; t + 2 * lanes <= n; t += 2 * lanes)
+            plainLayerTile<C, ACT, TAPS, 2, vfloat> (a, t);
     for (; t + lanes <= n; t += lanes)
-        plainLayerTile<C, ACT, 1, vfloat> (a, t);
+        plainLayerTile<C, ACT, TAPS, 1, vfloat> (a, t);
     for (; t < n; ++t)
-        plainLayerTile<C, ACT, 1, float> (a, t);
+        plainLayerTile<C, ACT, TAPS, 1, float> (a, t);
+}
+
+using PlainLayerFunction = quillmark::nam::kernels::PlainLayerFunction;
+
+template <int C, int TAPS>
+PlainLayerFunction plainLayerForActivation (PlainActivation activation) noexcept
+{
+    switch (activation)
+    {
+        case PlainActivation::identity: return plainLayerRun<C, PlainActivation::identity, TAPS>;
+        case PlainActivation::tanh: return plainLayerRun<C, PlainActivation::tanh, TAPS>;
+        case PlainActivation::relu: return plainLayerRun<C, PlainActivation::relu, TAPS>;
+        case PlainActivation::leakyRelu: return plainLayerRun<C, PlainActivation::leakyRelu, TAPS>;
+    }
+    return plainLayerRun<C, PlainActivation::identity, TAPS>;
 }
 
 template <int C>
-void plainLayerChannels (const PlainLayerArgs& a, int n) noexcept
+PlainLayerFunction plainLayerForChannels (int taps, PlainActivation activation) noexcept
 {
-    switch (a.activation)
+    // Kernel size 3 is the common one; unrolled, it also leaves the tile's chains free to overlap.
+    return taps == 3 ? plainLayerForActivation<C, 3> (activation) : plainLayerForActivation<C, 0> (activation);
+}
+
+PlainLayerFunction plainLayerForImpl (int channels, int taps, PlainActivation activation) noexcept
+{
+    switch (channels)
     {
-        case PlainActivation::identity: plainLayerRun<C, PlainActivation::identity> (a, n); break;
-        case PlainActivation::tanh: plainLayerRun<C, PlainActivation::tanh> (a, n); break;
-        case PlainActivation::relu: plainLayerRun<C, PlainActivation::relu> (a, n); break;
-        case PlainActivation::leakyRelu: plainLayerRun<C, PlainActivation::leakyRelu> (a, n); break;
+        case 1: return plainLayerForChannels<1> (taps, activation);
+        case 2: return plainLayerForChannels<2> (taps, activation);
+        case 3: return plainLayerForChannels<3> (taps, activation);
+        case 4: return plainLayerForChannels<4> (taps, activation);
+        default: return nullptr;
     }
 }
 
 void plainLayerImpl (const PlainLayerArgs& a, int n) noexcept
 {
-    switch (a.channels)
+    if (const auto run = plainLayerForImpl (a.channels, a.taps, a.activation))
+        run (a, n);
+}
+
+// Single-channel FIR, y[t] = bias + sum over k of w[k] * x[t - (taps - 1 - k)]: the taps are summed in
+// four interleaved partial sums (k mod 4), joined as (s0 + s1) + (s2 + s3), in the vector tiles and the
+// scalar tail alike, so short blocks are not held up by one long chain of dependent multiply-adds.
+template <int VT, typename T>
+inline void firTile (const float* w, int taps, const float* x, float* y, float bias, int t0) noexcept
+{
+    constexpr int step = sizeof (T) / sizeof (float);
+    const T like {};
+    T acc[4][VT];
+    for (int v = 0; v < VT; ++v)
     {
-        case 1: plainLayerChannels<1> (a, n); break;
-        case 2: plainLayerChannels<2> (a, n); break;
-        case 3: plainLayerChannels<3> (a, n); break;
-        case 4: plainLayerChannels<4> (a, n); break;
-        default: break;
+        acc[0][v] = broadcastAs (like, bias);
+        acc[1][v] = acc[2][v] = acc[3][v] = broadcastAs (like, 0.0f);
     }
+    const float* x0 = x + t0 - (taps - 1);
+    int k = 0;
+    for (; k + 4 <= taps; k += 4)
+        for (int p = 0; p < 4; ++p)
+        {
+            const T wv = broadcastAs (like, w[k + p]);
+            for (int v = 0; v < VT; ++v)
+                acc[p][v] = madd (wv, loadAs (like, x0 + k + p + step * v), acc[p][v]);
+        }
+    for (int p = 0; k < taps; ++k, ++p)
+    {
+        const T wv = broadcastAs (like, w[k]);
+        for (int v = 0; v < VT; ++v)
+            acc[p][v] = madd (wv, loadAs (like, x0 + k + step * v), acc[p][v]);
+    }
+    for (int v = 0; v < VT; ++v)
+        storeAs (y + t0 + step * v, (acc[0][v] + acc[1][v]) + (acc[2][v] + acc[3][v]));
+}
+
+void firImpl (const float* w, int taps, const float* x, float* y, float bias, int n) noexcept
+{
+    int t = 0;
+    for (; t + 4 * lanes <= n; t += 4 * lanes)
+        firTile<4, vfloat> (w, taps, x, y, bias, t);
+    for (; t + 2 * lanes <= n; t += 2 * lanes)
+        firTile<2, vfloat> (w, taps, x, y, bias, t);
+    for (; t + lanes <= n; t += lanes)
+        firTile<1, vfloat> (w, taps, x, y, bias, t);
+    for (; t < n; ++t)
+        firTile<1, float> (w, taps, x, y, bias, t);
 }
 
 void tanhAccumulateImpl (float* data, float* sum, int count) noexcept

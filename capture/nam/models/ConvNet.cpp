@@ -28,7 +28,7 @@ ConvNetConfig ConvNetConfig::parse (const nlohmann::json& config)
     c.outChannels = readIntKeyOr (config, "out_channels", "ConvNet config", 1, limits::maxChannels, 1);
     long long history = 0;
     for (size_t b = 0; b < c.dilations.size(); ++b)
-        history += (long long) (b == 0 ? c.inChannels : c.channels) * (3LL * c.dilations[b] + 1);
+        history += (long long) (b == 0 ? c.inChannels : c.channels) * (4LL * c.dilations[b] + 1);
     detail::chargeState (history);
     return c;
 }

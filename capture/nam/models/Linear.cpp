@@ -28,7 +28,7 @@ LinearConfig LinearConfig::parse (const nlohmann::json& config)
         if (std::none_of (std::begin (known), std::end (known), [&] (const char* k) { return lower == k; }))
             throw std::runtime_error ("Unsupported Linear implementation: " + text);
     }
-    detail::chargeState ((long long) c.receptiveField * std::min (c.inChannels, c.outChannels) * 2);
+    detail::chargeState ((long long) c.receptiveField * std::min (c.inChannels, c.outChannels) * 3);
     return c;
 }
 
@@ -45,6 +45,7 @@ Linear::Linear (const LinearConfig& config, const std::vector<float>& weights, d
     histories.resize ((size_t) std::min (config.inChannels, config.outChannels));
     for (auto& h : histories)
         h.configure (1, taps - 1);
+    fir = kernels::active().fir;
 }
 
 void Linear::resizeState (int maxBufferSize)
@@ -55,14 +56,12 @@ void Linear::resizeState (int maxBufferSize)
 
 void Linear::processBlock (const float* const* input, float* const* output, int n) noexcept
 {
-    const auto& k = kernels::active();
     for (size_t ch = 0; ch < histories.size(); ++ch)
     {
         auto& h = histories[ch];
         float* x = h.beginWrite (n);
         std::memcpy (x, input[ch], sizeof (float) * (size_t) n);
-        std::fill (output[ch], output[ch] + n, bias);
-        k.convAccumulate (reversedTaps.data(), 1, 1, taps, 1, x, h.stride(), output[ch], 0, n);
+        fir (reversedTaps.data(), taps, x, output[ch], bias, n);
         h.commit (n);
     }
     for (int ch = (int) histories.size(); ch < NumOutputChannels(); ++ch)

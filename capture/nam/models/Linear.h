@@ -2,6 +2,7 @@
 
 #include "capture/nam/Dsp.h"
 #include "capture/nam/detail/History.h"
+#include "capture/nam/kernels/Kernels.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,5 +36,6 @@ private:
     float bias = 0.0f;
     std::vector<float> reversedTaps; // [k] = h[taps - 1 - k], the kernel's tap order
     std::vector<History> histories;
+    decltype (kernels::Table::fir) fir = nullptr; // of the kernel table active when the model is built
 };
 } // namespace quillmark::nam

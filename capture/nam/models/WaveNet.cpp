@@ -117,7 +117,7 @@ void WaveNet::markPlainLayers (Array& a)
     for (const auto& f : c.films)
         anyFilm = anyFilm || f.active;
     const bool arrayQualifies = ! anyFilm && a.historyHoldsInput && c.layer1x1Active && ! c.head1x1Active && c.groupsInput == 1
-                                && c.groupsInputMixin == 1 && c.layer1x1Groups == 1 && c.conditionSize == 1
+                                && c.groupsInputMixin == 1 && c.layer1x1Groups == 1 && c.conditionSize <= kernels::maxPlainChannels
                                 && c.channels == c.bottleneck && c.channels <= kernels::maxPlainChannels;
     if (! arrayQualifies)
         return;
@@ -134,7 +134,8 @@ void WaveNet::markPlainLayers (Array& a)
             case Activation::Kind::identity: l.plainActivation = kernels::PlainActivation::identity; break;
             default: continue;
         }
-        l.plain = true;
+        l.plainKernel = kernels::active().plainLayerFor (c.channels, l.conv.taps(), l.plainActivation);
+        l.plain = l.plainKernel != nullptr;
     }
 }
 
@@ -158,6 +159,10 @@ void WaveNet::resizeState (int maxFrames)
         for (auto& l : a.layers)
         {
             l.history.resize (maxFrames);
+            if (l.plain)
+                l.plainArgs = { l.conv.weightData(), l.conv.biasData(), l.mixin.weightData(), l.layer1x1.weightData(),
+                                l.layer1x1.biasData(), c.channels, l.conv.taps(), l.conv.dilation(), l.plainActivation,
+                                l.primary.negativeSlope(), nullptr, 0, nullptr, nullptr, 0, nullptr, 0, c.conditionSize, 0 };
             for (const auto& f : l.films)
                 if (f.active)
                     widestFilm = std::max (widestFilm, f.mixer.outChannels());
@@ -218,18 +223,14 @@ void WaveNet::runLayer (Array& array, Layer& l, const float* x, std::ptrdiff_t x
     const std::ptrdiff_t hs = l.history.stride();
     if (h != x)
         copyRows (x, xStride, h, hs, C, n);
-    if (l.plain)
-    {
-        const kernels::PlainLayerArgs args { l.conv.weightData(), l.conv.biasData(), l.mixin.weightData(), l.layer1x1.weightData(),
-                                             l.layer1x1.biasData(), C, l.conv.taps(), l.conv.dilation(), l.plainActivation,
-                                             l.primary.negativeSlope(), h, hs, c, next, nextStride, skip.get(), s };
-        kernels::active().plainLayer (args, n);
-        l.history.commit (n);
-        return;
-    }
     if (l.films[convPreFilm].active)
         applyFilm (l.films[convPreFilm], h, hs, c, n);
-    l.conv.apply (h, hs, z.get(), s, n);
+    // Without FiLMs between them the convolution and the input mixer run as one pass.
+    const bool mixerFused = ! l.films[convPostFilm].active && ! l.films[inputMixinPreFilm].active && ! l.films[inputMixinPostFilm].active;
+    if (mixerFused)
+        l.conv.applyWithMixer (h, hs, l.mixin, c, s, z.get(), s, n);
+    else
+        l.conv.apply (h, hs, z.get(), s, n);
     l.history.commit (n);
     if (l.films[convPostFilm].active)
         applyFilm (l.films[convPostFilm], z.get(), s, c, n);
@@ -248,7 +249,7 @@ void WaveNet::runLayer (Array& array, Layer& l, const float* x, std::ptrdiff_t x
         applyFilm (l.films[inputMixinPostFilm], scratch.get(), s, c, n);
         addRows (scratch.get(), s, z.get(), s, G, n);
     }
-    else
+    else if (! mixerFused)
         l.mixin.accumulate (mixInput, s, z.get(), s, n);
     if (l.films[activationPreFilm].active)
         applyFilm (l.films[activationPreFilm], z.get(), s, c, n);
@@ -320,6 +321,24 @@ void WaveNet::runLayer (Array& array, Layer& l, const float* x, std::ptrdiff_t x
         addRows (a, s, skip.get(), s, B, n);
 }
 
+// A plain layer's input always sits in its own history (plain arrays keep no FiLM before the
+// convolution), so x is where the history's next frames go.
+inline void WaveNet::runPlainLayer (Layer& l, const float* x, std::ptrdiff_t xStride, float* next, std::ptrdiff_t nextStride,
+                                    const float* c, int n) noexcept
+{
+    auto& args = l.plainArgs;
+    args.x = x;
+    args.xStride = xStride;
+    args.condition = c;
+    args.conditionStride = n;
+    args.next = next;
+    args.nextStride = nextStride;
+    args.skip = skip.get();
+    args.skipStride = n;
+    l.plainKernel (args, n);
+    l.history.commit (n);
+}
+
 void WaveNet::runArray (Array& array, const float* in, std::ptrdiff_t inStride, const float* headIn, const float* c, int n) noexcept
 {
     const auto& cfg = array.config;
@@ -339,9 +358,17 @@ void WaveNet::runArray (Array& array, const float* in, std::ptrdiff_t inStride, 
         const bool intoHistory = array.historyHoldsInput && j + 1 < layers.size();
         float* next = intoHistory ? layers[j + 1].history.beginWrite (n) : array.x.get();
         const std::ptrdiff_t nextStride = intoHistory ? layers[j + 1].history.stride() : s;
-        runLayer (array, layers[j], x, xStride, next, nextStride, c, n);
+        if (layers[j].plain)
+            runPlainLayer (layers[j], x, xStride, next, nextStride, c, n);
+        else
+            runLayer (array, layers[j], x, xStride, next, nextStride, c, n);
         x = next;
         xStride = nextStride;
+    }
+    if (array.head.lookback() == 0) // a 1x1 head needs no history
+    {
+        array.head.apply (skip.get(), s, array.headOut.get(), s, n);
+        return;
     }
     float* h = array.headHistory.beginWrite (n);
     copyRows (skip.get(), s, h, array.headHistory.stride(), cfg.skipWidth(), n);
@@ -352,9 +379,15 @@ void WaveNet::runArray (Array& array, const float* in, std::ptrdiff_t inStride, 
 void WaveNet::processBlock (const float* const* input, float* const* output, int n) noexcept
 {
     const std::ptrdiff_t s = n;
-    for (int ch = 0; ch < NumInputChannels(); ++ch)
-        std::copy (input[ch], input[ch] + n, inputSignal.get() + ch * s);
-    const float* c = inputSignal.get();
+    // A mono input is read where it is (output is written only at the end, so in place is fine).
+    const float* in = input[0];
+    if (NumInputChannels() > 1)
+    {
+        for (int ch = 0; ch < NumInputChannels(); ++ch)
+            std::copy (input[ch], input[ch] + n, inputSignal.get() + ch * s);
+        in = inputSignal.get();
+    }
+    const float* c = in;
     if (condition != nullptr)
     {
         for (int r = 0; r < conditionSize; ++r)
@@ -363,7 +396,6 @@ void WaveNet::processBlock (const float* const* input, float* const* output, int
         c = conditionSignal.get();
     }
 
-    const float* in = inputSignal.get();
     const float* headIn = nullptr;
     for (auto& a : arrays)
     {
@@ -374,6 +406,17 @@ void WaveNet::processBlock (const float* const* input, float* const* output, int
 
     Signal& last = arrays.back().headOut;
     const int lastRows = last.rows();
+    if (postHead.empty())
+    {
+        for (int o = 0; o < NumOutputChannels(); ++o)
+        {
+            const float* row = last.get() + o * s;
+            float* out = output[o];
+            for (int t = 0; t < n; ++t)
+                out[t] = row[t] * headScale;
+        }
+        return;
+    }
     for (int r = 0; r < lastRows; ++r)
     {
         float* row = last.get() + r * s;

@@ -53,6 +53,8 @@ private:
         History history;
         bool plain = false; // runs as one fused kernel pass
         kernels::PlainActivation plainActivation = kernels::PlainActivation::identity;
+        kernels::PlainLayerFunction plainKernel = nullptr;
+        kernels::PlainLayerArgs plainArgs {}; // the weights and shape, set when the buffers are sized
     };
 
     struct Array
@@ -98,6 +100,8 @@ private:
     void applyFilm (const Film& film, float* u, std::ptrdiff_t uStride, const float* c, int n) noexcept;
     void runLayer (Array& array, Layer& layer, const float* x, std::ptrdiff_t xStride, float* next, std::ptrdiff_t nextStride,
                    const float* c, int n) noexcept;
+    void runPlainLayer (Layer& layer, const float* x, std::ptrdiff_t xStride, float* next, std::ptrdiff_t nextStride,
+                        const float* c, int n) noexcept;
     void runArray (Array& array, const float* in, std::ptrdiff_t inStride, const float* headIn, const float* c, int n) noexcept;
 };
 } // namespace quillmark::nam

@@ -252,7 +252,7 @@ LayerArrayConfig parseArray (const json& a, size_t index)
         if (reach > limits::maxLookback)
             fail (where + ": layer " + std::to_string (j) + " reaches " + std::to_string (reach) + " samples back, more than "
                   + std::to_string (limits::maxLookback));
-        lookback += reach * c.channels * 2;
+        lookback += reach * c.channels * 3; // the history holds about three lookbacks
     }
     detail::chargeState (lookback);
     return c;

@@ -90,6 +90,17 @@ TEST (NamConformance, OutputDoesNotDependOnTheBlockSize)
             else
                 EXPECT_LE (difference (output, first).maximum, 1e-5) << "block " << block;
         }
+        // In place (the stages process their own buffer): the same output.
+        auto model = nam::loadCaptureText (text);
+        model->SetPrewarmOnReset (false);
+        model->Reset (48000.0, 64);
+        auto buffer = input;
+        for (size_t start = 0; start < buffer.size(); start += 64)
+        {
+            float* channel = buffer.data() + start;
+            model->process (&channel, &channel, (int) std::min<size_t> (64, buffer.size() - start));
+        }
+        EXPECT_EQ (buffer, first);
     }
 }
 } // namespace

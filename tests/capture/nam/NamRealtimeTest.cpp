@@ -145,6 +145,47 @@ TEST (NamRealtime, VectorConvolutionMatchesAPlainSum)
 
 namespace
 {
+// The one-channel FIR sums its taps in partial sums; vector tiles and the scalar tail must agree
+// exactly, or a capture's output would depend on how its input is split into blocks.
+TEST (NamRealtime, FirKernelMatchesAPlainSumWhateverTheSplit)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::vector<const kernels::Table*> tables { &kernels::baseline() };
+    if (kernels::avx2() != nullptr)
+        tables.push_back (kernels::avx2());
+    for (const int taps : { 1, 3, 6, 64, 67 })
+    {
+        constexpr int n = 77;
+        std::vector<float> w ((size_t) taps), x ((size_t) (taps - 1 + n));
+        for (auto& v : w)
+            v = value (random);
+        for (auto& v : x)
+            v = value (random);
+        const float bias = value (random);
+        const float* x0 = x.data() + taps - 1;
+        for (const auto* table : tables)
+        {
+            SCOPED_TRACE (std::string (table->name) + " taps " + std::to_string (taps));
+            std::vector<float> whole ((size_t) n), pieces ((size_t) n);
+            table->fir (w.data(), taps, x0, whole.data(), bias, n);
+            for (int t = 0; t < n; ++t)
+            {
+                double expected = bias;
+                for (int k = 0; k < taps; ++k)
+                    expected += (double) w[(size_t) k] * x0[t - (taps - 1 - k)];
+                ASSERT_NEAR (whole[(size_t) t], expected, 1e-5) << "t " << t;
+            }
+            for (int t = 0, piece = 1; t < n; t += piece, piece = piece % 17 + 3)
+            {
+                const int count = std::min (piece, n - t);
+                table->fir (w.data(), taps, x0 + t, pieces.data() + t, bias, count);
+            }
+            EXPECT_EQ (pieces, whole);
+        }
+    }
+}
+
 TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
 {
     std::mt19937 random (11);
@@ -155,9 +196,11 @@ TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
     for (int channels = 1; channels <= kernels::maxPlainChannels; ++channels)
         for (auto activation : { kernels::PlainActivation::identity, kernels::PlainActivation::tanh, kernels::PlainActivation::relu,
                                  kernels::PlainActivation::leakyRelu })
-            for (int n : { 1, 7, 16, 37, 64 })
+            for (int n : { 1, 7, 16, 24, 37, 64 })
+            for (int taps : { 2, 3 })
+            for (int conditionChannels : { 1, 3 })
             {
-                const int taps = 3, dilation = 5, lookback = (taps - 1) * dilation;
+                const int dilation = 5, lookback = (taps - 1) * dilation;
                 const std::ptrdiff_t xStride = lookback + n + 2;
                 const auto randoms = [&] (size_t count) {
                     std::vector<float> v (count);
@@ -166,15 +209,15 @@ TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
                     return v;
                 };
                 const auto conv = randoms ((size_t) (taps * channels * channels)), bias = randoms ((size_t) channels),
-                           mix = randoms ((size_t) channels), residual = randoms ((size_t) (channels * channels)),
+                           mix = randoms ((size_t) (channels * conditionChannels)), residual = randoms ((size_t) (channels * channels)),
                            residualBias = randoms ((size_t) channels), x = randoms ((size_t) (xStride * channels)),
-                           condition = randoms ((size_t) n), skip0 = randoms ((size_t) (channels * n));
+                           condition = randoms ((size_t) (n * conditionChannels)), skip0 = randoms ((size_t) (channels * n));
                 const auto run = [&] (const kernels::Table& table, std::vector<float>& skip) {
                     std::vector<float> next ((size_t) (channels * n));
                     skip = skip0;
                     const kernels::PlainLayerArgs args { conv.data(), bias.data(), mix.data(), residual.data(), residualBias.data(),
                                                          channels, taps, dilation, activation, 0.2f, x.data() + lookback, xStride,
-                                                         condition.data(), next.data(), n, skip.data(), n };
+                                                         condition.data(), next.data(), n, skip.data(), n, conditionChannels, n };
                     table.plainLayer (args, n);
                     return next;
                 };
@@ -182,7 +225,8 @@ TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
                 const auto exact = run (kernels::reference(), exactSkip);
                 for (const auto* table : tables)
                 {
-                    SCOPED_TRACE (std::string (table->name) + " channels " + std::to_string (channels) + " n " + std::to_string (n));
+                    SCOPED_TRACE (std::string (table->name) + " channels " + std::to_string (channels) + " n " + std::to_string (n)
+                                  + " taps " + std::to_string (taps) + " condition " + std::to_string (conditionChannels));
                     const auto next = run (*table, skip);
                     for (size_t i = 0; i < next.size(); ++i)
                     {
