@@ -98,3 +98,34 @@ struct RigHarness
     void settle (int samples = 48000) { (void) run (std::vector<float> ((size_t) samples, 0.0f)); }
 };
 } // namespace vesper::test
+
+namespace vesper::test
+{
+/** A sine of `hz` at 48 kHz, amplitude 0.5. */
+inline std::vector<float> sineAt (double hz, size_t length, double rate = 48000.0)
+{
+    std::vector<float> x (length);
+    for (size_t i = 0; i < length; ++i)
+        x[i] = (float) (0.5 * std::sin (2.0 * M_PI * hz * (double) i / rate));
+    return x;
+}
+
+/** Largest magnitude over the last `tail` samples. */
+inline float tailPeak (const std::vector<float>& y, size_t tail)
+{
+    float peak = 0.0f;
+    for (size_t i = y.size() - std::min (tail, y.size()); i < y.size(); ++i)
+        peak = std::max (peak, std::abs (y[i]));
+    return peak;
+}
+
+/** Magnitude in dB of one normalised biquad (b0, b1, b2, a1, a2) at hz. */
+inline double biquadDb (double b0, double b1, double b2, double a1, double a2, double hz, double rate)
+{
+    const double w = 2.0 * M_PI * hz / rate;
+    const double cr = std::cos (w), ci = -std::sin (w), c2r = std::cos (2 * w), c2i = -std::sin (2 * w);
+    const double nr = b0 + b1 * cr + b2 * c2r, ni = b1 * ci + b2 * c2i;
+    const double dr = 1.0 + a1 * cr + a2 * c2r, di = a1 * ci + a2 * c2i;
+    return 10.0 * std::log10 ((nr * nr + ni * ni) / (dr * dr + di * di));
+}
+} // namespace vesper::test
