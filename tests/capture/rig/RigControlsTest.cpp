@@ -1,0 +1,338 @@
+#include "capture/rig/RigPlayer.h"
+#include "tests/capture/rig/RigTestRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace vesper::test;
+namespace device = meridian::device;
+
+device::CaptureFile file (const std::string& name, const std::string& gain, const std::string& channel, double inputDb)
+{
+    device::CaptureFile f;
+    f.file = name;
+    f.settings = { { "gain", gain }, { "channel", channel } };
+    f.inputDb = inputDb;
+    return f;
+}
+
+/** Five delay captures c0..c4 (lags 0, 10, 20, 30, 40): channel "clean" at gains 0, 5, 10 and
+    "lead" at gains 0 and 10, with a gain control of sweep 12. */
+void loadRig (RigHarness& rig)
+{
+    auto& p = rig.player;
+    p.models.clear();
+    p.alignment = {};
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::string name = "c" + std::to_string (i);
+        p.models.push_back ({ name, delayCapture (10 * i, 1.0f) });
+        p.alignment.lagSamples[name] = 10 * i;
+    }
+    p.alignment.lagRate = 48000.0;
+    p.modelRates.assign (5, std::nan (""));
+    p.captureModel = { 0, 1, 2, 3, 4 };
+
+    device::Stage stage;
+    stage.kind = device::stageNam;
+    stage.inputDb = 3.0;
+    stage.outputDb = -2.0;
+    device::Control gain { "gain", device::roleGain, { "0", "5", "10" }, {}, 12 };
+    device::Control channel { "channel", device::roleChannel, { "clean", "lead" }, {}, 0 };
+    stage.captures.controls = { gain, channel };
+    stage.captures.files = { file ("c0", "0", "clean", 0.0), file ("c1", "5", "clean", 1.0), file ("c2", "10", "clean", 2.0),
+                             file ("c3", "0", "lead", -3.0), file ("c4", "10", "lead", -4.0) };
+    p.rigStage = stage;
+    p.gainControl = "gain";
+    p.gainMax = 12;
+    p.gainValue = 5.0;
+    p.captureSettings = { { "gain", "5" }, { "channel", "clean" } };
+    p.rebuildDelayTable();
+    p.selectCaptures();
+}
+
+float dbGain (double db)
+{
+    return (float) std::pow (10.0, db / 20.0);
+}
+
+TEST (RigControls, SettingsSelectCapturesGainsAndDelays)
+{
+    struct Row
+    {
+        const char* control;
+        const char* text; ///< null: set by number
+        double number;
+        bool taken;
+        int captureA, captureB;
+        float blend;
+        float captureGainDb;
+    };
+    const Row rows[] = {
+        { "gain", nullptr, 7.5, true, 2, 1, 0.5f, 0.0f },  // odd bracket: A takes the upper capture
+        { "gain", nullptr, 2.5, true, 0, 1, 0.5f, 0.0f },  // c1 stays in B
+        { "gain", nullptr, 6.25, true, 2, 1, 0.75f, 0.0f },
+        { "gain", nullptr, 12.0, true, 2, 2, 0.0f, 0.1f }, // beyond the captures: overshoot slope
+        { "gain", nullptr, 99.0, true, 2, 2, 0.0f, 0.1f }, // held to the sweep
+        { "gain", nullptr, -3.0, true, 0, 0, 0.0f, 0.0f },
+        { "gain", "5", 0.0, true, 2, 1, 1.0f, 0.0f }, // on a captured point: bracket (5, 10), all of B
+        { "gain", "five", 0.0, false, 2, 1, 1.0f, 0.0f },
+        { "channel", "lead", 0.0, true, 3, 4, 0.5f, 0.0f },
+        { "channel", "nope", 0.0, false, 3, 4, 0.5f, 0.0f },
+        { "channel", "clean", 0.0, true, 2, 1, 1.0f, 0.0f },
+        { "missing", "x", 0.0, false, 2, 1, 1.0f, 0.0f },
+    };
+    RigHarness rig (0, 1.0f, 0, 1.0f);
+    loadRig (rig);
+    auto& p = rig.player;
+    EXPECT_EQ (p.inputGain.load(), dbGain (3.0));
+    EXPECT_EQ (p.outputGain.load(), dbGain (-2.0));
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (testing::Message() << r.control << " " << (r.text ? r.text : std::to_string (r.number)));
+        const bool taken = r.text ? p.setControlText (r.control, r.text) : p.setControlValue (r.control, r.number);
+        EXPECT_EQ (taken, r.taken);
+        EXPECT_EQ (p.selectedCapture[0], r.captureA);
+        EXPECT_EQ (p.selectedCapture[1], r.captureB);
+        EXPECT_FLOAT_EQ (p.blendTarget.load(), r.blend);
+        EXPECT_EQ (p.requestedModel[0].load(), (std::uint64_t) r.captureA + 1);
+        EXPECT_EQ (p.requestedModel[1].load(), (std::uint64_t) r.captureB + 1);
+        const auto& files = p.rigStage.captures.files;
+        EXPECT_EQ (p.slotGain[0].load(), dbGain (files[(size_t) r.captureA].inputDb));
+        EXPECT_EQ (p.slotGain[1].load(), dbGain (files[(size_t) r.captureB].inputDb));
+        EXPECT_NEAR (p.captureGain.load(), dbGain (r.captureGainDb), 1e-6f);
+        for (int s = 0; s < 2; ++s)
+        {
+            const auto wanted = p.slotDelayWanted[s].load();
+            const int capture = s == 0 ? r.captureA : r.captureB;
+            EXPECT_EQ (wanted >> 32, (std::uint64_t) capture + 1);
+            EXPECT_EQ ((int) (wanted & 0xffffffffu), 40 - 10 * capture) << "lines up with the latest capture";
+        }
+    }
+    EXPECT_EQ (p.gainValue, 5.0);
+    EXPECT_EQ (p.captureSettings.at ("gain"), "5");
+
+    p.levelTrimDb = 0.0004;
+    p.rigStage.kind = device::stageIr;
+    p.selectCaptures();
+    EXPECT_EQ (p.inputGain.load(), 1.0f) << "trim alone, within 0.0005 dB";
+    EXPECT_EQ (p.outputGain.load(), 1.0f);
+
+    p.rigLoaded = false;
+    EXPECT_FALSE (p.setControlValue ("gain", 3.0));
+}
+
+TEST (RigControls, NumbersPickCaptureValuesAndKnobTexts)
+{
+    RigHarness rig (0, 1.0f, 0, 1.0f);
+    loadRig (rig);
+    auto& p = rig.player;
+    device::Control odd { "odd", device::roleGeneric, { "3", "7", "x" }, {}, 0 };
+    p.rigStage.captures.controls.push_back (odd);
+    for (auto& f : p.rigStage.captures.files)
+        f.settings["odd"] = "3";
+    p.rigStage.captures.files.push_back (file ("c4", "5", "clean", 0.0));
+    p.rigStage.captures.files.back().settings["odd"] = "7";
+    p.captureSettings["odd"] = "3";
+
+    EXPECT_TRUE (p.setControlValue ("odd", 5.0));
+    EXPECT_EQ (p.captureSettings.at ("odd"), "3") << "a tie keeps the earlier value";
+    EXPECT_TRUE (p.setControlValue ("odd", 5.1));
+    EXPECT_EQ (p.captureSettings.at ("odd"), "7");
+
+    device::Tone knob;
+    knob.name = "treble";
+    knob.sweep = 10;
+    knob.placement = "mid";
+    device::Tone toggle;
+    toggle.name = "voice";
+    toggle.positions.resize (2);
+    toggle.positions[0].value = "a";
+    toggle.positions[1].value = "b";
+    p.rigStage.tones = { knob, toggle };
+    const std::pair<double, const char*> knobs[] = { { 4.5, "5" }, { 4.49, "4" }, { -1.0, "0" }, { 17.0, "10" } };
+    for (const auto& [value, text] : knobs)
+    {
+        EXPECT_TRUE (p.setControlValue ("treble", value));
+        EXPECT_EQ (p.toneSettings.at ("treble"), text) << value;
+    }
+    EXPECT_FALSE (p.setControlText ("voice", "c"));
+    EXPECT_EQ (p.toneSettings.count ("voice"), 0u);
+    EXPECT_TRUE (p.setControlText ("voice", "b"));
+    EXPECT_FALSE (p.setControlValue ("voice", 1.0)) << "no sweep, no number";
+
+    device::Blend blend;
+    blend.name = "mix";
+    blend.sweep = 10;
+    blend.polarity = -1;
+    device::BlendPosition dry, loud;
+    dry.value = "dry";
+    dry.norm = 0.0;
+    dry.dryDb = 0.0;
+    dry.wetDb = 20.0;
+    loud.value = "loud";
+    loud.norm = 1.0;
+    loud.dryDb = 20.0;
+    loud.wetDb = 0.0;
+    blend.positions = { dry, loud };
+    p.rigStage.blends = { blend };
+    EXPECT_TRUE (p.setControlText ("mix", "dry"));
+    EXPECT_EQ (p.dryGain.load(), -1.0f);
+    EXPECT_EQ (p.wetGain.load(), 4.0f) << "+20 dB is held to 4";
+    EXPECT_TRUE (p.setControlValue ("mix", 10.0));
+    EXPECT_EQ (p.dryGain.load(), -4.0f);
+    EXPECT_EQ (p.wetGain.load(), 1.0f);
+}
+
+device::Tone knobTone (const std::string& name, const std::string& placement, int shape, double hz, double lowDb,
+                       double highDb)
+{
+    device::Tone t;
+    t.name = name;
+    t.sweep = 10;
+    t.placement = placement;
+    t.reference = "5";
+    device::ToneSection s;
+    s.shape = shape;
+    s.hz = hz;
+    s.q = 0.8;
+    s.rangeDb = { lowDb, highDb };
+    t.sections = { s };
+    return t;
+}
+
+device::Tone curveTone()
+{
+    device::Tone tone;
+    tone.name = "presence";
+    tone.sweep = 10;
+    tone.placement = "post";
+    tone.grid = { 20.0, 20000.0, 121 };
+    device::TonePosition flat, lifted;
+    flat.norm = 0.0;
+    flat.value = "0";
+    flat.db.assign (121, 0.0);
+    lifted.norm = 1.0;
+    lifted.value = "10";
+    for (int i = 0; i < 121; ++i)
+    {
+        const double hz = 20.0 * std::pow (1000.0, i / 120.0);
+        lifted.db.push_back (6.0 / (1.0 + std::pow (2000.0 / hz, 2.0)));
+    }
+    tone.positions = { flat, lifted };
+    return tone;
+}
+
+/** Steady-state level in dB of a sine through the player, relative to the input (RMS over the
+    last 4800 samples, whole periods of every test frequency). */
+double levelThrough (RigHarness& rig, double hz)
+{
+    const auto y = rig.run (sineAt (hz, 19200));
+    double power = 0.0;
+    for (size_t i = y.size() - 4800; i < y.size(); ++i)
+        power += (double) y[i] * y[i];
+    return 10.0 * std::log10 (power / 4800.0 / 0.125);
+}
+
+// Tone controls through the whole player: bass and treble become band cascades before and after
+// the captures, a measured presence curve becomes a minimum-phase filter; the levels heard match
+// the controls' curves within 0.1 dB.
+TEST (RigControls, ToneControlsShapeThePlayer)
+{
+    RigHarness rig (0, 1.0f, 0, 1.0f);
+    loadRig (rig);
+    auto& p = rig.player;
+    p.rigStage.tones = { knobTone ("bass", "pre", device::shapeLowShelf, 150.0, -10.0, 10.0),
+                         knobTone ("treble", "post", device::shapeHighShelf, 4000.0, -8.0, 8.0), curveTone() };
+    p.toneSettings = { { "bass", "5" }, { "treble", "5" }, { "presence", "0" } };
+    ASSERT_TRUE (p.setControlValue ("gain", 0.0));
+    rig.settle (24000);
+    const double stageDb = 3.0 - 2.0;
+    EXPECT_NEAR (levelThrough (rig, 1000.0), stageDb, 0.01) << "every control at its reference";
+
+    struct Row
+    {
+        const char* bass;
+        const char* treble;
+        const char* presence;
+        double hz;
+        double expectedDb;
+    };
+    const Row rows[] = {
+        { "10", "5", "0", 30.0, 10.0 * 0.999 }, { "0", "5", "0", 30.0, -10.0 * 0.999 }, { "5", "10", "0", 16000.0, 8.0 },
+        { "5", "0", "0", 16000.0, -8.0 },      { "5", "5", "10", 2000.0, 3.0 },        { "5", "5", "10", 8000.0, 6.0 / (1.0 + 1.0 / 16.0) },
+        { "5", "5", "5", 8000.0, 3.0 / (1.0 + 1.0 / 16.0) },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (testing::Message() << r.bass << " " << r.treble << " " << r.presence << " at " << r.hz);
+        EXPECT_TRUE (p.setControlText ("bass", r.bass));
+        EXPECT_TRUE (p.setControlText ("treble", r.treble));
+        EXPECT_TRUE (p.setControlText ("presence", r.presence));
+        p.toneStage[1].tryInstall();
+        (void) rig.run (std::vector<float> (9600, 0.0f));
+        p.toneStage[1].tryInstall();
+        double expected = r.expectedDb;
+        if (std::string (r.bass) != "5" || std::string (r.treble) != "5")
+        {
+            // The shelves' own response at this frequency (not quite at the plateau).
+            const auto& b = p.appliedBands[std::string (r.bass) != "5" ? 0 : 1].front();
+            expected = biquadDb (b.b0, b.b1, b.b2, b.a1, b.a2, r.hz, 48000.0);
+        }
+        EXPECT_NEAR (levelThrough (rig, r.hz) - stageDb, expected, 0.1);
+    }
+    EXPECT_FALSE (p.toneFilterOff[1].load());
+    EXPECT_TRUE (p.setControlText ("presence", "0"));
+    EXPECT_TRUE (p.toneFilterOff[1].load()) << "a flat curve needs no filter";
+    EXPECT_EQ (rig.audioHeapCalls, 0);
+}
+
+// One load request at a time reaches the loader, however fast the controls move.
+TEST (RigControls, OneLoadRequestAtATime)
+{
+    RigHarness rig (0, 1.0f, 0, 1.0f);
+    loadRig (rig);
+    auto& p = rig.player;
+    std::vector<float> block (64, 0.1f);
+    std::uint64_t outstanding = 0;
+    int served = 0, changes = 0;
+    const double gains[] = { 0.0, 7.5, 2.5, 10.0, 5.0, 12.0, 1.0 };
+    for (int i = 0; i < 6000; ++i)
+    {
+        if (i % 150 == 0)
+        {
+            (void) p.setControlValue ("gain", gains[(i / 150) % 7]);
+            ++changes;
+        }
+        if (i % 700 == 350)
+            (void) p.setControlText ("channel", (i / 700) % 2 ? "lead" : "clean");
+        float* channel = block.data();
+        p.process (&channel, 1, 64);
+        const auto request = p.loadRequest.load();
+        if (outstanding != 0)
+        {
+            ASSERT_EQ (request, outstanding) << "a second request while one is outstanding";
+        }
+        outstanding = request;
+        if (request != 0 && i % 5 == 0) // a slow loader
+        {
+            const int before = rig.loadsServed;
+            rig.serve();
+            ASSERT_EQ (rig.loadsServed, before + 1);
+            ++served;
+            outstanding = 0;
+            ASSERT_TRUE (p.slots().loading[0] || p.slots().loading[1]);
+        }
+        ASSERT_FALSE (p.slots().loading[0] && p.slots().loading[1]);
+        p.collectGarbage();
+    }
+    EXPECT_GT (served, 10);
+    EXPECT_GT (changes, 30);
+}
+} // namespace
