@@ -1,5 +1,6 @@
 #include "capture/rig/RigPlayer.h"
 #include "tests/capture/rig/RigTestRig.h"
+#include "tests/support/NamStageSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,50 +12,6 @@ namespace
 {
 using namespace vesper::test;
 namespace device = meridian::device;
-
-device::CaptureFile file (const std::string& name, const std::string& gain, const std::string& channel, double inputDb)
-{
-    device::CaptureFile f;
-    f.file = name;
-    f.settings = { { "gain", gain }, { "channel", channel } };
-    f.inputDb = inputDb;
-    return f;
-}
-
-/** Five delay captures c0..c4 (lags 0, 10, 20, 30, 40): channel "clean" at gains 0, 5, 10 and
-    "lead" at gains 0 and 10, with a gain control of sweep 12. */
-void loadRig (RigHarness& rig)
-{
-    auto& p = rig.player;
-    p.models.clear();
-    p.alignment = {};
-    for (int i = 0; i < 5; ++i)
-    {
-        const std::string name = "c" + std::to_string (i);
-        p.models.push_back ({ name, delayCapture (10 * i, 1.0f) });
-        p.alignment.lagSamples[name] = 10 * i;
-    }
-    p.alignment.lagRate = 48000.0;
-    p.modelRates.assign (5, std::nan (""));
-    p.captureModel = { 0, 1, 2, 3, 4 };
-
-    device::Stage stage;
-    stage.kind = device::stageNam;
-    stage.inputDb = 3.0;
-    stage.outputDb = -2.0;
-    device::Control gain { "gain", device::roleGain, { "0", "5", "10" }, {}, 12 };
-    device::Control channel { "channel", device::roleChannel, { "clean", "lead" }, {}, 0 };
-    stage.captures.controls = { gain, channel };
-    stage.captures.files = { file ("c0", "0", "clean", 0.0), file ("c1", "5", "clean", 1.0), file ("c2", "10", "clean", 2.0),
-                             file ("c3", "0", "lead", -3.0), file ("c4", "10", "lead", -4.0) };
-    p.rigStage = stage;
-    p.gainControl = "gain";
-    p.gainMax = 12;
-    p.gainValue = 5.0;
-    p.captureSettings = { { "gain", "5" }, { "channel", "clean" } };
-    p.rebuildDelayTable();
-    p.selectCaptures();
-}
 
 float dbGain (double db)
 {
@@ -137,7 +94,7 @@ TEST (RigControls, NumbersPickCaptureValuesAndKnobTexts)
     p.rigStage.captures.controls.push_back (odd);
     for (auto& f : p.rigStage.captures.files)
         f.settings["odd"] = "3";
-    p.rigStage.captures.files.push_back (file ("c4", "5", "clean", 0.0));
+    p.rigStage.captures.files.push_back (captureFile ("c4", "5", "clean", 0.0));
     p.rigStage.captures.files.back().settings["odd"] = "7";
     p.captureSettings["odd"] = "3";
 
@@ -188,45 +145,6 @@ TEST (RigControls, NumbersPickCaptureValuesAndKnobTexts)
     EXPECT_TRUE (p.setControlValue ("mix", 10.0));
     EXPECT_EQ (p.dryGain.load(), -4.0f);
     EXPECT_EQ (p.wetGain.load(), 1.0f);
-}
-
-device::Tone knobTone (const std::string& name, const std::string& placement, int shape, double hz, double lowDb,
-                       double highDb)
-{
-    device::Tone t;
-    t.name = name;
-    t.sweep = 10;
-    t.placement = placement;
-    t.reference = "5";
-    device::ToneSection s;
-    s.shape = shape;
-    s.hz = hz;
-    s.q = 0.8;
-    s.rangeDb = { lowDb, highDb };
-    t.sections = { s };
-    return t;
-}
-
-device::Tone curveTone()
-{
-    device::Tone tone;
-    tone.name = "presence";
-    tone.sweep = 10;
-    tone.placement = "post";
-    tone.grid = { 20.0, 20000.0, 121 };
-    device::TonePosition flat, lifted;
-    flat.norm = 0.0;
-    flat.value = "0";
-    flat.db.assign (121, 0.0);
-    lifted.norm = 1.0;
-    lifted.value = "10";
-    for (int i = 0; i < 121; ++i)
-    {
-        const double hz = 20.0 * std::pow (1000.0, i / 120.0);
-        lifted.db.push_back (6.0 / (1.0 + std::pow (2000.0 / hz, 2.0)));
-    }
-    tone.positions = { flat, lifted };
-    return tone;
 }
 
 /** Steady-state level in dB of a sine through the player, relative to the input (RMS over the
@@ -336,3 +254,68 @@ TEST (RigControls, OneLoadRequestAtATime)
     EXPECT_GT (changes, 30);
 }
 } // namespace
+
+namespace
+{
+/** Everything the rig offers in use: tone bands and a tone curve, a blend control with its dry
+    filter, cut filters at both ends and the clean blend. */
+void useEverything (RigHarness& rig)
+{
+    auto& p = rig.player;
+    loadRig (rig);
+    p.rigStage.tones = { knobTone ("bass", "pre", device::shapeLowShelf, 150.0, -10.0, 10.0),
+                         knobTone ("treble", "post", device::shapeHighShelf, 4000.0, -8.0, 8.0), curveTone() };
+    device::Blend blend;
+    blend.name = "mix";
+    blend.sweep = 10;
+    blend.grid = { 20.0, 20000.0, 11 };
+    blend.dry.assign (11, -3.0);
+    device::BlendPosition dry, wet;
+    dry.norm = 0.0;
+    dry.dryDb = 0.0;
+    dry.wetDb = -120.0;
+    wet.norm = 1.0;
+    wet.dryDb = -120.0;
+    wet.wetDb = 0.0;
+    blend.positions = { dry, wet };
+    p.rigStage.blends = { blend };
+    p.blendSettings["mix"] = "8";
+    p.rigStage.highPass = { 40.0, 12, "pre" };
+    p.rigStage.lowPass = { 9000.0, 24, "post" };
+    p.applyCutFilters();
+    p.cleanBlend.amount = 0.25f;
+    p.cleanBlend.crossoverHz = 300.0f;
+    p.prepare (48000.0, 64, 1);
+    (void) p.setControlValue ("gain", 7.5);
+}
+} // namespace
+
+TEST (RigControls, NoAllocationWhileControlsChangeAndSlotsCrossfade)
+{
+    RigHarness rig (0, 1.0f, 0, 1.0f);
+    useEverything (rig);
+    auto& p = rig.player;
+    EXPECT_FALSE (p.dryFilterOff.load());
+    EXPECT_TRUE (p.hasBlend.load());
+    const auto tone = testTone (48000.0, 4800);
+    std::vector<float> audio;
+    for (int step = 0; step < 60; ++step)
+    {
+        (void) p.setControlValue ("gain", (double) (step % 13));
+        (void) p.setControlValue ("bass", (double) (step % 11));
+        (void) p.setControlValue ("treble", (double) ((step * 3) % 11));
+        (void) p.setControlValue ("presence", (double) ((step * 7) % 11));
+        (void) p.setControlValue ("mix", (double) (step % 10));
+        if (step % 9 == 0)
+            p.cutFilters.set (false, 6000.0 + 100.0 * step, 2 + step % 6, 1 + step % 2);
+        p.cleanBlend.amount = step % 20 < 10 ? 0.25f : 0.0f;
+        p.toneStage[1].tryInstall();
+        p.dryStage.tryInstall();
+        audio.assign (tone.begin(), tone.end());
+        audio = rig.run (audio);
+    }
+    EXPECT_GT (rig.loadsServed, 4) << "slots were reloaded and crossfaded";
+    EXPECT_EQ (rig.audioHeapCalls, 0);
+    for (const float v : audio)
+        ASSERT_TRUE (std::isfinite (v));
+}
