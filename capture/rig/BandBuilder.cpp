@@ -55,7 +55,12 @@ BandCoefficients designBand (int shape, double hz, double q, double gainDb, doub
         a1 = -2 * cw;
         a2 = 1 - alpha / A;
     }
-    return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+    const BandCoefficients section { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+    // A gain too large for doubles would make every sample NaN: such a section passes the signal.
+    if (! std::isfinite (section.b0) || ! std::isfinite (section.b1) || ! std::isfinite (section.b2)
+        || ! std::isfinite (section.a1) || ! std::isfinite (section.a2))
+        return {};
+    return section;
 }
 
 double knobDeflection (const device::Tone& tone, double x) noexcept

@@ -10,7 +10,8 @@
 namespace quillmark::rigplayer
 {
 /** One equaliser section (low shelf, bell, high shelf or tilt; other shapes are bells) at
-    f (held to 10 Hz .. 0.49 x rate), Q (held to 0.05 .. 20) and gain in dB. */
+    f (held to 10 Hz .. 0.49 x rate), Q (held to 0.05 .. 20) and gain in dB. Identity when the
+    result would not be finite. */
 [[nodiscard]] BandCoefficients designBand (int shape, double hz, double q, double gainDb, double pivot, double rate) noexcept;
 
 /** -1 at the knob's minimum, 0 at its reference, +1 at its maximum, linear on either side. */

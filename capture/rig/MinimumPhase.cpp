@@ -45,6 +45,11 @@ std::vector<float> designMinimumPhase (const std::vector<double>& curve, const s
 {
     if (curve.size() < 2 || curve.size() != frequencies.size() || ! (sampleRate > 0.0))
         return {};
+    // A level or frequency that is not finite (or a frequency that is not positive) would turn
+    // every tap into NaN; such a curve gives no filter.
+    for (size_t i = 0; i < curve.size(); ++i)
+        if (! std::isfinite (curve[i]) || ! std::isfinite (frequencies[i]) || ! (frequencies[i] > 0.0))
+            return {};
     double largest = 0.0;
     for (const double v : curve)
         largest = std::max (largest, std::abs (v));

@@ -104,6 +104,7 @@ TEST (RigBands, CookbookSections)
     EXPECT_EQ (designBand (1, 1000.0, 0.01, 6.0, 0.5, fs), designBand (1, 1000.0, 0.05, 6.0, 0.5, fs));
     EXPECT_EQ (designBand (1, 1000.0, 100.0, 6.0, 0.5, fs), designBand (1, 1000.0, 20.0, 6.0, 0.5, fs));
     EXPECT_EQ (designBand (1, 1000.0, 1.0, 6.0, 0.5, 0.0), designBand (1, 1000.0, 1.0, 6.0, 0.5, 48000.0));
+    EXPECT_EQ (designBand (device::shapeLowShelf, 1000.0, 1.0, 1e308, 0.5, fs), BandCoefficients {}) << "not finite: identity";
 }
 
 device::Tone knobTone (const std::string& name, const std::string& placement, double lowDb, double highDb)
@@ -266,6 +267,7 @@ TEST (RigBands, NewBandsActAtOnceChangedOnesGlide)
     set.bands[0] = designBand (device::shapeBell, 1000.0, 1.0, -6.0, 0.5, 48000.0);
     cascade.takeOver (set);
     x = sineAt (1000.0, 64);
+    ch[0] = x.data();
     cascade.apply (ch, 1, 64, 48000.0);
     const int glide = cascade.rampLength (0);
     EXPECT_GE (glide, 64);

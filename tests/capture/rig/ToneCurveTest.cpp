@@ -38,6 +38,11 @@ TEST (MinimumPhase, RefusesWhatNeedsNoFilter)
     EXPECT_TRUE (designMinimumPhase ({ 3.0, 3.0 }, f, 48000.0).empty());
     EXPECT_TRUE (designMinimumPhase ({ 3.0 }, { 100.0 }, 48000.0).empty());
     EXPECT_EQ (designMinimumPhase ({ 0.05, 0.0, 0.0 }, f, 48000.0).size(), 1024u);
+    // A grid from 0 Hz (a rig may give "f_lo": 0) has NaN points: no filter rather than NaN taps.
+    const auto zeroGrid = controlGrid ({ 0.0, 20000.0, 3 });
+    EXPECT_TRUE (designMinimumPhase ({ 3.0, 3.0, 3.0 }, zeroGrid, 48000.0).empty());
+    EXPECT_TRUE (designMinimumPhase ({ 3.0, std::nan (""), 3.0 }, f, 48000.0).empty());
+    EXPECT_TRUE (designMinimumPhase ({ 3.0, 3.0, 3.0 }, { -1.0, 1000.0, 10000.0 }, 48000.0).empty());
 }
 
 TEST (MinimumPhase, ConstantGainIsAnImpulseAtTheFront)
