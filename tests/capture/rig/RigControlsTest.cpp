@@ -319,3 +319,41 @@ TEST (RigControls, NoAllocationWhileControlsChangeAndSlotsCrossfade)
     for (const float v : audio)
         ASSERT_TRUE (std::isfinite (v));
 }
+
+TEST (RigControls, StageCutFiltersReachThePlayer)
+{
+    RigHarness rig (0, 1.0f, 0, 1.0f);
+    loadRig (rig);
+    auto& p = rig.player;
+    p.rigStage.inputDb = p.rigStage.outputDb = 0.0;
+    p.rigStage.highPass = { 100.0, 12, "pre" };
+    p.rigStage.lowPass = { 5000.0, 18, "post" };
+    const int generation = p.cutFilters.filterGeneration.load();
+    p.applyCutFilters();
+    EXPECT_GT (p.cutFilters.filterGeneration.load(), generation);
+    EXPECT_EQ (p.cutFilters.highPass.order.load(), 2);
+    EXPECT_EQ (p.cutFilters.highPass.placement.load(), 1);
+    EXPECT_EQ (p.cutFilters.lowPass.order.load(), 3);
+    EXPECT_EQ (p.cutFilters.lowPass.placement.load(), 2);
+    p.selectCaptures();
+    rig.settle (24000);
+    const auto level = [&] (double hz)
+    {
+        const auto y = rig.run (sineAt (hz, 19200));
+        double power = 0.0;
+        for (size_t i = y.size() - 4800; i < y.size(); ++i)
+            power += (double) y[i] * y[i];
+        return 10.0 * std::log10 (power / 4800.0 / 0.125);
+    };
+    EXPECT_NEAR (level (100.0), -3.01, 0.05);
+    EXPECT_NEAR (level (5000.0), -3.01, 0.05);
+    EXPECT_NEAR (level (1000.0), 0.0, 0.1);
+
+    p.rigStage.lowPass = { 5000.0, 10, "post" };
+    p.rigStage.highPass = { 100.0, 12, "Pre" };
+    p.applyCutFilters();
+    EXPECT_EQ (p.cutFilters.lowPass.placement.load(), 0) << "not a multiple of 6";
+    EXPECT_EQ (p.cutFilters.highPass.placement.load(), 0) << "placements are exact";
+    EXPECT_NEAR (level (5000.0), 0.0, 0.01);
+    EXPECT_EQ (rig.audioHeapCalls, 0);
+}
