@@ -35,12 +35,14 @@ struct DelayTable
 };
 
 /** Plays a device's rig: up to two capture models in slots A (0) and B (1), crossfaded by a blend
-    position, time-aligned to one another, with the dry copy delayed to match.
+    position, time-aligned to one another, with the dry copy delayed to match; around them the
+    rig's cut filters, tone bands, tone filters, dry/wet blend and clean blend.
 
     Threads: process() on the audio thread only (never allocates or locks); prepare(), installStage()
     and the configuration setters on the message thread; model building on a pool, which never
     touches the player. Targets and hand-over words are atomics: relaxed for values read once per
-    block, release/acquire where a hand-over carries further fields (installPending). The stage and
+    block, release/acquire where a hand-over carries further fields (installPending, the band slots,
+    the cut-filter generation). The stage and
     table pointers and blockEpoch are sequentially consistent: a retirement stamp read after a
     pointer exchange must not miss a block that still loads the old pointer. Anything the audio
     thread may still hold is freed only after blockEpoch has moved past that stamp. */

@@ -280,12 +280,12 @@ void RigPlayer::selectCaptures()
 
 void RigPlayer::applyCutFilters()
 {
-    const auto apply = [&] (bool high, const device::FilterSpec& spec, bool use)
+    const auto apply = [&] (bool high, const device::FilterSpec& filter, bool use)
     {
-        const bool valid = use && spec.hz > 0.0 && spec.dbPerOct >= 6 && spec.dbPerOct <= 48 && spec.dbPerOct % 6 == 0
-                           && (spec.placement == "pre" || spec.placement == "post");
+        const bool valid = use && filter.hz > 0.0 && filter.dbPerOct >= 6 && filter.dbPerOct <= 48 && filter.dbPerOct % 6 == 0
+                           && (filter.placement == "pre" || filter.placement == "post");
         if (valid)
-            cutFilters.set (high, spec.hz, spec.dbPerOct / 6, spec.placement == "pre" ? 1 : 2);
+            cutFilters.set (high, filter.hz, filter.dbPerOct / 6, filter.placement == "pre" ? 1 : 2);
         else
             cutFilters.set (high, 0.0, 0, 0);
     };
