@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/devices/DeviceLibrary.h"
+#include "tests/support/DelayCapture.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,9 +16,6 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 20000
 
 /** Dispatches the messages already waiting on the calling (message) thread. */
 void dispatchPendingMessages();
-
-/** Text of a linear capture at 48 kHz whose output is gain x input delayed by `delay` samples. */
-std::string delayCaptureText (int delay, float gain);
 
 /** Writes a package folder `name` with `rigJson` as its rig.json; each (member, bytes) pair beside it. */
 void writePackageFolder (const juce::File& devices, const juce::String& name, const juce::String& rigJson,

@@ -3,6 +3,7 @@
 #include "capture/devices/PackRecords.h"
 #include "capture/rig/RigPlayer.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/DelayCapture.h"
 
 #include <cmath>
 #include <cstddef>
@@ -17,15 +18,7 @@ namespace vesper::test
 /** A linear capture whose output is gain x input delayed by `delay` samples at 48 kHz. */
 inline std::shared_ptr<const std::vector<std::byte>> delayCapture (int delay, float gain)
 {
-    const int taps = delay + 1;
-    std::string text = R"({"version":"0.5.4","architecture":"Linear","sample_rate":48000,)"
-                       R"("config":{"receptive_field":)"
-                       + std::to_string (taps) + R"(,"bias":false},"weights":[)";
-    for (int i = 0; i < taps; ++i)
-    {
-        text += i == taps - 1 ? std::to_string (gain) : "0";
-        text += i + 1 < taps ? "," : "]}";
-    }
+    const auto text = delayCaptureText (delay, gain);
     const auto* begin = reinterpret_cast<const std::byte*> (text.data());
     return std::make_shared<const std::vector<std::byte>> (begin, begin + text.size());
 }
