@@ -13,6 +13,52 @@ namespace
 {
 using namespace vesper::test;
 
+/** Plays `player` on its own thread over a looping tone in 64-sample stereo blocks until
+    stopped, counting heap calls inside `process` and non-finite output samples. */
+class AudioLoop
+{
+public:
+    explicit AudioLoop (quillmark::rigplayer::RigPlayer& player) : thread ([this, &player] { run (player); }) {}
+    ~AudioLoop() { stop(); }
+
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<std::int64_t> heapCalls { 0 };
+    std::atomic<bool> finite { true };
+    std::atomic<std::uint64_t> blocks { 0 };
+
+private:
+    void run (quillmark::rigplayer::RigPlayer& player)
+    {
+        const auto tone = testTone (48000.0, 4800);
+        std::vector<float> left (64), right (64);
+        size_t at = 0;
+        while (! stopping.load())
+        {
+            for (int i = 0; i < 64; ++i, at = (at + 1) % tone.size())
+                left[(size_t) i] = right[(size_t) i] = tone[at];
+            float* both[2] { left.data(), right.data() };
+            {
+                ScopedAllocationCheck check;
+                player.process (both, 2, 64);
+                heapCalls += check.allocations() + check.frees();
+            }
+            for (int i = 0; i < 64; ++i)
+                if (! std::isfinite (left[(size_t) i]) || ! std::isfinite (right[(size_t) i]))
+                    finite = false;
+            ++blocks;
+        }
+    }
+
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
+
 // The audio thread plays while the message thread serves loads, moves the blend, swaps wishes,
 // retargets delays, changes gains and republishes delay tables.
 TEST (RigPlayerConcurrency, ControlsAndLoadsWhileAudioRuns)
@@ -22,33 +68,7 @@ TEST (RigPlayerConcurrency, ControlsAndLoadsWhileAudioRuns)
     rig.player.modelRates.push_back (std::nan (""));
     rig.player.rebuildDelayTable();
 
-    std::atomic<bool> stop { false };
-    std::atomic<std::int64_t> heapCalls { 0 };
-    std::atomic<bool> finite { true };
-    std::atomic<std::uint64_t> blocks { 0 };
-
-    std::thread audio (
-        [&]
-        {
-            const auto tone = testTone (48000.0, 4800);
-            std::vector<float> left (64), right (64);
-            size_t at = 0;
-            while (! stop.load())
-            {
-                for (int i = 0; i < 64; ++i, at = (at + 1) % tone.size())
-                    left[(size_t) i] = right[(size_t) i] = tone[at];
-                float* both[2] { left.data(), right.data() };
-                {
-                    ScopedAllocationCheck check;
-                    rig.player.process (both, 2, 64);
-                    heapCalls += check.allocations() + check.frees();
-                }
-                for (int i = 0; i < 64; ++i)
-                    if (! std::isfinite (left[(size_t) i]) || ! std::isfinite (right[(size_t) i]))
-                        finite = false;
-                ++blocks;
-            }
-        });
+    AudioLoop audio (rig.player);
 
     for (int step = 0; step < 400; ++step)
     {
@@ -64,13 +84,12 @@ TEST (RigPlayerConcurrency, ControlsAndLoadsWhileAudioRuns)
             rig.player.rebuildDelayTable();
         std::this_thread::sleep_for (std::chrono::microseconds (500));
     }
-    stop = true;
-    audio.join();
+    audio.stop();
     rig.player.collectGarbage();
 
-    EXPECT_EQ (heapCalls.load(), 0);
-    EXPECT_TRUE (finite.load());
-    EXPECT_GT (blocks.load(), 100u);
+    EXPECT_EQ (audio.heapCalls.load(), 0);
+    EXPECT_TRUE (audio.finite.load());
+    EXPECT_GT (audio.blocks.load(), 100u);
     EXPECT_GE (rig.loadsServed, 2);
 }
 
@@ -95,32 +114,7 @@ TEST (RigPlayerConcurrency, RigControlsFiltersAndBlendWhileAudioRuns)
     p.rigStage.blends = { blend };
     p.prepare (48000.0, 64, 2);
 
-    std::atomic<bool> stop { false };
-    std::atomic<std::int64_t> heapCalls { 0 };
-    std::atomic<bool> finite { true };
-    std::atomic<std::uint64_t> blocks { 0 };
-    std::thread audio (
-        [&]
-        {
-            const auto tone = testTone (48000.0, 4800);
-            std::vector<float> left (64), right (64);
-            size_t at = 0;
-            while (! stop.load())
-            {
-                for (int i = 0; i < 64; ++i, at = (at + 1) % tone.size())
-                    left[(size_t) i] = right[(size_t) i] = tone[at];
-                float* both[2] { left.data(), right.data() };
-                {
-                    ScopedAllocationCheck check;
-                    p.process (both, 2, 64);
-                    heapCalls += check.allocations() + check.frees();
-                }
-                for (int i = 0; i < 64; ++i)
-                    if (! std::isfinite (left[(size_t) i]) || ! std::isfinite (right[(size_t) i]))
-                        finite = false;
-                ++blocks;
-            }
-        });
+    AudioLoop audio (p);
 
     for (int step = 0; step < 300; ++step)
     {
@@ -140,13 +134,12 @@ TEST (RigPlayerConcurrency, RigControlsFiltersAndBlendWhileAudioRuns)
         p.dryStage.tryInstall();
         std::this_thread::sleep_for (std::chrono::microseconds (400));
     }
-    stop = true;
-    audio.join();
+    audio.stop();
     p.collectGarbage();
 
-    EXPECT_EQ (heapCalls.load(), 0);
-    EXPECT_TRUE (finite.load());
-    EXPECT_GT (blocks.load(), 100u);
+    EXPECT_EQ (audio.heapCalls.load(), 0);
+    EXPECT_TRUE (audio.finite.load());
+    EXPECT_GT (audio.blocks.load(), 100u);
     EXPECT_GE (rig.loadsServed, 2);
 }
 } // namespace
