@@ -183,7 +183,7 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     if (n == 1 || n == 2)
         rigPlayer->prepare (r, b, n);
-    chain.prepare (sampleRate, b, n);
+    chain.prepare (sampleRate, b, n, bypassParameter->get());
 
     applySettings();
     updateLatency();

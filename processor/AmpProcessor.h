@@ -114,6 +114,7 @@ public:
     const std::atomic<float>& inputLevelValue() const noexcept { return chain.meters.inputLevelDb; }
     const dsp::ChainMeters& meters() const noexcept { return chain.meters; }
     const dsp::LoadFigures& loadFigures() const noexcept { return chain.load; }
+    const dsp::StageClock& chainTiming() const noexcept { return chain.timing(); }
     dsp::AmpStage& ampStage() noexcept { return chain.amp; }
     const dsp::CabinetRunner& cabinetStage() const noexcept { return chain.cabinetStage; }
 

@@ -25,11 +25,20 @@ public:
     void start() noexcept
     {
         slots.fill (0.0);
+        ranCount = 0;
         begin = Clock::now();
     }
     [[nodiscard]] static Clock::time_point now() noexcept { return Clock::now(); }
     /** Adds the time since `from` to `slot`. */
-    void add (int slot, Clock::time_point from) noexcept { slots[static_cast<std::size_t> (slot)] += nanosSince (from); }
+    void add (int slot, Clock::time_point from) noexcept
+    {
+        if (ranCount < timingSlotCount && (ranCount == 0 || order[static_cast<std::size_t> (ranCount - 1)] != slot))
+            order[static_cast<std::size_t> (ranCount++)] = slot;
+        slots[static_cast<std::size_t> (slot)] += nanosSince (from);
+    }
+    /** The slots in the order the last call first ran them (read while no call runs). */
+    [[nodiscard]] int ranSlots() const noexcept { return ranCount; }
+    [[nodiscard]] int ranSlot (int index) const noexcept { return order[static_cast<std::size_t> (index)]; }
     void set (int slot, double nanos) noexcept { slots[static_cast<std::size_t> (slot)] = nanos; }
     [[nodiscard]] double get (int slot) const noexcept { return slots[static_cast<std::size_t> (slot)]; }
     [[nodiscard]] Clock::time_point started() const noexcept { return begin; }
@@ -40,6 +49,8 @@ public:
 
 private:
     std::array<double, timingSlotCount> slots {};
+    std::array<int, timingSlotCount> order {};
+    int ranCount = 0;
     Clock::time_point begin {};
 };
 

@@ -75,7 +75,7 @@ double SignalChain::tailSeconds() const noexcept
     return static_cast<double> (delay.tailSeconds()) + static_cast<double> (reverb.tailSeconds());
 }
 
-void SignalChain::prepare (double rateIn, int blockIn, int channels)
+void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypassed)
 {
     const bool usable = rateIn > 0.0 && rateIn <= maxUsableRate;
     sampleRate = rateIn > 0.0 && std::isfinite (rateIn) ? rateIn : 48000.0;
@@ -97,7 +97,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels)
     inputGain = gainOrZero (raw (pointers.inTrim, 0.0f));
     outputGain = gainOrZero (raw (pointers.outTrim, 0.0f));
     tunerMuteGain = stageOn (stageTuner) && raw (pointers.tunerMute, 0.0f) > 0.5f ? 0.0f : 1.0f;
-    bypassFade.prepare (true, usable ? fs : 0.0);
+    bypassFade.prepare (! bypassed, usable ? fs : 0.0);
 
     equaliser.prepare (fs, chainChannels);
     equaliser.update (eqSettingsFromParameters (eqSources), product.isBass());

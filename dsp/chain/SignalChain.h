@@ -63,7 +63,7 @@ public:
 
     /** Message thread, audio stopped. `rate` not positive counts as 48000; `channels` is the
         larger of the processor's input and output counts. */
-    void prepare (double sampleRate, int maxBlock, int channels);
+    void prepare (double sampleRate, int maxBlock, int channels, bool bypassed);
 
     /** Audio thread: processes the buffer in place; at most the prepared block size. */
     void process (juce::AudioBuffer<float>& buffer, const ChainCall& call) noexcept;
@@ -76,6 +76,8 @@ public:
     void setDryWireDelay (int samples) noexcept { dryWireDelay.store (samples, std::memory_order_relaxed); }
 
     [[nodiscard]] double tailSeconds() const noexcept;
+    /** The last call's timing slots (read while no call runs). */
+    [[nodiscard]] const StageClock& timing() const noexcept { return clock; }
 
     AmpStage amp;
     CabinetRunner cabinetStage;
