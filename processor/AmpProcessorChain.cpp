@@ -14,6 +14,7 @@ void AmpProcessor::processChain (juce::AudioBuffer<float>& view) noexcept
     call.inputChoice = inputChannel.load (std::memory_order_relaxed);
     call.bypassed = bypassParameter->get();
     call.cabinetMissing = cabMissing.load (std::memory_order_relaxed);
+    call.viewLitByGuitar = litByGuitar != nullptr && *litByGuitar;
     if (auto* head = getPlayHead())
         if (const auto position = head->getPosition())
             if (const auto bpm = position->getBpm())

@@ -52,6 +52,17 @@ void AmpStage::prepare (double sampleRate, int maxBlock, int channels, bool on)
     monitorIn.fill (0.0f);
     monitorOut.fill (0.0f);
     monitorIndex = 0;
+    samplesPerBin = std::max (1, static_cast<int> (3.0 * fs / overviewBins));
+    overviewDecay = static_cast<float> (std::exp (-1.0 / (std::max (fs / samplesPerBin, 1.0) * 1.75)));
+    overviewInMin.fill (0.0f);
+    overviewInMax.fill (0.0f);
+    overviewOutMin.fill (0.0f);
+    overviewOutMax.fill (0.0f);
+    binCount = binIndex = 0;
+    inSquares = outSquares = 0.0;
+    smoothedIn = smoothedOut = 0.0f;
+    levelRatio = 1.0f;
+    overviewBinCount.store (0);
     spectrumBefore.prepare (fs);
     spectrumAfter.prepare (fs);
     ampLevelDb.store (-90.0f);
@@ -131,7 +142,10 @@ bool AmpStage::process (float* const* channels, int width, int n, bool on, bool 
     }
 
     if (covers)
+    {
         feedMonitor (n, channels[0]);
+        feedOverview (n, channels[0]);
+    }
     clock.add (slotCaptures, start);
 
     const auto eqStart = StageClock::now();
@@ -190,6 +204,47 @@ void AmpStage::applyGains (float* const* channels, int width, int n, bool silent
                 channels[c][i] *= levelCurrent;
     }
     levelGainShown.store (levelCurrent, relaxed);
+}
+
+void AmpStage::feedOverview (int n, const float* output) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = captureInput[static_cast<std::size_t> (i)], y = output[i];
+        if (binCount == 0)
+            inLo = inHi = x, outLo = outHi = y;
+        inLo = std::min (inLo, x), inHi = std::max (inHi, x);
+        outLo = std::min (outLo, y), outHi = std::max (outHi, y);
+        inSquares += static_cast<double> (x) * x;
+        outSquares += static_cast<double> (y) * y;
+        if (++binCount < samplesPerBin)
+            continue;
+
+        const auto inLevel = static_cast<float> (std::sqrt (inSquares / binCount));
+        const auto outLevel = static_cast<float> (std::sqrt (outSquares / binCount));
+        const auto bin = static_cast<std::size_t> (binIndex);
+        if (inLevel < 3.2e-4f && outLevel < 3.2e-4f)
+        {
+            inLo = inHi = outLo = outHi = 0.0f;
+            smoothedIn *= overviewDecay;
+            smoothedOut *= overviewDecay;
+        }
+        else
+        {
+            smoothedIn = overviewDecay * smoothedIn + (1.0f - overviewDecay) * inLevel;
+            smoothedOut = overviewDecay * smoothedOut + (1.0f - overviewDecay) * outLevel;
+            if (smoothedIn > 1e-6f && smoothedOut > 1e-6f)
+                levelRatio = std::clamp (smoothedIn / smoothedOut, 0.05f, 20.0f);
+            outLo *= levelRatio;
+            outHi *= levelRatio;
+        }
+        overviewInMin[bin] = inLo, overviewInMax[bin] = inHi;
+        overviewOutMin[bin] = outLo, overviewOutMax[bin] = outHi;
+        inSquares = outSquares = 0.0;
+        binCount = 0;
+        binIndex = (binIndex + 1) % overviewBins;
+        overviewBinCount.fetch_add (1);
+    }
 }
 
 void AmpStage::feedMonitor (int n, const float* output) noexcept

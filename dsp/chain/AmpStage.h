@@ -62,9 +62,17 @@ public:
 
     SpectrumFeed spectrumBefore, spectrumAfter;
 
+    // Waveform overview of the last 3 s in 640 bins: input and level-matched output extremes.
+    static constexpr int overviewBins = 640;
+    std::array<float, 4096> overviewInMin {}, overviewInMax {}, overviewOutMin {}, overviewOutMax {};
+    std::atomic<std::uint32_t> overviewBinCount { 0 };
+    [[nodiscard]] int overviewSamplesPerBin() const noexcept { return samplesPerBin; }
+    [[nodiscard]] float overviewRatio() const noexcept { return levelRatio; }
+
 private:
     void applyGains (float* const* channels, int width, int n, bool silent) noexcept;
     void feedMonitor (int n, const float* output) noexcept;
+    void feedOverview (int n, const float* output) noexcept;
 
     std::atomic<quillmark::rigplayer::RigPlayer*> rig { nullptr };
     StageFade fade;
@@ -78,5 +86,10 @@ private:
     float levelCurrent = 1.0f, levelTarget = 1.0f, levelStep = 0.0f;
     int levelRemaining = 0, levelGlideLength = 960;
     float muteGain = 1.0f;
+
+    int samplesPerBin = 225, binCount = 0, binIndex = 0;
+    double inSquares = 0.0, outSquares = 0.0;
+    float inLo = 0.0f, inHi = 0.0f, outLo = 0.0f, outHi = 0.0f;
+    float smoothedIn = 0.0f, smoothedOut = 0.0f, levelRatio = 1.0f, overviewDecay = 0.0f;
 };
 } // namespace meridian::dsp

@@ -10,6 +10,8 @@ struct ChainMeters
 {
     std::atomic<float> inputLevelDb { -90.0f };
     std::atomic<bool> inputClip { false };
+    std::atomic<float> viewLitPeak { 0.0f };
+    std::atomic<float> viewLitRatio { 0.0f };
     std::atomic<float> gateLevelDb { -90.0f };
     std::atomic<bool> gateBiting { false };
     std::atomic<float> compMeter { 0.0f };

@@ -98,6 +98,12 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     outputGain = gainOrZero (raw (pointers.outTrim, 0.0f));
     tunerMuteGain = stageOn (stageTuner) && raw (pointers.tunerMute, 0.0f) > 0.5f ? 0.0f : 1.0f;
     bypassFade.prepare (! bypassed, usable ? fs : 0.0);
+    litPole = static_cast<float> (std::exp (-2.0 * juce::MathConstants<double>::pi * 3000.0 / fs));
+    litFast = static_cast<float> (1.0 - std::exp (-1.0 / (0.005 * fs)));
+    litSlow = static_cast<float> (1.0 - std::exp (-1.0 / (0.15 * fs)));
+    litY = litPrevious = litFastPower = litSlowPower = 0.0f;
+    reverbInput.prepare (fs);
+    reverbOutput.prepare (fs);
 
     equaliser.prepare (fs, chainChannels);
     equaliser.update (eqSettingsFromParameters (eqSources), product.isBass());
@@ -219,6 +225,8 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
 
     const Widths widths = channelPlan (numChannels);
     meterInput (ch, widths.chain, n, clear);
+    if (call.viewLitByGuitar && widths.chain > 0)
+        followGuitarLight (ch[0], n, clear ? 0.0f : peakOf (ch, widths.chain, n));
 
     bool gateAtEnd = false;
     {
@@ -374,6 +382,24 @@ void SignalChain::meterInput (float* const* ch, int width, int n, bool clear) no
     meters.inputLevelDb.store (levelDb (peak), relaxed);
     if (peak > 1.0f)
         meters.inputClip.store (true, relaxed);
+}
+
+void SignalChain::followGuitarLight (const float* x, int n, float peak) noexcept
+{
+    float largestRatio = 1.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        litY = litPole * (litY + x[i] - litPrevious);
+        litPrevious = x[i];
+        const float power = litY * litY;
+        litFastPower += litFast * (power - litFastPower);
+        litSlowPower += litSlow * (power - litSlowPower);
+        largestRatio = std::max (largestRatio, litFastPower / std::max (litSlowPower, 1e-12f));
+    }
+    if (std::abs (litY) < 1e-15f)
+        litY = 0.0f;
+    ChainMeters::raise (meters.viewLitPeak, peak);
+    ChainMeters::raise (meters.viewLitRatio, largestRatio);
 }
 
 void SignalChain::runGate (float* const* ch, int width, int n, bool& gateAtEnd) noexcept
@@ -540,7 +566,19 @@ void SignalChain::runReverb (float* const* ch, int width, int n) noexcept
         return;
     }
     const auto t = StageClock::now();
-    reverb.process (ch, std::min (width, 2), n, stageOn (stageReverb));
+    const bool on = stageOn (stageReverb);
+    float* dryCopy = stageDry[0].data();
+    if (width > 0)
+    {
+        juce::FloatVectorOperations::copy (dryCopy, ch[0], n);
+        reverbInput.push (on ? ch[0] : nullptr, n, 11);
+    }
+    reverb.process (ch, std::min (width, 2), n, on);
+    if (width > 0)
+    {
+        juce::FloatVectorOperations::subtract (dryCopy, ch[0], dryCopy, n); // wet = out - dry
+        reverbOutput.push (dryCopy, n, 11);
+    }
     clock.add (slotReverb, t);
 }
 

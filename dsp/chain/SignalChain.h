@@ -43,6 +43,7 @@ struct ChainCall
     int inputChoice = 0;    // 0 first input, 1 second, 2 both together
     bool bypassed = false;  // the host bypass parameter
     bool cabinetMissing = false;
+    bool viewLitByGuitar = false; // the product setting "view_lit_by_guitar"
 };
 
 /** The processor's whole sound path for one sub-block: input routing and trim, tuner feed,
@@ -81,6 +82,7 @@ public:
 
     AmpStage amp;
     CabinetRunner cabinetStage;
+    SpectrumFeed reverbInput, reverbOutput; // the reverb's input and wet part, 2048-sample snapshots
     ChainMeters meters;
     LoadFigures load;
     inputRouter router;
@@ -101,6 +103,7 @@ private:
     void mixInputs (juce::AudioBuffer<float>& buffer, const ChainCall& call) noexcept;
     void writeDryWire (const juce::AudioBuffer<float>& buffer, int inputsUsed, int n) noexcept;
     void meterInput (float* const* ch, int width, int n, bool clear) noexcept;
+    void followGuitarLight (const float* x, int n, float peak) noexcept;
     void runGate (float* const* ch, int width, int n, bool& gateAtEnd) noexcept;
     void applyGateCurve (float* const* ch, int width, int n) noexcept;
     void runCompressor (float* const* ch, int width, int n) noexcept;
@@ -135,6 +138,10 @@ private:
     std::atomic<int> dryWireDelay { 0 }; // message thread writes
 
     float inputGain = 1.0f, outputGain = 1.0f, tunerMuteGain = 1.0f;
+
+    // View lit by guitar: a 3 kHz high-pass and a fast and a slow power follower.
+    float litPole = 0.0f, litFast = 0.0f, litSlow = 0.0f;
+    float litY = 0.0f, litPrevious = 0.0f, litFastPower = 0.0f, litSlowPower = 0.0f;
     StageFade bypassFade;
 
     Equaliser equaliser;

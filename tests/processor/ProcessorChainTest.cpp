@@ -133,6 +133,20 @@ TEST (ProcessorChain, RunsTheStagesInOrderAndTimesEachForTheLoadReport)
     EXPECT_EQ (p.meters().outputLevelDb.load(), -90.0f);
 }
 
+TEST (ProcessorChain, ABufferWithoutChannelsStillRunsAndMetersSilence)
+{
+    MonoRig rig (64);
+    juce::AudioBuffer<float> loud (1, 64);
+    double phase = 0.0;
+    sine (loud, phase, 440.0, 48000.0, 0.5f);
+    rig.p.processBlock (loud, rig.midi);
+    juce::AudioBuffer<float> none (0, 64);
+    EXPECT_NO_ALLOCATION (rig.p.processBlock (none, rig.midi));
+    EXPECT_EQ (rig.p.meters().inputLevelDb.load(), -90.0f);
+    EXPECT_EQ (rig.p.meters().outputLevelDb.load(), -90.0f);
+    EXPECT_EQ (rig.p.ampStage().ampLevelDb.load(), -90.0f);
+}
+
 TEST (ProcessorChain, PublishesMetersOfEachStage)
 {
     MonoRig rig (256);

@@ -97,3 +97,23 @@ TEST (AmpStage, SwitchedOffItFadesToItsInputAndReportsNoLevel)
         EXPECT_LE (std::abs (heard[i] - heard[i - 1]), 0.5f / 720.0f + 1e-5f);
     EXPECT_EQ (amp.stage.ampLevelDb.load(), -90.0f);
 }
+
+TEST (AmpStage, TheOverviewDrawsTheOutputLevelMatchedToTheInput)
+{
+    Amp amp;
+    amp.stage.levelTrimDb = -12.0f;
+    EXPECT_EQ (amp.stage.overviewSamplesPerBin(), 225); // 640 bins over 3 s at 48 kHz
+    double phase = 0.0;
+    for (int b = 0; b < 400; ++b) // 4 s
+    {
+        std::vector<float> x (480);
+        for (auto& v : x)
+            v = 0.5f * static_cast<float> (std::sin (phase += 0.05));
+        float* ch[1] { x.data() };
+        (void) amp.stage.process (ch, 1, 480, true, false, amp.equaliser, amp.clock);
+    }
+    EXPECT_EQ (amp.stage.overviewBinCount.load(), 400u * 480u / 225u);
+    EXPECT_NEAR (amp.stage.overviewRatio(), std::pow (10.0f, 12.0f / 20.0f), 0.05f);
+    const int last = static_cast<int> ((amp.stage.overviewBinCount.load() - 1) % AmpStage::overviewBins);
+    EXPECT_NEAR (amp.stage.overviewOutMax[static_cast<std::size_t> (last)], amp.stage.overviewInMax[static_cast<std::size_t> (last)], 0.03f);
+}
