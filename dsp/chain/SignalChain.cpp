@@ -200,6 +200,13 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
         for (int c = call.inputChannels; c < std::min (call.outputChannels, numChannels); ++c)
             buffer.clear (c, 0, n);
 
+    // A non-finite input sample would poison every filter and capture state after it.
+    if (! buffer.hasBeenCleared())
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < n; ++i)
+                if (! std::isfinite (ch[c][i]))
+                    ch[c][i] = 0.0f;
+
     mixInputs (buffer, call);
 
     const int inputsUsed = call.inputChannels >= 2 && numChannels >= 2 ? 2 : 1;

@@ -147,6 +147,37 @@ TEST (ProcessorChain, ABufferWithoutChannelsStillRunsAndMetersSilence)
     EXPECT_EQ (rig.p.ampStage().ampLevelDb.load(), -90.0f);
 }
 
+TEST (ProcessorChain, ANonFiniteInputDoesNotPoisonTheCapture)
+{
+    if (! captureFile ("wavenet.nam").existsAsFile())
+        GTEST_SKIP() << "no capture fixture";
+    MonoRig hit (64), clean (64);
+    for (auto* rig : { &hit, &clean })
+        ASSERT_TRUE (loadCapture (rig->p, captureFile ("wavenet.nam"), 48000.0, 64, 1));
+    juce::AudioBuffer<float> a (1, 64), b (1, 64);
+    for (int block = 0; block < 300; ++block)
+    {
+        a.clear(), b.clear();
+        if (block == 100)
+            a.setSample (0, 5, std::numeric_limits<float>::quiet_NaN());
+        hit.p.processBlock (a, hit.midi);
+        clean.p.processBlock (b, clean.midi);
+    }
+    double phase = 0.0, same = 0.0;
+    float worst = 0.0f;
+    for (int block = 0; block < 20; ++block)
+    {
+        sine (a, phase, 220.0, 48000.0, 0.3f);
+        sine (b, same, 220.0, 48000.0, 0.3f);
+        hit.p.processBlock (a, hit.midi);
+        clean.p.processBlock (b, clean.midi);
+        for (int i = 0; i < 64; ++i)
+            worst = std::max (worst, std::abs (a.getSample (0, i) - b.getSample (0, i)));
+    }
+    EXPECT_GT (b.getMagnitude (0, 64), 0.01f);
+    EXPECT_LT (worst, 1e-5f);
+}
+
 TEST (ProcessorChain, PublishesMetersOfEachStage)
 {
     MonoRig rig (256);
