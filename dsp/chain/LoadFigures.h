@@ -7,7 +7,7 @@
 
 namespace meridian::dsp
 {
-/** Timing slots of the chain as the load report names them; slot 0 is the whole call. */
+/** Timing slots of the chain (the stage table's slot columns); slot 0 is the whole call. */
 enum TimingSlot
 {
     slotTotal = 0, slotTuner, slotGate, slotCompressor, slotOctave, slotEnvelope, slotDrive, slotCaptures, slotAmpEq,

@@ -496,3 +496,18 @@ TEST (ProcessorChain, SurvivesATortureOfSizesRatesPreparesAndParameters)
         }
     }
 }
+
+TEST (ProcessorChain, TheStageTableNamesTheTimingSlotsTheChainFills)
+{
+    for (int row = 0; row < stageCount; ++row)
+    {
+        const auto& r = stageTable[static_cast<std::size_t> (row)];
+        EXPECT_TRUE (r.timingSlot == 16 || (r.timingSlot > 0 && r.timingSlot < dsp::timingSlotCount)) << r.label;
+    }
+    EXPECT_EQ (stageTable[stageAmp].timingSlot, dsp::slotCaptures);
+    EXPECT_EQ (stageTable[stageAmp].secondSlot, dsp::slotAmpEq);
+    EXPECT_EQ (stageTable[stageCabinet].timingSlot, dsp::slotCabinet);
+    EXPECT_EQ (stageTable[stageLimiter].timingSlot, dsp::slotLimiter);
+    EXPECT_EQ (stageTable[stageOutput].timingSlot, dsp::slotOutput);
+    EXPECT_STREQ (stageTotalLabel, "TOTAL");
+}
