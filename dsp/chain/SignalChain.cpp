@@ -70,11 +70,6 @@ bool SignalChain::driveActive() const noexcept
            && isOn (pointers.stagePresence[stageDrive]);
 }
 
-double SignalChain::tailSeconds() const noexcept
-{
-    return static_cast<double> (delay.tailSeconds()) + static_cast<double> (reverb.tailSeconds());
-}
-
 void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypassed)
 {
     const bool usable = rateIn > 0.0 && rateIn <= maxUsableRate;
@@ -149,6 +144,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     reverbReady = reverb.prepare (maxBlock, chainChannels, fs);
     updateDelayFromParameters (delay, delaySources, 0.0);
     updateReverbFromParameters (reverb, reverbSources);
+    effectTailSeconds.store (static_cast<double> (delay.tailSeconds()) + static_cast<double> (reverb.tailSeconds()));
 
     boostLength = static_cast<int> (std::floor (0.015 * fs));
     boostCurrent = boostTarget = 1.0f;
@@ -228,6 +224,7 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
     equaliser.update (eqSettingsFromParameters (eqSources), product.isBass());
     updateDelayFromParameters (delay, delaySources, call.hostBpm);
     updateReverbFromParameters (reverb, reverbSources);
+    effectTailSeconds.store (static_cast<double> (delay.tailSeconds()) + static_cast<double> (reverb.tailSeconds()), relaxed);
     amp.levelCompensation.store (isOn (pointers.packLevelComp), relaxed);
 
     const Widths widths = channelPlan (numChannels);

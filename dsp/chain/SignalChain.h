@@ -76,7 +76,8 @@ public:
     /** The delay of the bypass's dry path: the processor's reported latency (message thread). */
     void setDryWireDelay (int samples) noexcept { dryWireDelay.store (samples, std::memory_order_relaxed); }
 
-    [[nodiscard]] double tailSeconds() const noexcept;
+    /** The delay's and the reverb's tails, as of the last block (any thread). */
+    [[nodiscard]] double tailSeconds() const noexcept { return effectTailSeconds.load (std::memory_order_relaxed); }
     /** The last call's timing slots (read while no call runs). */
     [[nodiscard]] const StageClock& timing() const noexcept { return clock; }
 
@@ -168,6 +169,7 @@ private:
     tempoDelay delay;
     reverbModule reverb;
     bool delayReady = false, reverbReady = false;
+    std::atomic<double> effectTailSeconds { 0.0 };
 
     float boostCurrent = 1.0f, boostTarget = 1.0f, boostStep = 0.0f;
     int boostRemaining = 0, boostLength = 720;
