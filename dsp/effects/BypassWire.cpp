@@ -6,8 +6,8 @@ namespace meridian::dsp
 {
 void BypassWire::prepare (int length)
 {
-    currentLength = std::max (0, length);
-    const auto n = static_cast<size_t> (currentLength);
+    currentLength.store (std::max (0, length), std::memory_order_relaxed);
+    const auto n = static_cast<size_t> (std::max (0, length));
     for (int c = 0; c < 2; ++c)
     {
         history[c].assign (n, 0.0f);
@@ -23,7 +23,7 @@ void BypassWire::prepare (int length)
 
 bool BypassWire::grow (int newLength)
 {
-    if (pendingLength.load (std::memory_order_acquire) != 0 || newLength <= currentLength)
+    if (pendingLength.load (std::memory_order_acquire) != 0 || newLength <= currentLength.load (std::memory_order_relaxed))
         return false;
     const auto n = static_cast<size_t> (newLength);
     for (auto& h : pendingHistory)
@@ -36,26 +36,28 @@ bool BypassWire::grow (int newLength)
 
 void BypassWire::process (const float* const* input, float* const* output, int numChannels, int numSamples, int requestedDelay) noexcept
 {
+    int held = currentLength.load (std::memory_order_relaxed); // written only here and in prepare
     const int pendingNow = pendingLength.load (std::memory_order_acquire);
-    if (pendingNow > currentLength)
+    if (pendingNow > held)
     {
         // Newest samples stay newest; the new front is the pump's silence.
         for (int c = 0; c < 2; ++c)
         {
-            std::copy (history[c].begin(), history[c].end(), pendingHistory[c].end() - currentLength);
+            std::copy (history[c].begin(), history[c].end(), pendingHistory[c].end() - held);
             history[c].swap (pendingHistory[c]);
         }
         tail.swap (pendingTail);
         nextHistory.swap (pendingNextHistory);
-        currentLength = pendingNow;
+        held = pendingNow;
+        currentLength.store (held, std::memory_order_relaxed);
         pendingLength.store (0, std::memory_order_release);
     }
-    if (currentLength < requestedDelay)
+    if (held < requestedDelay)
         hasShortfall.store (true, std::memory_order_relaxed);
     if (numSamples <= 0)
         return;
 
-    const int delay = std::clamp (requestedDelay, 0, currentLength);
+    const int delay = std::clamp (requestedDelay, 0, held);
     const int delayedChannels = std::min (std::max (numChannels, 0), 2);
     for (int c = 0; c < 2; ++c)
     {
@@ -66,12 +68,12 @@ void BypassWire::process (const float* const* input, float* const* output, int n
         // The history after this block (last `length` samples of history + input), and
         // the part of the old history that leaves through the output, both taken before
         // an in-place output overwrites the input.
-        if (currentLength > 0)
+        if (held > 0)
         {
-            if (numSamples >= currentLength)
+            if (numSamples >= held)
             {
                 if (in != nullptr)
-                    std::copy (in + (numSamples - currentLength), in + numSamples, nextHistory.begin());
+                    std::copy (in + (numSamples - held), in + numSamples, nextHistory.begin());
                 else
                     std::fill (nextHistory.begin(), nextHistory.end(), 0.0f);
             }
@@ -107,7 +109,7 @@ void BypassWire::process (const float* const* input, float* const* output, int n
                 std::copy (tail.begin(), tail.begin() + std::min (numSamples, delay), out);
             }
         }
-        if (currentLength > 0)
+        if (held > 0)
             h.swap (nextHistory);
     }
     for (int c = 2; c < numChannels; ++c)

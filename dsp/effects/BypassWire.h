@@ -20,12 +20,12 @@ public:
     /** Audio thread. output may be null (history only); input channels may be null (zeros). */
     void process (const float* const* input, float* const* output, int numChannels, int numSamples, int requestedDelay) noexcept;
 
-    [[nodiscard]] int length() const noexcept { return currentLength; }
+    [[nodiscard]] int length() const noexcept { return currentLength.load (std::memory_order_relaxed); }
     [[nodiscard]] bool shortfall() const noexcept { return hasShortfall.load (std::memory_order_relaxed); }
     [[nodiscard]] int pending() const noexcept { return pendingLength.load (std::memory_order_acquire); }
 
 private:
-    int currentLength = 0;
+    std::atomic<int> currentLength { 0 }; // audio writes when it adopts a growth; any thread reads
     std::atomic<int> pendingLength { 0 };
     std::vector<float> history[2];
     std::vector<float> tail;
