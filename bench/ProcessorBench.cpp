@@ -1,17 +1,25 @@
 // Real-time factor of AmpProcessor::processBlock: processing time / audio time, on 10 s of a
-// guitar-like signal at 48 kHz, for several block sizes; then the capture stage with one
-// standard WaveNet capture at 48 kHz and at 44.1 kHz host rate (resampled both ways).
+// guitar-like signal at 48 kHz, for several block sizes; then the capture stage alone with one
+// standard WaveNet capture at 48 kHz and at 44.1 kHz host rate (resampled both ways); then the
+// default patch (that capture in the amp stage, a 1 s cabinet response, delay, reverb and the
+// limiter on) at 48 kHz in 64-sample blocks on one core: the real-time factor overall and per
+// stage as the load report shows it, the 99.9th-percentile block time, and the load report's
+// total against this program's own timer.
 //   processor_bench [CAPTURE.nam]
-// The last line is the processor's 64-sample figure.
+// The last line is the default patch's overall real-time factor.
+#include "capture/rig/RigPlayer.h"
 #include "capture/stage/NamStage.h"
 #include "processor/AmpProcessor.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -80,6 +88,143 @@ double captureStageFactor (const juce::File& capture, double hostRate, int block
     return elapsed / seconds;
 }
 
+/** Makes the processor's rig play one capture, as the captured block will. */
+bool loadCapture (meridian::AmpProcessor& processor, const juce::File& file, int block, int channels)
+{
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return false;
+    const auto* begin = static_cast<const std::byte*> (data.getData());
+    auto bytes = std::make_shared<const std::vector<std::byte>> (begin, begin + data.getSize());
+    auto& rig = processor.getRigPlayer();
+    rig.models = { { "capture", bytes } };
+    rig.modelRates = { std::numeric_limits<double>::quiet_NaN() };
+    rig.captureModel = { 0 };
+    rig.selectedCapture[0] = 0;
+    rig.rigLoaded = true;
+    auto* stage = rig.adoptStage (std::make_unique<quillmark::nam::NamStage>());
+    if (! stage->install (quillmark::nam::NamStage::prepareModel (bytes, rate, block, 0.0f, channels,
+                                                                  quillmark::nam::NamStage::Warm::full)))
+        return false;
+    rig.installStage (0, stage, 1);
+    rig.requestedModel[0] = 1;
+    processor.playRig (true);
+    processor.updateLatency();
+    return true;
+}
+
+/** A 1 s cabinet-like response at 48 kHz: decaying noise through a gentle low-pass. */
+bool writeCabinetResponse (const juce::File& file)
+{
+    const int n = static_cast<int> (rate);
+    juce::AudioBuffer<float> ir (1, n);
+    std::mt19937 rng (77);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    float low = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        low += 0.3f * (noise (rng) - low);
+        ir.setSample (0, i, (i == 0 ? 1.0f : 0.0f) + 0.5f * low * std::exp (-static_cast<float> (i) / (0.08f * static_cast<float> (rate))));
+    }
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (ir, 0, n);
+}
+
+void setParameter (meridian::AmpProcessor& processor, const char* id, float value)
+{
+    if (auto* parameter = processor.parameterState().getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+double percentile (std::vector<double> values, double fraction)
+{
+    std::sort (values.begin(), values.end());
+    const auto index = static_cast<std::size_t> (std::ceil (fraction * static_cast<double> (values.size()))) - 1;
+    return values[std::min (index, values.size() - 1)];
+}
+
+/** The default patch at 48 kHz, 64-sample blocks; returns the overall real-time factor. */
+double runDefaultPatch (const juce::AudioBuffer<float>& signal, const juce::File& capture)
+{
+    constexpr int block = 64;
+    meridian::AmpProcessor processor (meridian::vesperProduct());
+    setParameter (processor, "stereo_mode", 2.0f); // "Stereo Space", the stand-alone default
+    for (const char* id : { "preamp_on", "cab_on", "delay_on", "reverb_on", "limiter_on" })
+        setParameter (processor, id, 1.0f);
+    setParameter (processor, "delay_mix", 25.0f);
+    setParameter (processor, "reverb_mix", 20.0f);
+    processor.prepareToPlay (rate, block);
+    if (! loadCapture (processor, capture, block, 1))
+    {
+        std::printf ("default patch: the capture %s does not load\n", capture.getFullPathName().toRawUTF8());
+        return -1.0;
+    }
+    const auto folder = juce::File::createTempFile ("processor_bench");
+    folder.createDirectory();
+    const auto cab = folder.getChildFile ("one second cab.wav");
+    if (! writeCabinetResponse (cab) || ! processor.addCabIrFile (cab))
+    {
+        std::printf ("default patch: no cabinet response\n");
+        return -1.0;
+    }
+    processor.applySettings();
+    folder.deleteRecursively();
+    if (processor.isCabinetMissing())
+        std::printf ("default patch: the cabinet response did not install\n");
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const int blocks = signal.getNumSamples() / block;
+    std::vector<double> benchNanos, reportNanos;
+    std::array<double, meridian::dsp::timingSlotCount> slotNanos {};
+    benchNanos.reserve (static_cast<std::size_t> (blocks));
+    reportNanos.reserve (static_cast<std::size_t> (blocks));
+    auto pass = [&] (bool record)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, signal, c, b * block, block);
+            const auto t0 = std::chrono::steady_clock::now();
+            processor.processBlock (buffer, midi);
+            const double dt = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - t0).count();
+            if (! record)
+                continue;
+            benchNanos.push_back (dt);
+            const auto& timing = processor.chainTiming();
+            reportNanos.push_back (timing.get (meridian::dsp::slotTotal));
+            for (int k = 0; k < meridian::dsp::timingSlotCount; ++k)
+                slotNanos[static_cast<std::size_t> (k)] += timing.get (k);
+        }
+    };
+    pass (false); // warm up: the capture's fade-in, the cabinet's crossfade, caches
+    pass (true);
+
+    const double audioNanos = static_cast<double> (blocks) * block / rate * 1e9;
+    const double benchTotal = std::accumulate (benchNanos.begin(), benchNanos.end(), 0.0);
+    const double reportTotal = std::accumulate (reportNanos.begin(), reportNanos.end(), 0.0);
+    const double blockPeriodUs = block / rate * 1e6;
+    const double p999 = percentile (benchNanos, 0.999) / 1000.0;
+    const char* names[] { "TOTAL", "TUNER", "GATE", "COMP", "OCTAVE", "ENVELOPE", "DRIVE", "AMP", "AMP EQ",
+                          "CHORUS", "PHASER", "DELAY", "REVERB", "CAB", "LIMIT", "OUT" };
+    const auto& figures = processor.loadFigures();
+    std::printf ("default patch: %s, 1 s cabinet, delay, reverb, limiter; %.0f Hz, %d-sample blocks, latency %d\n",
+                 capture.getFileName().toRawUTF8(), rate, block, processor.getLatencySamples());
+    std::printf ("%10s %14s %16s\n", "stage", "real-time", "load report %");
+    for (int k = 1; k < meridian::dsp::timingSlotCount; ++k)
+        std::printf ("%10s %14.6f %16.3f\n", names[k], slotNanos[static_cast<std::size_t> (k)] / audioNanos,
+                     figures.stageLoadAverage[static_cast<std::size_t> (k)].load());
+    std::printf ("%10s %14.6f %16.3f\n", names[0], slotNanos[0] / audioNanos, figures.stageLoadAverage[0].load());
+    std::printf ("block time: median %.2f us, 99.9th percentile %.2f us (%.1f %% of the %.0f us period), worst %.2f us\n",
+                 percentile (benchNanos, 0.5) / 1000.0, p999, 100.0 * p999 / blockPeriodUs, blockPeriodUs,
+                 percentile (benchNanos, 1.0) / 1000.0);
+    std::printf ("load report total against the bench timer: %.6f vs %.6f (%+.1f %%), overruns %u\n", reportTotal / audioNanos,
+                 benchTotal / audioNanos, 100.0 * (reportTotal - benchTotal) / benchTotal, figures.overrunCount.load());
+    return benchTotal / audioNanos;
+}
+
 Figures run (const juce::AudioBuffer<float>& signal, int block)
 {
     meridian::AmpProcessor processor (meridian::vesperProduct());
@@ -138,6 +283,8 @@ int main (int argc, char** argv)
     {
         std::printf ("capture stage: %s not found, skipped\n", capture.getFullPathName().toRawUTF8());
     }
-    std::printf ("real-time factor at 64-sample blocks: %.6f\n", at64);
+    std::printf ("real-time factor at 64-sample blocks, neutral patch: %.6f\n", at64);
+    const double patch = capture.existsAsFile() ? runDefaultPatch (signal, capture) : -1.0;
+    std::printf ("default patch real-time factor at 48 kHz, 64-sample blocks: %.6f\n", patch);
     return 0;
 }

@@ -1,5 +1,5 @@
 // Rig player speed: two captures in slots A and B at 48 kHz, 64-sample blocks, mono.
-//   rig_player_bench [A.nam] [B.nam] [--seconds S]
+//   rig_player_bench [A.nam] [B.nam] [--seconds S]   (default: the standard WaveNet fixture, twice)
 // Prints the real-time factor (processing time / audio time, one thread) while the blend sweeps
 // between the slots (both run), then with slot B parked; the last line is the crossfading figure.
 
@@ -108,7 +108,12 @@ int main (int argc, char** argv)
                 paths.push_back (a);
         }
         if (paths.empty())
-            paths.push_back ("../shared/fixtures/capture/wavenet_a1_standard.nam");
+            paths.push_back (std::string (VESPER_SHARED_DIR) + "/fixtures/capture/wavenet_a1_standard.nam");
+        if (! std::ifstream (paths.front()))
+        {
+            std::printf ("capture %s absent: skipped\n", paths.front().c_str());
+            return 0;
+        }
         if (paths.size() < 2)
             paths.push_back (paths.front());
 

@@ -1,5 +1,7 @@
 #include "processor/AmpProcessor.h"
 
+#include "capture/rig/RigPlayer.h"
+
 #include "processor/ParameterLayout.h"
 #include "capture/namz/NamzSupport.h"
 #include "cabinets/UserIrFolder.h"
@@ -14,7 +16,6 @@ namespace
 {
 constexpr double maxUsableRate = 3'000'000.0;
 constexpr int bypassWireMaxLength = 262'144;
-constexpr float stageRampMs = 15.0f;
 
 // Parameters whose last finite value survives a non-finite write; the others fall back
 // to their edition default.
@@ -23,8 +24,6 @@ bool keepsLastGoodValue (const juce::String& id)
     return id == "octave" || id == "filter" || id == "chorus" || id == "comp" || id == "comp_threshold"
            || id == "comp_ratio";
 }
-
-float decibelsToGainOrZero (float dB) noexcept { return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f); }
 
 juce::AudioProcessorValueTreeState::ParameterLayout layoutFor (const Product& product, int stereoMode)
 {
@@ -68,7 +67,9 @@ AmpProcessor::AmpProcessor (const Product& productIn)
                    resyncAfterRestore();
                }),
       updateStore (prefs::UpdateStore::forProduct (productIn.keyText())),
-      updateChecker (updateCheckOptions().productName + " UpdateChecker", updateCheckOptions())
+      updateChecker (updateCheckOptions().productName + " UpdateChecker", updateCheckOptions()),
+      rigPlayer (std::make_unique<quillmark::rigplayer::RigPlayer>()),
+      chain (productIn, pointers, parameters, cabinetSlot, tunerFeed)
 {
     auto bypass = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false);
     bypassParameter = bypass.get();
@@ -175,60 +176,15 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     const int n = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
     const int b = std::max (1, samplesPerBlock);
     const bool usableRate = sampleRate > 0.0 && sampleRate <= maxUsableRate;
-    const double r = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
-    const double rampRate = usableRate ? sampleRate : 48000.0;
+    const double r = usableRate ? sampleRate : 48000.0;
 
     maxBlock = b;
-
-    // Trims start at their current values, so the first block does not ramp from silence.
-    const auto rampSamples = std::max (1, static_cast<int> (std::lround (0.015 * rampRate)));
-    inTrimGain.reset (rampSamples);
-    outTrimGain.reset (rampSamples);
-    inTrimGain.setCurrentAndTargetValue (decibelsToGainOrZero (pointers.inTrim->load()));
-    outTrimGain.setCurrentAndTargetValue (decibelsToGainOrZero (pointers.outTrim->load()));
-
-    // The output limiter, 4x oversampled with its look-ahead; its latency is part of the host's.
-    const int limiterChannels = std::max (2, n);
-    const float ceiling = pointers.limiterCeiling->load();
-    const bool limiterReady = usableRate && n >= 1 && n <= 16 && std::ceil (0.02 * r) >= 2.0
-                              && limiter.prepare (r, b, limiterChannels, dsp::limiterSettingsForCeiling (ceiling));
-    limiterCeilingApplied = ceiling;
-    limiterLatency.exchange (limiterReady ? limiter.latencySamples() : 0);
-    limiterDry.setSize (limiterChannels, b, false, true, false);
-    limiterDryLine.prepare (std::max (1, limiterLatency.load()), limiterChannels);
-    bypassDryLine.prepare (std::max (1, limiterLatency.load()), limiterChannels);
-
     prepareCabIrSlot (cabinetSlot, sampleRate, std::min (2, std::max (1, n)), b, product.isBass());
     cabinetReloadRequested.store (true);
 
-    // Stage gains start where the switches stand and ramp over 15 ms.
-    const float step = sampleRate > 0.0 ? static_cast<float> (1000.0 / (stageRampMs * r)) : 1.0f;
-    for (int s = 0; s < stageCount; ++s)
-    {
-        bool exists = true;
-        if (s == stageCompressor)
-            exists = product.isBass() || product.hasCompressor;
-        else if (s == stageOctave)
-            exists = product.isBass() || product.hasOctave;
-        else if (s == stageEnvelope || s == stageChorus)
-            exists = product.isBass();
-        else if (s == stageDrive)
-            exists = ! product.isBass() && product.hasDrive;
-        else if (s == stagePhaser)
-            exists = ! product.isBass() && product.hasPhaser;
-        auto& g = stageGains[static_cast<std::size_t> (s)];
-        g.gain = exists && pointers.stageOn (s) ? 1.0f : 0.0f;
-        g.step = step;
-    }
-
-    // The bypass crossfade keeps a copy of each block's input.
-    bypassDry.setSize (std::max (2, n), b, false, true, false);
-    cabinetDry.setSize (std::max (2, n), b, false, true, false);
-    cabinetMuteGain = cabMissing.load() ? 0.0f : 1.0f;
-    bypassStep = step;
-    bypassGain = bypassParameter->get() ? 0.0f : 1.0f;
-
-    bypassWire.prepare (std::min (b, bypassWireMaxLength));
+    if (n == 1 || n == 2)
+        rigPlayer->prepare (r, b, n);
+    chain.prepare (sampleRate, b, n, bypassParameter->get());
 
     applySettings();
     updateLatency();
@@ -242,44 +198,42 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void AmpProcessor::updateLatency()
 {
-    // Capture stages join with the capture engine; their latency is 0 until then.
-    const int captureLatency = 0;
-    const int driveLatency = ! product.isBass() && product.hasDrive && pointers.driveGain != nullptr
-                                     && ParameterPointers::isOn (pointers.stagePresence[stageDrive])
-                                 ? 63
-                                 : 0;
+    const int captureLatency = chain.amp.captureLatency();
+    const int driveLatency = chain.driveActive() ? dsp::SignalChain::driveLatency : 0;
 
+    auto& wire = chain.amp.bypassWire();
     const int want = juce::jlimit (0, bypassWireMaxLength, captureLatency);
-    if (want > bypassWire.length() && bypassWire.pending() == 0)
-        (void) bypassWire.grow (want);
+    if (want > wire.length() && wire.pending() == 0)
+        (void) wire.grow (want);
 
-    if (! bypassWireReported && bypassWire.shortfall())
+    if (! bypassWireReported && wire.shortfall())
     {
         bypassWireReported = true;
-        const int carried = bypassWire.length();
+        const int asked = chain.amp.captureLatency();
+        const int carried = wire.length();
         juce::Logger::writeToLog (
             "Meridian: bypass wire 0 was asked for more delay than it carried, at " + juce::String (getSampleRate())
-            + " Hz. It was asked for " + juce::String (captureLatency) + " and now carries " + juce::String (carried)
-            + (carried < captureLatency
+            + " Hz. It was asked for " + juce::String (asked) + " and now carries " + juce::String (carried)
+            + (carried < asked
                    ? juce::String::fromUTF8 (" \xe2\x80\x94 it has NOT caught up, so the shortfall is standing.")
                    : juce::String::fromUTF8 (" \xe2\x80\x94 it has caught up, so the shortfall was the blocks between a model landing and this pump.")));
     }
 
-    const int total = captureLatency + driveLatency + limiterLatency.load();
+    const int total = captureLatency + driveLatency + chain.limiterLatency();
     latencyTotal = total;
+    chain.setDryWireDelay (total);
     if (total != getLatencySamples())
         setLatencySamples (total);
 }
 
 double AmpProcessor::getTailLengthSeconds() const
 {
-    // Delay and reverb tails join with their stages.
     double cabinetSeconds = 0.0;
     {
         const std::lock_guard<std::mutex> lock (const_cast<CabIrSlot&> (cabinetSlot).mutex);
         cabinetSeconds = cabinetSlot.durationSeconds;
     }
-    const double tails = cabinetSeconds + (product.isBass() ? 0.17101265341043473 : 0.1);
+    const double tails = chain.tailSeconds() + cabinetSeconds + (product.isBass() ? 0.17101265341043473 : 0.1);
     return juce::jlimit (8.0, 30.0, tails);
 }
 

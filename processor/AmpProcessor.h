@@ -11,8 +11,7 @@
 #include "processor/CabSynthRequests.h"
 #include "cabinets/CabIrSlot.h"
 #include "cabinets/UserIrStore.h"
-#include "dsp/effects/BypassWire.h"
-#include "dsp/effects/LimiterModule.h"
+#include "dsp/chain/SignalChain.h"
 #include "dsp/tuner/NeedleTracker.h"
 #include "dsp/tuner/StrobeTracker.h"
 #include "dsp/tuner/TunerFeed.h"
@@ -24,6 +23,11 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+namespace quillmark::rigplayer
+{
+class RigPlayer;
+}
 
 namespace meridian
 {
@@ -109,8 +113,19 @@ public:
     juce::AudioProcessorValueTreeState& parameterState() noexcept { return parameters; }
     const ParameterPointers& parameterPointers() const noexcept { return pointers; }
     int preparedBlockSize() const noexcept { return maxBlock; }
-    float inputLevel() const noexcept { return inputLevelDb.load (std::memory_order_relaxed); }
-    float stageGain (int stage) const noexcept { return stageGains[static_cast<std::size_t> (stage)].gain; }
+    float inputLevel() const noexcept { return chain.meters.inputLevelDb.load (std::memory_order_relaxed); }
+    /** The last block's input peak in dBFS, for the gate learner (audio thread writes). */
+    const std::atomic<float>& inputLevelValue() const noexcept { return chain.meters.inputLevelDb; }
+    const dsp::ChainMeters& meters() const noexcept { return chain.meters; }
+    const dsp::LoadFigures& loadFigures() const noexcept { return chain.load; }
+    const dsp::StageClock& chainTiming() const noexcept { return chain.timing(); }
+    dsp::AmpStage& ampStage() noexcept { return chain.amp; }
+    const dsp::CabinetRunner& cabinetStage() const noexcept { return chain.cabinetStage; }
+
+    /** The rig player whose captures the amp stage plays once `playRig (true)` was called.
+        Message thread; the captured block takes this over. */
+    quillmark::rigplayer::RigPlayer& getRigPlayer() noexcept { return *rigPlayer; }
+    void playRig (bool shouldPlay) { chain.amp.setRig (shouldPlay ? rigPlayer.get() : nullptr); }
     int referenceDevicePosition() const noexcept { return referenceDevice; }
     const quillmark::appkit::UpdateChecker& getUpdateChecker() const noexcept { return updateChecker; }
     std::shared_ptr<prefs::UpdateStore> getUpdateStore() const noexcept { return updateStore; }
@@ -119,20 +134,12 @@ public:
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
 private:
-    struct StageGain
-    {
-        float gain = 1.0f;
-        float step = 1.0f;
-    };
-
     static BusesProperties busesFor (const Product& product);
     int automaticStereoMode() const;
     quillmark::appkit::UpdateChecker::Options updateCheckOptions() const;
     void resolveParameterGuards();
     void processChain (juce::AudioBuffer<float>& view) noexcept;
     void applyCabinetSettings();
-    void runCabinet (juce::AudioBuffer<float>& view) noexcept;
-    void runLimiter (juce::AudioBuffer<float>& view) noexcept;
     void timerCallback() override;
     void markDirty() noexcept { stateDirty.exchange (true); }
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { markDirty(); }
@@ -151,23 +158,11 @@ private:
 
     std::atomic<int> midiProgram { -1 };                // audio writes, message takes
     std::array<std::atomic<int>, 128> midiControllers;  // audio writes, message takes
-    std::atomic<float> inputLevelDb { -90.0f };         // audio writes
     TunerFeed tunerFeed;                                 // audio writes, timer reads
     NeedleTracker needle;                                // message thread
     StrobeTracker strobe;                                // message thread
-    float tunerMuteGain = 1.0f;                          // audio
     std::atomic<int> inputChannel { 0 };
 
-    // Working values of the input and output stages (audio thread after preparation).
-    juce::SmoothedValue<float> inTrimGain { 1.0f };
-    juce::SmoothedValue<float> outTrimGain { 1.0f };
-
-    dsp::limiterModule limiter;
-    dsp::LimiterBypassRing limiterDryLine;     // the limiter's input, delayed by its latency
-    dsp::LimiterBypassRing bypassDryLine;      // the block's input, delayed by the chain's latency
-    juce::AudioBuffer<float> limiterDry;
-    float limiterCeilingApplied = 0.0f;
-    std::atomic<int> limiterLatency { 0 };
     CabIrSlot cabinetSlot;                                 // its mutex is the cabinet mutex
     std::atomic<bool> cabinetReloadRequested { true };
     juce::String loadedCabIdentity;                        // message thread
@@ -179,15 +174,10 @@ private:
     ParameterPointers pointers;
     float hostTempo = 0.0f;
 
-    juce::AudioBuffer<float> bypassDry;       // the block's input, for the bypass crossfade
-    juce::AudioBuffer<float> cabinetDry;      // the cabinet stage's input, for its switch fade
-    float cabinetMuteGain = 1.0f;             // falls to 0 while the cabinet response is missing
-    std::array<StageGain, stageCount> stageGains;
+    std::unique_ptr<quillmark::rigplayer::RigPlayer> rigPlayer;
+    dsp::SignalChain chain;                   // audio thread after preparation
     juce::AudioParameterBool* bypassParameter = nullptr;
-    float bypassGain = 1.0f;                  // 1 processed, 0 bypassed (audio thread)
-    float bypassStep = 1.0f;
     int latencyTotal = 0;
-    dsp::BypassWire bypassWire;               // the dry path beside the captures, as long as their latency
     bool bypassWireReported = false;          // the shortfall has been logged (once per processor)
     int referenceDevice = 0;
     bool hostStateSet = false;

@@ -179,3 +179,26 @@ const device::CaptureFile* turnControl (const device::CaptureSet& set, CaptureSe
     return nullptr;
 }
 } // namespace quillmark::rigplayer
+
+namespace quillmark::rigplayer
+{
+bool knobPosition (int sweep, std::string_view text, double& position) noexcept
+{
+    if (sweep <= 0)
+        return false;
+    const int value = parsePosition (text);
+    if (value < 0)
+        return false;
+    position = std::clamp ((double) value / (double) sweep, 0.0, 1.0);
+    return true;
+}
+
+int placementCode (const std::string& placement) noexcept
+{
+    if (placement == "pre")
+        return 0;
+    if (placement == "post")
+        return 1;
+    return placement.size() == 3 || placement.size() == 4 ? -1 : -2;
+}
+} // namespace quillmark::rigplayer

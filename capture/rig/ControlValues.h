@@ -30,3 +30,14 @@ using CaptureSettings = meridian::device::TextMap;
 const meridian::device::CaptureFile* turnControl (const meridian::device::CaptureSet& set, CaptureSettings& settings,
                                                   const meridian::device::Control& control, const std::string& value);
 } // namespace quillmark::rigplayer
+
+namespace quillmark::rigplayer
+{
+/** A value text read as a knob position of a control with this sweep: 1 to 6 ASCII digits once
+    trimmed and sweep > 0; position = clamp(value / sweep, 0, 1). */
+[[nodiscard]] bool knobPosition (int sweep, std::string_view text, double& position) noexcept;
+
+/** Placement of a tone text: 0 "pre", 1 "post", -1 another text of three or four characters,
+    -2 (never matches) any other length. */
+[[nodiscard]] int placementCode (const std::string& placement) noexcept;
+} // namespace quillmark::rigplayer

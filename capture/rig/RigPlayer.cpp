@@ -1,5 +1,7 @@
 #include "capture/rig/RigPlayer.h"
 
+#include "capture/rig/ToneCurve.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,7 +25,7 @@ double moveToward (double value, double target, double maxStep) noexcept
 }
 } // namespace
 
-RigPlayer::RigPlayer()
+RigPlayer::RigPlayer() : analysisGrid (analysisFrequencies())
 {
     slotStage[0].store (&stageA);
     slotStage[1].store (&stageB);
@@ -41,6 +43,7 @@ void RigPlayer::prepare (double rate, int block, int channels)
     numChannels = channels < 2 ? 1 : 2;
     parkAfterSamples = parkAfterSeconds > 0.0 ? std::llround (parkAfterSeconds * sampleRate) : 0;
     delayFadeLength = std::max (1, (int) (0.01 * sampleRate));
+    cutFilters.prepare();
 
     stageA.prepare (sampleRate, maxBlock, numChannels);
     stageB.prepare (sampleRate, maxBlock, numChannels);
@@ -55,7 +58,8 @@ void RigPlayer::prepare (double rate, int block, int channels)
     dryStage.prepare (sampleRate, numChannels, maxBlock, irLength);
 
     dryDelay.prepare (numChannels, sampleRate, maxBlock);
-    maxRawDelay = (int) std::ceil (0.042666666666666665 * sampleRate);
+    cleanBlend.size (maxBlock, numChannels, sampleRate);
+    maxRawDelay = cleanBlend.maxRawDelaySamples();
     for (int c = 0; c < 2; ++c)
     {
         dryCopy[c].assign ((size_t) maxBlock, 0.0f);
@@ -74,8 +78,17 @@ void RigPlayer::prepare (double rate, int block, int channels)
         slotNow[s] = gainsOn ? slotGain[s].load (relaxed) : 1.0f;
     dryNow = dryGain.load (relaxed);
     wetNow = wetGain.load (relaxed);
+    cleanBlend.prepare();
 
     prepared = true;
+    if (rigLoaded)
+    {
+        buildToneCurve (0);
+        rebuildBands (0);
+        buildToneCurve (1);
+        rebuildBands (1);
+        buildDryCurve();
+    }
     prepareSlots();
     if (rigLoaded)
         rebuildDelayTable();
@@ -85,7 +98,10 @@ void RigPlayer::resetRigState() noexcept
 {
     for (int s = 0; s < 2; ++s)
         slotDelay[s].collapse (slotDelay[s].target);
+    for (auto& cascade : bands)
+        cascade.reset();
     lastChannels = 0;
+    cleanBlend.reset();
     dryDelay.clear();
     for (int c = 0; c < 2; ++c)
     {
@@ -133,6 +149,7 @@ void RigPlayer::prepareSlots()
             const int d = delayOfModel (slot.model[s], stage);
             slotDelaySeen[s] = d;
             slotDelay[s].setAll (d);
+            cleanBlend.cleanDelay[s].setAll (d);
         }
     }
 
@@ -424,6 +441,19 @@ void RigPlayer::takeInstall() noexcept
     slotDelaySeen[k] = delay;
     slotDelayWanted[k].store ((model << 32) + (std::uint64_t) d, relaxed);
     slotDelay[k].collapse (d);
+    cleanBlend.cleanDelay[k].setAll (d);
+    if (cleanBlend.isEnabled())
+        cleanBlend.clearSlot (k);
+}
+
+void RigPlayer::parkEdge (int s) noexcept
+{
+    slotDelay[s].collapse (slotDelay[s].target);
+    if (cleanBlend.isEnabled())
+    {
+        cleanBlend.cleanDelay[s].collapse (cleanBlend.cleanDelay[s].target);
+        cleanBlend.clearSlot (s);
+    }
 }
 
 void RigPlayer::runSlotMachine (int len, bool& runA, bool& runB, int& requestSlot, std::uint64_t& requestModel) noexcept
@@ -489,15 +519,20 @@ void RigPlayer::runSlotMachine (int len, bool& runA, bool& runB, int& requestSlo
     requestModel = 0;
     if (! slot.loading[0] && ! slot.loading[1])
     {
+        // With nothing ready, an empty slot plays nothing and may load while "audible": otherwise a
+        // refused first load of B would leave A unloaded and the rig silent for good.
         const bool inaudible[2] { mix >= 1.0, mix <= 0.0 };
-        for (int s = 0; s < 2 && requestSlot < 0; ++s)
-            if (wish[s] != 0 && slot.model[s] != wish[s] && inaudible[s] && wish[s] != slot.refused[s])
-            {
-                requestSlot = s;
-                requestModel = wish[s];
-                slot.loading[s] = true;
-                slot.requested[s] = wish[s];
-            }
+        const int passes = ready[0] || ready[1] ? 1 : 2;
+        const auto wants = [&] (int s) { return wish[s] != 0 && slot.model[s] != wish[s] && wish[s] != slot.refused[s]; };
+        for (int pass = 0; pass < passes && requestSlot < 0; ++pass)
+            for (int s = 0; s < 2 && requestSlot < 0; ++s)
+                if (wants (s) && (pass == 0 ? inaudible[s] : slot.model[s] == 0))
+                {
+                    requestSlot = s;
+                    requestModel = wish[s];
+                    slot.loading[s] = true;
+                    slot.requested[s] = wish[s];
+                }
     }
 
     for (int s = 0; s < 2; ++s)
@@ -527,7 +562,7 @@ void RigPlayer::runSlotMachine (int len, bool& runA, bool& runB, int& requestSlo
             }
         }
         if (slot.parked[s] && ! wasParked)
-            slotDelay[s].collapse (slotDelay[s].target);
+            parkEdge (s);
     }
 
     runA = ! slot.parked[0];
@@ -548,11 +583,15 @@ void RigPlayer::retargetDelays (double oldMix, double newMix) noexcept
         {
             slotDelaySeen[s] = w;
             slotDelay[s].collapse (d);
+            cleanBlend.cleanDelay[s].setAll (d);
+            if (cleanBlend.isEnabled())
+                cleanBlend.clearSlot (s);
         }
         else if (slot.model[s] != 0 && slot.model[s] == (wanted >> 32))
         {
             slotDelaySeen[s] = w;
             slotDelay[s].retarget (d, delayFadeLength);
+            cleanBlend.cleanDelay[s].retarget (d, delayFadeLength);
         }
     }
 }
@@ -565,12 +604,23 @@ void RigPlayer::process (float* const* channels, int channelCount, int sampleCou
 
     if (channelCount < lastChannels)
         for (int c = channelCount; c < lastChannels && c < 2; ++c)
+        {
             for (auto& delay : slotDelay)
                 delay.clearChannel (c);
+            if (cleanBlend.isEnabled())
+                cleanBlend.clearChannel (c);
+        }
     lastChannels = channelCount;
 
     for (int offset = 0; offset < sampleCount; offset += maxBlock)
         processChunk (channels, channelCount, offset, std::min (sampleCount - offset, maxBlock));
+}
+
+void RigPlayer::runStage (meridian::dsp::IrStage& stage, float* const* buffers, int len) noexcept
+{
+    auto& engine = stage.convolver();
+    if (engine.ready() && engine.channels() == numChannels && len > 0)
+        engine.processBlock (buffers, len);
 }
 
 void RigPlayer::processChunk (float* const* host, int channelCount, int offset, int len) noexcept
@@ -587,7 +637,14 @@ void RigPlayer::processChunk (float* const* host, int channelCount, int offset, 
         }
     }
 
+    for (int p = 0; p < 2; ++p)
+        if (bandSlots[p].take (bandTake))
+            bands[p].takeOver (bandTake);
+
     smoothAndApply (inputNow, inputGain.load (relaxed), chans, channelCount, len);
+
+    cutFilters.redesignIfNeeded (sampleRate);
+    cutFilters.run (1, chans, channelCount, len);
 
     float* dry[2] { dryCopy[0].data(), dryCopy[1].data() };
     for (int c = 0; c < numChannels; ++c)
@@ -596,6 +653,16 @@ void RigPlayer::processChunk (float* const* host, int channelCount, int offset, 
     dryDelay.process (dry, numChannels, len, latency);
 
     const bool reset = resetRequest.exchange (false, std::memory_order_acq_rel);
+    if (reset && cleanBlend.isEnabled())
+        cleanBlend.reset();
+    cleanBlend.enableIfNeeded();
+    const bool blending = cleanBlend.isEnabled();
+    if (blending)
+        cleanBlend.writeInput (dry, len);
+
+    bands[0].apply (chans, numChannels, len, sampleRate);
+    if (! toneFilterOff[0].load (relaxed))
+        runStage (toneStage[0], chans, len);
 
     smoothAndApply (captureNow, captureGain.load (relaxed), chans, channelCount, len);
 
@@ -659,6 +726,7 @@ void RigPlayer::processChunk (float* const* host, int channelCount, int offset, 
     }
 
     const float m0 = (float) oldMix, m1 = (float) newMix;
+    const float f0 = (float) oldFade, f1 = (float) newFade;
     for (int c = 0; c < channelCount; ++c)
     {
         float* out = chans[c];
@@ -679,17 +747,27 @@ void RigPlayer::processChunk (float* const* host, int channelCount, int offset, 
                 out[n] = (1.0f - g) * out[n] + g * b[n];
             }
         }
-        if (oldFade < 1.0 || newFade < 1.0)
+        if (f0 < 1.0f || f1 < 1.0f)
         {
-            const float f0 = (float) oldFade, f1 = (float) newFade;
             const float step = (f1 - f0) / (float) len;
             for (int n = 0; n < len; ++n)
                 out[n] *= f0 + (float) (n + 1) * step;
         }
     }
+    if (blending)
+    {
+        const bool ran[2] { runA, runB };
+        cleanBlend.updateTargets (slot.model, liveDelayTable.load(), oldMix, newMix, oldFade, newFade, len);
+        cleanBlend.makeCopies (channelCount, ran, m0, m1, f0, f1, len);
+    }
 
+    bands[1].apply (chans, numChannels, len, sampleRate);
+    if (! toneFilterOff[1].load (relaxed))
+        runStage (toneStage[1], chans, len);
     if (hasBlend.load (relaxed))
     {
+        if (! dryFilterOff.load (relaxed))
+            runStage (dryStage, dry, len);
         const float d0 = dryNow, w0 = wetNow;
         const float d1 = stepGain (dryNow, dryGain.load (relaxed), len);
         const float w1 = stepGain (wetNow, wetGain.load (relaxed), len);
@@ -704,7 +782,17 @@ void RigPlayer::processChunk (float* const* host, int channelCount, int offset, 
                 chans[c][n] = gd * dry[c][n] + gw * chans[c][n];
             }
         }
+        if (blending)
+            cleanBlend.blendDry (dry, d0, d1, w0, w1, len);
     }
+
+    if (blending)
+    {
+        cleanBlend.crossover (chans, channelCount, len);
+        cleanBlend.finishChunk();
+    }
+
+    cutFilters.run (2, chans, channelCount, len);
 
     smoothAndApply (outputNow, outputGain.load (relaxed), chans, channelCount, len);
 }

@@ -2,7 +2,13 @@
 
 #include "capture/rig/AlignDelay.h"
 #include "capture/rig/AlignmentPlan.h"
+#include "capture/rig/BandCascade.h"
+#include "capture/rig/BandExchange.h"
+#include "capture/rig/CleanBlend.h"
+#include "capture/rig/ControlValues.h"
+#include "capture/rig/RigCutFilters.h"
 #include "capture/rig/SlotDelay.h"
+#include "capture/rig/SweepPlan.h"
 #include "capture/stage/NamStage.h"
 #include "dsp/convolution/IrStage.h"
 
@@ -12,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +35,14 @@ struct DelayTable
 };
 
 /** Plays a device's rig: up to two capture models in slots A (0) and B (1), crossfaded by a blend
-    position, time-aligned to one another, with the dry copy delayed to match.
+    position, time-aligned to one another, with the dry copy delayed to match; around them the
+    rig's cut filters, tone bands, tone filters, dry/wet blend and clean blend.
 
     Threads: process() on the audio thread only (never allocates or locks); prepare(), installStage()
     and the configuration setters on the message thread; model building on a pool, which never
     touches the player. Targets and hand-over words are atomics: relaxed for values read once per
-    block, release/acquire where a hand-over carries further fields (installPending). The stage and
+    block, release/acquire where a hand-over carries further fields (installPending, the band slots,
+    the cut-filter generation). The stage and
     table pointers and blockEpoch are sequentially consistent: a retirement stamp read after a
     pointer exchange must not miss a block that still loads the old pointer. Anything the audio
     thread may still hold is freed only after blockEpoch has moved past that stamp. */
@@ -80,6 +89,28 @@ public:
     [[nodiscard]] int rawDelayOf (std::size_t index) const;
     void rebuildDelayTable();
 
+    // Rig configuration (message thread).
+    /** Sets a control by number: the gain control, a numeric capture value, a knob-like tone or
+        blend control. True when a control took the value. */
+    bool setControlValue (const std::string& name, double value);
+    /** Sets a control by value text. True when a control took the value. */
+    bool setControlText (const std::string& name, const std::string& text);
+    /** Rebuilds what a changed tone control shapes: bands of its placement (both for a frequency
+        selector) or its placement's tone curve. */
+    void applyToneChange (const meridian::device::Tone& control);
+    /** Designs and publishes the tone bands of placement 0 (before the captures) or 1 (after). */
+    void rebuildBands (int placement);
+    /** The summed measured tone curve of a placement and its minimum-phase filter. */
+    void buildToneCurve (int placement);
+    /** The dry-path filter of the first blend control and the dry and wet gains. */
+    void buildDryCurve();
+    /** Chooses the captures of both slots, their blend, gains and delays from the settings. */
+    void selectCaptures();
+    /** The rig stage's cut filters (a nam stage's high_pass and low_pass; off otherwise). */
+    void applyCutFilters();
+    /** The effective tone controls: the stage's, each replaced by a same-named override, then the rest. */
+    [[nodiscard]] std::vector<meridian::device::Tone> tones() const;
+
     /** The model id selected for slot s (0 = none), from selectedCapture and captureModel. */
     [[nodiscard]] std::uint64_t selectedModelId (int s) const noexcept;
 
@@ -102,6 +133,36 @@ public:
     int selectedCapture[2] { -1, -1 };
     std::vector<int> captureModel;
     bool rigLoaded = false;
+
+    // Rig controls and capture selection (message thread).
+    meridian::device::Stage rigStage;
+    std::vector<meridian::device::Tone> toneOverrides;
+    std::string gainControl;
+    std::int32_t gainMax = 0;
+    double gainValue = 0.0;
+    CaptureSettings captureSettings;
+    meridian::device::TextMap toneSettings, blendSettings;
+    double levelTrimDb = 0.0;
+    std::optional<double> inputDbOverride, outputDbOverride;
+    double sweepPivot = 0.5, sweepWidth = 1.0, overshootSlope = 0.05;
+    SweepPlan sweepPlan;
+    double selectedBlend = 0.0;
+    double selectedPosition[2] {};
+    double selectedInputDb[2] {};
+
+    // Bands and tone filters (message thread builds; the audio thread takes the results).
+    BandExchange bandSlots[2];
+    std::vector<BandCoefficients> appliedBands[2];
+    std::uint32_t droppedBandSections = 0;
+    const std::vector<double> analysisGrid;
+    std::vector<double> toneCurves[2];
+    std::vector<float> toneTaps[2], dryTaps;
+    std::atomic<bool> toneFilterOff[2] { true, true };
+    std::atomic<bool> dryFilterOff { true };
+
+    // Filters and clean blend of the audio side; their settings are atomics of their own.
+    RigCutFilters cutFilters;
+    CleanBlend cleanBlend;
 
     // Targets (message thread writes; audio thread reads each block).
     std::atomic<std::uint64_t> requestedModel[2] {};
@@ -152,6 +213,7 @@ public:
     };
     [[nodiscard]] const SlotState& slots() const noexcept { return slot; }
     [[nodiscard]] const SlotDelay& slotDelayOf (int s) const noexcept { return slotDelay[s & 1]; }
+    [[nodiscard]] const BandCascade& bandsOf (int placement) const noexcept { return bands[placement & 1]; }
 
     nam::NamStage stageA, stageB;
     meridian::dsp::IrStage toneStage[2], dryStage;
@@ -173,6 +235,8 @@ private:
     [[nodiscard]] float stepGain (float& now, float target, int len) const noexcept;
     static void applyRamp (float* const* buffers, int channels, int len, float from, float to) noexcept;
     void smoothAndApply (float& now, float target, float* const* buffers, int channels, int len) noexcept;
+    void runStage (meridian::dsp::IrStage& stage, float* const* buffers, int len) noexcept;
+    void parkEdge (int s) noexcept;
 
     // Host settings.
     double sampleRate = 48000.0;
@@ -205,6 +269,8 @@ private:
     int slotDelaySeen[2] {};
     SlotDelay slotDelay[2];
     AlignDelay dryDelay;
+    BandCascade bands[2];
+    BandSet bandTake;
     float inputNow = 1.0f, outputNow = 1.0f, captureNow = 1.0f, slotNow[2] { 1.0f, 1.0f }, dryNow = 0.0f, wetNow = 1.0f;
     int lastChannels = 0;
     std::vector<float> slotBInput[2], dryCopy[2], silentInput[2], scratch;

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] int latencySamples() const noexcept { return latency.load (std::memory_order_relaxed); }
     [[nodiscard]] bool isPrepared() const noexcept { return prepared; }
     [[nodiscard]] double currentThresholdDb() const noexcept { return currentThreshold; }
+    /** The gain applied at the end of the last block, in dB (0 or below). */
+    [[nodiscard]] float gainReductionDb() const noexcept { return gainDb; }
 
 private:
     polyphaseOversampler oversampler;

@@ -1,4 +1,5 @@
 #include "processor/AmpProcessor.h"
+#include "dsp/effects/CutFilters.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Fixtures.h"
 
@@ -63,6 +64,13 @@ bool writeShortResponse (const juce::File& file, float second)
 
 /** Switched off, the limiter's stage passes its input delayed by its latency, exactly. */
 void switchLimiterOff (AmpProcessor& p) { p.parameterState().getParameter ("limiter_on")->setValueNotifyingHost (0.0f); }
+
+/** Delay and reverb off: what is left of the chain only delays and high-passes the input. */
+void switchEffectsOff (AmpProcessor& p)
+{
+    for (const char* id : { "delay_on", "reverb_on" })
+        p.parameterState().getParameter (id)->setValueNotifyingHost (0.0f);
+}
 
 void setLayout (AmpProcessor& p, const juce::AudioChannelSet& set)
 {
@@ -134,7 +142,7 @@ TEST (Processor, StereoModeStartsFromTheHostsInputs)
     EXPECT_EQ (b.parameterState().getRawParameterValue ("stereo_mode")->load(), 0.0f);
 }
 
-TEST (Processor, PassesAudioUnchangedWithoutCaptureOrCabinetAtAnyRateAndBlock)
+TEST (Processor, PassesAudioOnlyHighPassedAndDelayedWithoutCaptureOrCabinetAtAnyRateAndBlock)
 {
     struct Case { double rate; int prepared; bool stereo; };
     const Case cases[] { { 44100.0, 1, false }, { 48000.0, 64, true }, { 96000.0, 512, false },
@@ -146,8 +154,11 @@ TEST (Processor, PassesAudioUnchangedWithoutCaptureOrCabinetAtAnyRateAndBlock)
         AmpProcessor p (vesperProduct());
         switchCabinetOff (p);
         switchLimiterOff (p);
+        switchEffectsOff (p);
         setLayout (p, c.stereo ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono());
         p.prepareToPlay (c.rate, c.prepared);
+        dsp::cutFilters inputCut; // the guitar chain's fixed 50 Hz input high-pass
+        inputCut.prepare (c.rate);
         const int latency = p.getLatencySamples();
         EXPECT_GT (latency, 0); // the output limiter's oversampling and look-ahead
         EXPECT_LE (latency, static_cast<int> (std::ceil (0.02 * c.rate)) + 64);
@@ -161,9 +172,11 @@ TEST (Processor, PassesAudioUnchangedWithoutCaptureOrCabinetAtAnyRateAndBlock)
             const int n = block < 3 ? std::array<int, 3> { 1, 4096, c.prepared }[static_cast<std::size_t> (block)] : size (rng);
             juce::AudioBuffer<float> buffer (channels, n);
             fillGuitarLike (buffer, offset, rng);
+            juce::AudioBuffer<float> reference (buffer);
+            inputCut.process (reference.getArrayOfWritePointers(), channels, n, dsp::guitarInputCutSettings());
             for (int ch = 0; ch < channels; ++ch)
-                sent[static_cast<std::size_t> (ch)].insert (sent[static_cast<std::size_t> (ch)].end(), buffer.getReadPointer (ch),
-                                                            buffer.getReadPointer (ch) + n);
+                sent[static_cast<std::size_t> (ch)].insert (sent[static_cast<std::size_t> (ch)].end(), reference.getReadPointer (ch),
+                                                            reference.getReadPointer (ch) + n);
             juce::MidiBuffer midi;
             EXPECT_NO_ALLOCATION (p.processBlock (buffer, midi));
             EXPECT_TRUE (allFinite (buffer));
@@ -175,7 +188,7 @@ TEST (Processor, PassesAudioUnchangedWithoutCaptureOrCabinetAtAnyRateAndBlock)
                     const float expected = from >= 0 ? sent[static_cast<std::size_t> (ch)][static_cast<std::size_t> (from)] : 0.0f;
                     worst = std::max (worst, std::abs (buffer.getSample (ch, i) - expected));
                 }
-            EXPECT_LT (worst, 1e-6f) << "block " << block; // the input, delayed by the reported latency
+            EXPECT_LT (worst, 1e-5f) << "block " << block; // the high-passed input, delayed by the reported latency
             offset += n;
         }
     }
@@ -207,6 +220,7 @@ TEST (Processor, CutsLongBlocksIntoPreparedPieces)
     AmpProcessor p (vesperProduct());
     switchCabinetOff (p);
     switchLimiterOff (p);
+    switchEffectsOff (p);
     p.prepareToPlay (48000.0, 256);
     const int latency = p.getLatencySamples();
     ASSERT_LT (latency, 100);
@@ -218,8 +232,9 @@ TEST (Processor, CutsLongBlocksIntoPreparedPieces)
     p.processBlock (buffer, midi);
     // The input meter holds the last piece's peak, not the whole block's.
     EXPECT_NEAR (p.inputLevel(), 20.0f * std::log10 (0.125f), 1e-3f);
-    EXPECT_FLOAT_EQ (buffer.getSample (0, 100 + latency), 0.9f);
-    EXPECT_FLOAT_EQ (buffer.getSample (1, 850 + latency), 0.125f);
+    EXPECT_NEAR (buffer.getSample (0, 100 + latency), 0.9f, 0.01f); // through the 50 Hz input high-pass
+    EXPECT_NEAR (buffer.getSample (1, 850 + latency), 0.125f, 0.002f);
+    EXPECT_NEAR (buffer.getSample (0, 99 + latency), 0.0f, 1e-6f);
 }
 
 TEST (Processor, PreparesForSaneSizesWhateverTheHostPasses)
@@ -319,39 +334,43 @@ TEST (Processor, TrimsAndBypassRampInsteadOfJumping)
     AmpProcessor p (vesperProduct());
     switchCabinetOff (p);
     switchLimiterOff (p);
+    switchEffectsOff (p);
     p.prepareToPlay (48000.0, 480);
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> ones (1, 480);
-    float previous = 1.0f, largestStep = 0.0f;
+    juce::AudioBuffer<float> tone (1, 480);
+    double phase = 0.0;
+    float previous = 0.0f, largestStep = 0.0f;
     auto run = [&]
     {
-        for (int c = 0; c < ones.getNumChannels(); ++c)
-            juce::FloatVectorOperations::fill (ones.getWritePointer (c), 1.0f, 480);
-        p.processBlock (ones, midi);
+        for (int i = 0; i < 480; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 100.0 / 48000.0)
+            tone.setSample (0, i, static_cast<float> (0.5 * std::sin (phase)));
+        p.processBlock (tone, midi);
     };
     auto watch = [&]
     {
         for (int i = 0; i < 480; ++i)
         {
-            largestStep = std::max (largestStep, std::abs (ones.getSample (0, i) - previous));
-            previous = ones.getSample (0, i);
+            largestStep = std::max (largestStep, std::abs (tone.getSample (0, i) - previous));
+            previous = tone.getSample (0, i);
         }
     };
-    run();
-    run();
-    EXPECT_FLOAT_EQ (ones.getSample (0, 479), 1.0f);
+    for (int block = 0; block < 20; ++block)
+        run();
+    previous = tone.getSample (0, 479);
+    const float level = tone.getMagnitude (0, 0, 480); // 0.5 through the 50 Hz high-pass
+    EXPECT_NEAR (level, 0.5f, 0.05f);
 
     p.parameterState().getRawParameterValue ("out_trim")->store (-6.0f);
     for (int block = 0; block < 4; ++block)
         run(), watch();
-    EXPECT_NEAR (ones.getSample (0, 479), 0.5012f, 1e-3f);
-    EXPECT_LT (largestStep, 0.01f); // 15 ms is 720 samples: no jump
+    EXPECT_NEAR (tone.getMagnitude (0, 0, 480) / level, 0.5012f, 2e-3f);
+    EXPECT_LT (largestStep, 0.01f); // a 100 Hz tone at 0.5 moves at most 0.0066 per sample: no jump
 
     auto* bypass = dynamic_cast<juce::AudioParameterBool*> (p.getBypassParameter());
     *bypass = true;
     for (int block = 0; block < 4; ++block)
         run(), watch();
-    EXPECT_NEAR (ones.getSample (0, 479), 1.0f, 1e-6f); // the dry input after the crossfade
+    EXPECT_NEAR (tone.getMagnitude (0, 0, 480), 0.5f, 1e-3f); // the dry input after the crossfade
     EXPECT_LT (largestStep, 0.01f);
 }
 
@@ -404,6 +423,7 @@ TEST (Processor, AMissingCabinetIsMutedAndAUserResponseIsConvolved)
 {
     AmpProcessor p (vesperProduct());
     switchLimiterOff (p);
+    switchEffectsOff (p);
     p.prepareToPlay (48000.0, 480);
     const int latency = p.getLatencySamples(); // the limiter's; the convolver adds none
     ASSERT_LT (latency, 400);
@@ -435,7 +455,7 @@ TEST (Processor, AMissingCabinetIsMutedAndAUserResponseIsConvolved)
     const int at = 10 + latency;
     const float first = buffer.getSample (0, at);
     EXPECT_GT (std::abs (first), 0.01f);
-    EXPECT_EQ (buffer.getSample (0, at - 1), 0.0f); // nothing before the impulse
+    EXPECT_NEAR (buffer.getSample (0, at - 1), 0.0f, 1e-6f); // nothing before the impulse
     EXPECT_NEAR (buffer.getSample (0, at + 1) / first, 0.5f, 0.02f);
     EXPECT_NEAR (buffer.getSample (0, at + 2) / first, 0.25f, 0.02f);
 }

@@ -73,4 +73,80 @@ TEST (RigPlayerConcurrency, ControlsAndLoadsWhileAudioRuns)
     EXPECT_GT (blocks.load(), 100u);
     EXPECT_GE (rig.loadsServed, 2);
 }
+
+// The message thread turns every kind of rig control while the audio thread plays: band sets
+// travel through the four-slot exchange, tone and dry filters through their IrStages, cut-filter
+// settings, clean-blend controls and dry/wet gains through atomics.
+TEST (RigPlayerConcurrency, RigControlsFiltersAndBlendWhileAudioRuns)
+{
+    RigHarness rig (0, 1.0f, 0, 1.0f, 48000.0, 64, 2);
+    auto& p = rig.player;
+    loadRig (rig);
+    p.rigStage.tones = { knobTone ("bass", "pre", device::shapeLowShelf, 150.0, -10.0, 10.0),
+                         knobTone ("treble", "post", device::shapeHighShelf, 4000.0, -8.0, 8.0), curveTone() };
+    device::Blend blend;
+    blend.name = "mix";
+    blend.sweep = 10;
+    blend.grid = { 20.0, 20000.0, 11 };
+    blend.dry.assign (11, -3.0);
+    blend.positions.resize (2);
+    blend.positions[1].norm = 1.0;
+    blend.positions[1].dryDb = 0.0;
+    p.rigStage.blends = { blend };
+    p.prepare (48000.0, 64, 2);
+
+    std::atomic<bool> stop { false };
+    std::atomic<std::int64_t> heapCalls { 0 };
+    std::atomic<bool> finite { true };
+    std::atomic<std::uint64_t> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            const auto tone = testTone (48000.0, 4800);
+            std::vector<float> left (64), right (64);
+            size_t at = 0;
+            while (! stop.load())
+            {
+                for (int i = 0; i < 64; ++i, at = (at + 1) % tone.size())
+                    left[(size_t) i] = right[(size_t) i] = tone[at];
+                float* both[2] { left.data(), right.data() };
+                {
+                    ScopedAllocationCheck check;
+                    p.process (both, 2, 64);
+                    heapCalls += check.allocations() + check.frees();
+                }
+                for (int i = 0; i < 64; ++i)
+                    if (! std::isfinite (left[(size_t) i]) || ! std::isfinite (right[(size_t) i]))
+                        finite = false;
+                ++blocks;
+            }
+        });
+
+    for (int step = 0; step < 300; ++step)
+    {
+        rig.serve();
+        p.collectGarbage();
+        (void) p.setControlValue ("gain", (double) (step % 13));
+        (void) p.setControlValue ("bass", (double) (step % 11));
+        (void) p.setControlValue ("treble", (double) ((step * 3) % 11));
+        if (step % 10 == 0)
+            (void) p.setControlValue ("presence", (double) ((step / 10) % 11));
+        (void) p.setControlValue ("mix", (double) (step % 10));
+        p.cutFilters.set (step % 2 == 0, 80.0 + step, 1 + step % 8, step % 3);
+        p.cleanBlend.amount = step % 40 < 20 ? 0.3f : 0.0f;
+        p.cleanBlend.crossoverHz = step % 7 == 0 ? 20000.0f : 250.0f;
+        p.toneStage[0].tryInstall();
+        p.toneStage[1].tryInstall();
+        p.dryStage.tryInstall();
+        std::this_thread::sleep_for (std::chrono::microseconds (400));
+    }
+    stop = true;
+    audio.join();
+    p.collectGarbage();
+
+    EXPECT_EQ (heapCalls.load(), 0);
+    EXPECT_TRUE (finite.load());
+    EXPECT_GT (blocks.load(), 100u);
+    EXPECT_GE (rig.loadsServed, 2);
+}
 } // namespace

@@ -195,12 +195,33 @@ TEST (RigPlayer, ARefusedModelIsNotAskedForAgain)
     rig.refuseLoads = false;
     rig.settle (4096);
     EXPECT_EQ (rig.loadsServed, 0) << "refused until the wish changes";
+    EXPECT_EQ (rig.player.slots().refused[0], 1u) << "with nothing ready, the empty A was asked for too";
     rig.player.requestedModel[1] = 1;
     rig.settle (16384);
     EXPECT_EQ (rig.player.slots().model[1], 1u);
-    EXPECT_EQ (rig.player.slots().model[0], 1u) << "A loads once B is heard";
-    EXPECT_FLOAT_EQ (rig.player.mixStatus.load(), 0.0f);
+    EXPECT_EQ (rig.player.slots().model[0], 0u) << "A's refused wish is not asked for again";
+    EXPECT_FLOAT_EQ (rig.player.mixStatus.load(), 1.0f);
     EXPECT_FLOAT_EQ ((float) rig.player.slots().modelFade, 1.0f);
+}
+
+TEST (RigPlayer, ARefusedFirstLoadOfBStillLetsAPlay)
+{
+    // At mix 0 only B is inaudible, so B is asked for first; when that is refused, the empty A
+    // must load, or nothing would ever be ready and the rig would stay silent.
+    RigHarness rig (0, 1.0f, 0, 1.0f);
+    rig.refuseLoads = true;
+    (void) rig.run (std::vector<float> (64, 0.0f));
+    rig.refuseLoads = false;
+    std::vector<float> tone (24000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * (float) std::sin (0.05 * (double) i);
+    const auto y = rig.run (tone);
+    EXPECT_EQ (rig.player.slots().model[0], 1u);
+    EXPECT_EQ (rig.player.slots().model[1], 0u);
+    EXPECT_EQ (rig.player.slots().refused[1], 2u);
+    EXPECT_FLOAT_EQ ((float) rig.player.slots().modelFade, 1.0f);
+    EXPECT_NEAR (y.back(), tone.back(), 1e-4f) << "A plays the signal";
+    EXPECT_EQ (rig.audioHeapCalls, 0);
 }
 
 TEST (RigPlayer, ResetEmptiesBothSlots)

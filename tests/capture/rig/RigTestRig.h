@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/devices/PackRecords.h"
 #include "capture/rig/RigPlayer.h"
 #include "tests/support/AllocationGuard.h"
 
@@ -97,4 +98,123 @@ struct RigHarness
     /** Silence until both slots are warm and the mix has settled. */
     void settle (int samples = 48000) { (void) run (std::vector<float> ((size_t) samples, 0.0f)); }
 };
+} // namespace vesper::test
+
+namespace vesper::test
+{
+/** A sine of `hz` at 48 kHz, amplitude 0.5. */
+inline std::vector<float> sineAt (double hz, size_t length, double rate = 48000.0)
+{
+    std::vector<float> x (length);
+    for (size_t i = 0; i < length; ++i)
+        x[i] = (float) (0.5 * std::sin (2.0 * M_PI * hz * (double) i / rate));
+    return x;
+}
+
+/** Largest magnitude over the last `tail` samples. */
+inline float tailPeak (const std::vector<float>& y, size_t tail)
+{
+    float peak = 0.0f;
+    for (size_t i = y.size() - std::min (tail, y.size()); i < y.size(); ++i)
+        peak = std::max (peak, std::abs (y[i]));
+    return peak;
+}
+
+/** Magnitude in dB of one normalised biquad (b0, b1, b2, a1, a2) at hz. */
+inline double biquadDb (double b0, double b1, double b2, double a1, double a2, double hz, double rate)
+{
+    const double w = 2.0 * M_PI * hz / rate;
+    const double cr = std::cos (w), ci = -std::sin (w), c2r = std::cos (2 * w), c2i = -std::sin (2 * w);
+    const double nr = b0 + b1 * cr + b2 * c2r, ni = b1 * ci + b2 * c2i;
+    const double dr = 1.0 + a1 * cr + a2 * c2r, di = a1 * ci + a2 * c2i;
+    return 10.0 * std::log10 ((nr * nr + ni * ni) / (dr * dr + di * di));
+}
+} // namespace vesper::test
+
+namespace vesper::test
+{
+namespace device = meridian::device;
+
+inline device::CaptureFile captureFile (const std::string& name, const std::string& gain, const std::string& channel, double inputDb)
+{
+    device::CaptureFile f;
+    f.file = name;
+    f.settings = { { "gain", gain }, { "channel", channel } };
+    f.inputDb = inputDb;
+    return f;
+}
+
+/** Five delay captures c0..c4 (lags 0, 10, 20, 30, 40): channel "clean" at gains 0, 5, 10 and
+    "lead" at gains 0 and 10, with a gain control of sweep 12. */
+inline void loadRig (RigHarness& rig)
+{
+    auto& p = rig.player;
+    p.models.clear();
+    p.alignment = {};
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::string name = "c" + std::to_string (i);
+        p.models.push_back ({ name, delayCapture (10 * i, 1.0f) });
+        p.alignment.lagSamples[name] = 10 * i;
+    }
+    p.alignment.lagRate = 48000.0;
+    p.modelRates.assign (5, std::nan (""));
+    p.captureModel = { 0, 1, 2, 3, 4 };
+
+    device::Stage stage;
+    stage.kind = device::stageNam;
+    stage.inputDb = 3.0;
+    stage.outputDb = -2.0;
+    device::Control gain { "gain", device::roleGain, { "0", "5", "10" }, {}, 12 };
+    device::Control channel { "channel", device::roleChannel, { "clean", "lead" }, {}, 0 };
+    stage.captures.controls = { gain, channel };
+    stage.captures.files = { captureFile ("c0", "0", "clean", 0.0), captureFile ("c1", "5", "clean", 1.0), captureFile ("c2", "10", "clean", 2.0),
+                             captureFile ("c3", "0", "lead", -3.0), captureFile ("c4", "10", "lead", -4.0) };
+    p.rigStage = stage;
+    p.gainControl = "gain";
+    p.gainMax = 12;
+    p.gainValue = 5.0;
+    p.captureSettings = { { "gain", "5" }, { "channel", "clean" } };
+    p.rebuildDelayTable();
+    p.selectCaptures();
+}
+
+inline device::Tone knobTone (const std::string& name, const std::string& placement, int shape, double hz, double lowDb,
+                       double highDb)
+{
+    device::Tone t;
+    t.name = name;
+    t.sweep = 10;
+    t.placement = placement;
+    t.reference = "5";
+    device::ToneSection s;
+    s.shape = shape;
+    s.hz = hz;
+    s.q = 0.8;
+    s.rangeDb = { lowDb, highDb };
+    t.sections = { s };
+    return t;
+}
+
+inline device::Tone curveTone()
+{
+    device::Tone tone;
+    tone.name = "presence";
+    tone.sweep = 10;
+    tone.placement = "post";
+    tone.grid = { 20.0, 20000.0, 121 };
+    device::TonePosition flat, lifted;
+    flat.norm = 0.0;
+    flat.value = "0";
+    flat.db.assign (121, 0.0);
+    lifted.norm = 1.0;
+    lifted.value = "10";
+    for (int i = 0; i < 121; ++i)
+    {
+        const double hz = 20.0 * std::pow (1000.0, i / 120.0);
+        lifted.db.push_back (6.0 / (1.0 + std::pow (2000.0 / hz, 2.0)));
+    }
+    tone.positions = { flat, lifted };
+    return tone;
+}
 } // namespace vesper::test

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dsp/chain/SpectrumFeed.h"
+#include "dsp/chain/StageFade.h"
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace meridian
+{
+struct CabIrSlot;
+}
+
+namespace meridian::dsp
+{
+/** The cabinet stage around the slot's convolver: the 15 ms switch fade against its input,
+    a flush of the convolver over silence while off (so switching on again starts clean),
+    silence for a countdown after a non-finite output, a ramp to silence while the cabinet
+    response is missing, the level meter and a display feed. Audio thread for process. */
+class CabinetRunner
+{
+public:
+    void prepare (double sampleRate, int maxBlock, int channels, bool on);
+
+    /** In place over `width` channels; returns true when the block came out silent. */
+    bool process (CabIrSlot& slot, float* const* channels, int width, int n, bool on, bool missing) noexcept;
+
+    std::atomic<float> cabLevelDb { -90.0f };
+    SpectrumFeed display;
+
+    [[nodiscard]] bool isIdle() const noexcept { return idle; }
+    [[nodiscard]] int flushRemaining() const noexcept { return samplesToFlush; }
+    [[nodiscard]] int muteCountdown() const noexcept { return countdown; }
+
+private:
+    void runConvolver (CabIrSlot& slot, float* const* channels, int width, int n) noexcept;
+    void flushConvolver (CabIrSlot& slot, int n) noexcept;
+
+    StageFade fade;
+    std::array<std::vector<float>, 2> dry;
+    std::vector<float> spare, flushLeft, flushRight;
+    int preparedBlock = 0;
+    int preparedChannels = 0;
+    double rate = 48000.0;
+    bool idle = true;
+    int samplesToFlush = 0;
+    int countdown = 0;
+    float muteGain = 1.0f;
+};
+} // namespace meridian::dsp

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "dsp/chain/AmpStage.h"
+#include "dsp/chain/CabinetRunner.h"
+#include "dsp/chain/ChainMeters.h"
+#include "dsp/chain/InputRouter.h"
+#include "dsp/chain/LoadFigures.h"
+#include "dsp/chain/StageFade.h"
+#include "dsp/effects/BypassWire.h"
+#include "dsp/effects/Compressor.h"
+#include "dsp/effects/CutFilters.h"
+#include "dsp/effects/DriveModule.h"
+#include "dsp/effects/Equaliser.h"
+#include "dsp/effects/LimiterModule.h"
+#include "dsp/effects/NoiseGate.h"
+#include "dsp/effects/OctaveDivider.h"
+#include "dsp/effects/PhaserModule.h"
+#include "dsp/effects/ReverbModule.h"
+#include "dsp/effects/TempoDelay.h"
+#include "processor/ParameterPointers.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace meridian
+{
+struct CabIrSlot;
+struct Product;
+class TunerFeed;
+} // namespace meridian
+
+namespace meridian::dsp
+{
+/** What one chain call needs to know of its processor besides the buffer. */
+struct ChainCall
+{
+    int inputChannels = 2;  // the processor's input channel count
+    int outputChannels = 2; // the processor's output channel count
+    double hostBpm = 0.0;   // the host's tempo, 0 when it gives none
+    int inputChoice = 0;    // 0 first input, 1 second, 2 both together
+    bool bypassed = false;  // the host bypass parameter
+    bool cabinetMissing = false;
+    bool viewLitByGuitar = false; // the product setting "view_lit_by_guitar"
+};
+
+/** The processor's whole sound path for one sub-block: input routing and trim, tuner feed,
+    input cut and gate, the stages before the amp (compressor, octave, drive where the
+    edition has them), the amp stage with the captures and the amp EQ, phaser, delay and
+    reverb before or after the cabinet, boost, output trim, limiter, bypass and tuner mute,
+    with meters and per-stage timing for the load report. Every stage switches with a
+    15 ms fade and keeps the chain's latency. Modules are held by value; `prepare` sizes
+    everything with audio stopped, `process` (audio thread) never allocates or locks. */
+class SignalChain
+{
+public:
+    static constexpr int limiterChannelsMax = 16;
+    static constexpr int driveLatency = 63;
+
+    SignalChain (const Product& product, const ParameterPointers& pointers, juce::AudioProcessorValueTreeState& parameters,
+                 CabIrSlot& cabinet, TunerFeed& tuner);
+
+    /** Message thread, audio stopped. `rate` not positive counts as 48000; `channels` is the
+        larger of the processor's input and output counts. */
+    void prepare (double sampleRate, int maxBlock, int channels, bool bypassed);
+
+    /** Audio thread: processes the buffer in place; at most the prepared block size. */
+    void process (juce::AudioBuffer<float>& buffer, const ChainCall& call) noexcept;
+
+    /** Latency of the limiter with its oversampling, 0 when not prepared (any thread). */
+    [[nodiscard]] int limiterLatency() const noexcept { return limiterLatencySamples.load(); }
+    /** Whether the drive stage exists and is present, which adds its 63 samples. */
+    [[nodiscard]] bool driveActive() const noexcept;
+    /** The delay of the bypass's dry path: the processor's reported latency (message thread). */
+    void setDryWireDelay (int samples) noexcept { dryWireDelay.store (samples, std::memory_order_relaxed); }
+
+    /** The delay's and the reverb's tails, as of the last block (any thread). */
+    [[nodiscard]] double tailSeconds() const noexcept { return effectTailSeconds.load (std::memory_order_relaxed); }
+    /** The last call's timing slots (read while no call runs). */
+    [[nodiscard]] const StageClock& timing() const noexcept { return clock; }
+
+    AmpStage amp;
+    CabinetRunner cabinetStage;
+    SpectrumFeed reverbInput, reverbOutput; // the reverb's input and wet part, 2048-sample snapshots
+    ChainMeters meters;
+    LoadFigures load;
+    inputRouter router;
+
+private:
+    struct Widths
+    {
+        int chain = 0, effect = 0;
+    };
+
+    [[nodiscard]] bool stageOn (int stage) const noexcept { return pointers.stageOn (stage); }
+    [[nodiscard]] static float raw (const std::atomic<float>* p, float fallback) noexcept
+    {
+        return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
+    }
+    [[nodiscard]] Widths channelPlan (int numChannels) const noexcept;
+
+    void mixInputs (juce::AudioBuffer<float>& buffer, const ChainCall& call) noexcept;
+    void writeDryWire (const juce::AudioBuffer<float>& buffer, int inputsUsed, int n) noexcept;
+    void meterInput (float* const* ch, int width, int n, bool clear) noexcept;
+    void followGuitarLight (const float* x, int n, float peak) noexcept;
+    void runGate (float* const* ch, int width, int n, bool& gateAtEnd) noexcept;
+    void applyGateCurve (float* const* ch, int width, int n) noexcept;
+    void runCompressor (float* const* ch, int width, int n) noexcept;
+    void runOctave (float* const* ch, int width, int n) noexcept;
+    void runDrive (float* const* ch, int width, int n) noexcept;
+    void runPhaser (float* const* ch, int width, int n) noexcept;
+    void runDelay (float* const* ch, int width, int n) noexcept;
+    void runReverb (float* const* ch, int width, int n) noexcept;
+    void runBoost (float* const* ch, int numChannels, int n) noexcept;
+    void runLimiter (float* const* ch, int numChannels, int n) noexcept;
+    void runBypass (float* const* ch, int numChannels, int inputsUsed, int n, bool bypassed) noexcept;
+
+    const Product& product;
+    const ParameterPointers& pointers;
+    CabIrSlot& cabinet;
+    TunerFeed& tuner;
+    EqParameterSources eqSources;
+    DelayParameterSources delaySources;
+    ReverbParameterSources reverbSources;
+    StageClock clock;
+
+    double sampleRate = 48000.0;
+    int maxBlock = 0;
+    int chainChannels = 1;
+    bool routerReady = false;
+    std::vector<float> routerRow;
+
+    // Dry wire for the bypass: input delayed by the reported latency.
+    std::array<std::vector<float>, 2> dryWire;
+    std::array<std::vector<float>, 2> dryWireOut;
+    int dryWireLength = 2, dryWireWrite = 0;
+    std::atomic<int> dryWireDelay { 0 }; // message thread writes
+
+    float inputGain = 1.0f, outputGain = 1.0f, tunerMuteGain = 1.0f;
+
+    // View lit by guitar: a 3 kHz high-pass and a fast and a slow power follower.
+    float litPole = 0.0f, litFast = 0.0f, litSlow = 0.0f;
+    float litY = 0.0f, litPrevious = 0.0f, litFastPower = 0.0f, litSlowPower = 0.0f;
+    StageFade bypassFade;
+
+    Equaliser equaliser;
+    cutFilters inputCut;
+    noiseGate gate;
+    int gateDecayApplied = -1;
+
+    std::array<compressor, 2> compressors;
+    StageFade compressorFade;
+    bool compressorReady = false, secondCompressorUsed = false;
+
+    octaveDivider octave;
+    bool octaveReady = false;
+
+    std::array<driveModule, 2> drives;
+    BypassWire driveLine;
+    StageFade driveFade;
+    std::array<std::vector<float>, 2> stageDry;
+
+    phaserModule phaser;
+    StageFade phaserFade;
+    bool phaserPrimed = false;
+
+    tempoDelay delay;
+    reverbModule reverb;
+    bool delayReady = false, reverbReady = false;
+    std::atomic<double> effectTailSeconds { 0.0 };
+
+    float boostCurrent = 1.0f, boostTarget = 1.0f, boostStep = 0.0f;
+    int boostRemaining = 0, boostLength = 720;
+
+    limiterModule limiter;
+    LimiterBypassRing limiterLine;
+    std::array<std::vector<float>, limiterChannelsMax> limiterDry;
+    StageFade limiterFade;
+    float limiterCeilingApplied = 0.0f;
+    std::atomic<int> limiterLatencySamples { 0 };
+};
+} // namespace meridian::dsp
