@@ -258,6 +258,57 @@ TEST (ProcessorCaptures, SettingsReachTheGainControlOrThePlainGain)
     EXPECT_FLOAT_EQ (p.extraBoostDb(), 0.0f);
 }
 
+TEST (ProcessorCaptures, SelectorsAndKnobsReachTheRigAndKnobsAreNamed)
+{
+    DevicesHome home;
+    ASSERT_TRUE (home.folder.ok);
+    const auto capture = [] { const auto text = delayCaptureText (0, 1.0f); return juce::MemoryBlock (text.data(), text.size()); };
+    writePackageFolder (home.folder.devices, "Knobs",
+                        R"({"format": "meridianrig", "rig_id": "knobs", "chain": [{"kind": "nam",
+                            "controls": [{"name": "channel", "role": "channel", "values": ["clean", "lead"]},
+                                         {"name": "boost", "role": "boost", "values": ["off", "on"]}],
+                            "tone": [{"name": "voice", "reference": "p0", "grid": {"points": 2},
+                                      "positions": [{"value": "p0", "db": [0, 0]}, {"value": "p1", "db": [0, 0]},
+                                                    {"value": "p2", "db": [0, 0]}, {"value": "p3", "db": [0, 0]},
+                                                    {"value": "p4", "db": [0, 0]}]}],
+                            "files": [{"file": "a.nam", "settings": {"channel": "clean", "boost": "off"}},
+                                      {"file": "a.nam", "settings": {"channel": "lead", "boost": "off"}},
+                                      {"file": "a.nam", "settings": {"channel": "clean", "boost": "on"}},
+                                      {"file": "a.nam", "settings": {"channel": "lead", "boost": "on"}}]}]})",
+                        { { "a.nam", capture() } });
+    struct Remove
+    {
+        juce::File folder;
+        ~Remove() { folder.deleteRecursively(); }
+    } remove { home.folder.devices.getChildFile ("Knobs") };
+
+    MonoProcessor rig;
+    auto& p = rig.p;
+    auto& c = p.getCapturedBlock();
+    setParameter (p, "preamp_eq_mode", 0.0f);
+    setParameter (p, "preamp_boost", 1.0f);
+    rig.select ("Knobs");
+    p.applySettings();
+    ASSERT_EQ (c.selectedName, "Knobs");
+    EXPECT_EQ (p.boostSelectorIndex(), 1); // the device's own boost: no boost of the processor's
+    EXPECT_FLOAT_EQ (p.extraBoostDb(), 0.0f);
+
+    setParameter (p, "preamp_sel1", 1.0f);
+    setParameter (p, "preamp_sel2", 1.0f);
+    p.applySettings();
+    EXPECT_EQ (c.player.captureSettings.at ("channel"), "lead");
+    EXPECT_EQ (c.player.captureSettings.at ("boost"), "on");
+
+    for (const auto& [value, position] : { std::pair { 0.625f, "p2" }, { 0.875f, "p4" }, { 0.0f, "p0" } })
+    {
+        setParameter (p, "preamp_meas1", value);
+        p.applySettings();
+        EXPECT_EQ (c.player.toneSettings.at ("voice"), position) << value;
+        p.getPreampChoices().trackPreampChoices();
+        EXPECT_EQ (p.parameterState().state.getProperty ("preamp_meas1_pos").toString(), position) << value;
+    }
+}
+
 TEST (ProcessorCaptures, SavedStateNamesTheDeviceAndFindsItWhereverItMoved)
 {
     juce::MemoryBlock saved;
