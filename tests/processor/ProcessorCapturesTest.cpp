@@ -338,6 +338,23 @@ TEST (ProcessorCaptures, SavedStateNamesTheDeviceAndFindsItWhereverItMoved)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return p.getCapturedBlock().selectedName == "Standard"; }, 5000));
     EXPECT_EQ (juce::roundToInt (raw (p, "preamp_device")), standardNow);
     EXPECT_EQ (p.parameterState().state.getProperty ("preamp_device_dev").toString(), "Standard");
+
+    // A state naming a device this library lacks keeps the index, plays nothing and keeps the name.
+    auto tree = p.parameterState().copyState();
+    tree.setProperty ("preamp_device_dev", "Gone", nullptr);
+    juce::MemoryBlock gone;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), gone);
+    p.setStateInformation (gone.getData(), (int) gone.getSize());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! p.isRestorePending(); }, 5000));
+    p.applySettings();
+    auto& c = p.getCapturedBlock();
+    EXPECT_EQ (c.missingDevice, "Gone");
+    EXPECT_EQ (c.pack, nullptr);
+    EXPECT_FALSE (c.player.rigLoaded);
+    EXPECT_EQ (juce::roundToInt (raw (p, "preamp_device")), standardNow);
+    juce::MemoryBlock again;
+    p.getStateInformation (again);
+    EXPECT_EQ (p.parameterState().state.getProperty ("preamp_device_dev").toString(), "Gone");
 }
 
 namespace
