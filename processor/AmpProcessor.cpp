@@ -88,6 +88,9 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     // The device library, and the device the preamp_device parameter starts on.
     capturedBlock->devices = device::DeviceLibrary::scan (product.keyText(), 2);
     capturedBlock->changeLock = &processorMutex;
+    // A finished load reports the new capture latency (the block runs this on the message thread;
+    // set here, not in prepareToPlay, which may run on another thread).
+    capturedBlock->onInstalled = [this] { updateLatency(); };
     capturedBlock->select (juce::roundToInt (parameters.getRawParameterValue ("preamp_device")->load()));
     referenceDevice = 0;
     for (int i = 0; i < capturedBlock->devices.size(); ++i)
@@ -217,9 +220,6 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         std::fill (std::begin (capturedBlock->appliedMeasures), std::end (capturedBlock->appliedMeasures), -1.0f);
     }
     chain.prepare (sampleRate, b, n, bypassParameter->get());
-
-    // A finished load reports the new capture latency (the block runs this on the message thread).
-    capturedBlock->onInstalled = [this] { updateLatency(); };
 
     applySettings();
     updateLatency();

@@ -172,6 +172,21 @@ TEST (ProcessorCaptures, ChosenDeviceLoadsOnThePoolAndPlaysAsTheModelKit)
     EXPECT_GT (rms (output.data() + output.size() - tail, tail), 1e-3);
 }
 
+TEST (ProcessorCaptures, AnInstalledLoadUpdatesTheReportedLatency)
+{
+    DevicesHome home;
+    ASSERT_TRUE (home.folder.ok);
+    MonoProcessor rig;
+    auto& p = rig.p;
+    auto& c = p.getCapturedBlock();
+    p.prepareToPlay (44100.0, block); // the 48 kHz captures are resampled, which costs latency
+    const int before = p.getLatencySamples();
+    rig.select ("Standard");
+    ASSERT_TRUE (rig.settle ("standard.nam"));
+    ASSERT_GT (c.latencySamples(), 0);
+    EXPECT_EQ (p.getLatencySamples() - before, c.latencySamples()); // the capture latency reaches the host
+}
+
 TEST (ProcessorCaptures, GainStepsOverCapturedValuesAndBoostsBeyondThem)
 {
     using namespace captureSettings;
