@@ -178,6 +178,31 @@ TEST (ProcessorChain, ANonFiniteInputDoesNotPoisonTheCapture)
     EXPECT_LT (worst, 1e-5f);
 }
 
+TEST (ProcessorChain, TheAmpBoostGlidesToItsLevelOnlyWhileTheAmpIsOn)
+{
+    MonoRig rig (240);
+    auto& p = rig.p;
+    setParameter (p, "limiter_on", 0.0f);
+    setParameter (p, "out_boost", 6.0f);
+    juce::AudioBuffer<float> buffer (1, 240);
+    double phase = 0.0;
+    auto level = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            sine (buffer, phase, 1000.0, 48000.0, 0.25f);
+            p.processBlock (buffer, rig.midi);
+        }
+        return buffer.getMagnitude (0, 0, 240);
+    };
+    const float plain = level (40);
+    setParameter (p, "preamp_boost", 1.0f);
+    EXPECT_LT (level (1), plain * 1.9f); // the 15 ms glide has only begun
+    EXPECT_NEAR (level (4) / plain, std::pow (10.0f, 6.0f / 20.0f), 0.01f);
+    setParameter (p, "preamp_on", 0.0f);
+    EXPECT_NEAR (level (10) / plain, 1.0f, 0.02f); // unboosted, and without the amp EQ
+}
+
 TEST (ProcessorChain, PublishesMetersOfEachStage)
 {
     MonoRig rig (256);
