@@ -1,5 +1,8 @@
 #include "processor/AmpProcessor.h"
 
+#include "capture/block/CapturedBlock.h"
+#include "capture/devices/DeviceLibrary.h"
+#include "processor/CapturedBlockView.h"
 #include "capture/rig/RigPlayer.h"
 
 #include "processor/ParameterLayout.h"
@@ -68,7 +71,9 @@ AmpProcessor::AmpProcessor (const Product& productIn)
                }),
       updateStore (prefs::UpdateStore::forProduct (productIn.keyText())),
       updateChecker (updateCheckOptions().productName + " UpdateChecker", updateCheckOptions()),
-      rigPlayer (std::make_unique<quillmark::rigplayer::RigPlayer>()),
+      capturedBlock (std::make_unique<core::CapturedBlock>()),
+      blockView (std::make_unique<CapturedBlockView> (*capturedBlock)),
+      preampChoices (parameters, history, *blockView),
       chain (productIn, pointers, parameters, cabinetSlot, tunerFeed)
 {
     auto bypass = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false);
@@ -80,8 +85,20 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     pointers.resolve (parameters, product);
     lastAutoStereoMode = automaticStereoMode();
 
-    // The device list is empty until the device library is wired in: position 0 is the reference.
+    // The device library, and the device the preamp_device parameter starts on.
+    capturedBlock->devices = device::DeviceLibrary::scan (product.keyText(), 2);
+    capturedBlock->changeLock = &processorMutex;
+    // A finished load reports the new capture latency (the block runs this on the message thread;
+    // set here, not in prepareToPlay, which may run on another thread).
+    capturedBlock->onInstalled = [this] { updateLatency(); };
+    capturedBlock->select (juce::roundToInt (parameters.getRawParameterValue ("preamp_device")->load()));
     referenceDevice = 0;
+    for (int i = 0; i < capturedBlock->devices.size(); ++i)
+        if (capturedBlock->devices.getReference (i).displayName() == "Soldano X88-IR Crunch")
+        {
+            referenceDevice = i;
+            break;
+        }
     resolveParameterGuards();
 
     if (product.makeEngine != nullptr)
@@ -90,6 +107,8 @@ AmpProcessor::AmpProcessor (const Product& productIn)
         product.makeEngine (made, *this);
         engine = std::move (made);
     }
+    (void) preampChoices.storeDeviceChoice (false);
+    preampChoices.markTracked();
 
     history.settle();
     parameters.state.setProperty ("cab_opening", defaultFactoryIr, nullptr);
@@ -107,6 +126,10 @@ AmpProcessor::AmpProcessor (const Product& productIn)
             if (const auto bpm = position->getBpm())
                 hostTempo = static_cast<float> (std::max (*bpm, 0.0));
 
+    // Without any device the amp stage passes the signal; otherwise the chosen device plays
+    // (silence while it loads, or when it is missing or broken).
+    if (! capturedBlock->devices.isEmpty())
+        chain.amp.setBlock (capturedBlock.get());
     litByGuitar = viewLitByGuitar (product);
     startTimerHz (30);
 }
@@ -115,9 +138,16 @@ AmpProcessor::~AmpProcessor()
 {
     stopTimer();
     parameters.state.removeListener (this);
+    capturePool.removeAllJobs (true, -1);
     masterReference.clear();
     engine.reset();
+    chain.amp.setBlock (nullptr);
+    capturedBlock->onInstalled = nullptr;
 }
+
+quillmark::rigplayer::RigPlayer& AmpProcessor::getRigPlayer() noexcept { return capturedBlock->player; }
+void AmpProcessor::playRig (bool shouldPlay) { chain.amp.setBlock (shouldPlay ? capturedBlock.get() : nullptr); }
+float AmpProcessor::plainGainFactor() const noexcept { return capturedBlock->preampLevel.load(); }
 
 quillmark::appkit::UpdateChecker::Options AmpProcessor::updateCheckOptions() const
 {
@@ -183,7 +213,12 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     cabinetReloadRequested.store (true);
 
     if (n == 1 || n == 2)
-        rigPlayer->prepare (r, b, n);
+    {
+        const std::lock_guard<std::mutex> lock (processorMutex);
+        capturedBlock->prepare (r, b, n);
+        capturedBlock->appliedGain = -1.0f;
+        std::fill (std::begin (capturedBlock->appliedMeasures), std::end (capturedBlock->appliedMeasures), -1.0f);
+    }
     chain.prepare (sampleRate, b, n, bypassParameter->get());
 
     applySettings();

@@ -9,6 +9,7 @@
 #include "processor/UpdateStore.h"
 #include "processor/WorkspaceHistory.h"
 #include "processor/CabSynthRequests.h"
+#include "processor/PreampChoices.h"
 #include "cabinets/CabIrSlot.h"
 #include "cabinets/UserIrStore.h"
 #include "dsp/chain/SignalChain.h"
@@ -24,6 +25,11 @@
 #include <mutex>
 #include <vector>
 
+namespace meridian::core
+{
+class CapturedBlock;
+}
+
 namespace quillmark::rigplayer
 {
 class RigPlayer;
@@ -32,6 +38,7 @@ class RigPlayer;
 namespace meridian
 {
 class ProductEngine;
+class CapturedBlockView;
 
 /** The plug-in processor of one edition: parameters, state and the audio path. Built by
     `createPluginFilter` on the message thread; `processBlock` is its only audio-thread code. */
@@ -122,10 +129,18 @@ public:
     dsp::AmpStage& ampStage() noexcept { return chain.amp; }
     const dsp::CabinetRunner& cabinetStage() const noexcept { return chain.cabinetStage; }
 
-    /** The rig player whose captures the amp stage plays once `playRig (true)` was called.
-        Message thread; the captured block takes this over. */
-    quillmark::rigplayer::RigPlayer& getRigPlayer() noexcept { return *rigPlayer; }
-    void playRig (bool shouldPlay) { chain.amp.setRig (shouldPlay ? rigPlayer.get() : nullptr); }
+    /** The captured block's rig player. Message thread. */
+    quillmark::rigplayer::RigPlayer& getRigPlayer() noexcept;
+    /** Whether the amp stage plays the captured block (it does from construction on). */
+    void playRig (bool shouldPlay);
+    core::CapturedBlock& getCapturedBlock() noexcept { return *capturedBlock; }
+    juce::ThreadPool& getCapturePool() noexcept { return capturePool; }
+    PreampChoices& getPreampChoices() noexcept { return preampChoices; }
+    /** Which of the device's first two selectors is its boost (0 or 1), or -1. */
+    int boostSelectorIndex() const noexcept { return boostSelector; }
+    /** The digital gain of a device without a gain control, and the extra boost in dB. */
+    float plainGainFactor() const noexcept;
+    float extraBoostDb() const noexcept { return extraBoost.load(); }
     int referenceDevicePosition() const noexcept { return referenceDevice; }
     const quillmark::appkit::UpdateChecker& getUpdateChecker() const noexcept { return updateChecker; }
     std::shared_ptr<prefs::UpdateStore> getUpdateStore() const noexcept { return updateStore; }
@@ -140,6 +155,8 @@ private:
     void resolveParameterGuards();
     void processChain (juce::AudioBuffer<float>& view) noexcept;
     void applyCabinetSettings();
+    void applyCaptureSettings();
+    void applyGainAndBoost (bool ownBoost);
     void timerCallback() override;
     void markDirty() noexcept { stateDirty.exchange (true); }
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { markDirty(); }
@@ -174,7 +191,14 @@ private:
     ParameterPointers pointers;
     float hostTempo = 0.0f;
 
-    std::unique_ptr<quillmark::rigplayer::RigPlayer> rigPlayer;
+    // Capture models load on capturePool; results come back to the message thread. The pool
+    // is declared after the block, so it stops before the block goes.
+    std::unique_ptr<core::CapturedBlock> capturedBlock;
+    juce::ThreadPool capturePool { 1 };
+    std::unique_ptr<CapturedBlockView> blockView;
+    PreampChoices preampChoices;
+    int boostSelector = -1;
+    std::atomic<float> extraBoost { 0.0f };
     dsp::SignalChain chain;                   // audio thread after preparation
     juce::AudioParameterBool* bypassParameter = nullptr;
     int latencyTotal = 0;

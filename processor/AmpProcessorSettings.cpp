@@ -15,8 +15,10 @@ void AmpProcessor::timerCallback()
     if (engine != nullptr)
         engine->poll();
     history.tick();
+    preampChoices.watchPreampDevice();
     applySettings();
     updateTuner (juce::Time::getMillisecondCounter());
+    preampChoices.trackPreampChoices();
     refreshStateBlob (false);
 }
 
@@ -31,9 +33,8 @@ bool onMessageThread()
 
 void AmpProcessor::applySettings()
 {
-    // The bypass wire follows the capture latency; the device and capture settings join
-    // here with the captured block.
-    updateLatency();
+    applyCaptureSettings();
+    updateLatency(); // the bypass wire follows the capture latency
     applyCabinetSettings();
 }
 

@@ -57,6 +57,7 @@ void AmpProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (onMessageThread() && pendingRestores.load() <= 0)
     {
         applySettings();
+        preampChoices.trackPreampChoices();
         refreshStateBlob (true);
     }
     const std::lock_guard<std::mutex> lock (stateBlobLock);
@@ -293,12 +294,14 @@ void AmpProcessor::restoreState (juce::ValueTree tree)
         resyncAfterRestore();
     }
 
+    preampChoices.watchPreampDevice();
     --pendingRestores;
     refreshStateBlob (true);
 }
 
 void AmpProcessor::resyncAfterRestore()
 {
+    preampChoices.resync();
     ++restoreGeneration;
     preloadFactoryIr();
     cabMissing.store (describeCabIr (parameters, irStore, product, engine != nullptr && engine->usesCabinetSlots())

@@ -93,10 +93,10 @@ void CapturedBlock::select (int index)
         slotCapture[s].clear();
         slotLevel[s].store (1.0f, relaxed);
     }
-    rig.sweepPivot = 0.5;
-    rig.sweepWidth = smoothSweep ? 1.0 : 0.0;
+    player.sweepPivot = 0.5;
+    player.sweepWidth = smoothSweep ? 1.0 : 0.0;
     if (player.rigLoaded)
-        rp::selectCaptures (player, rig);
+        player.selectCaptures();
 
     pack = std::move (newPack);
     ++fitGeneration;
@@ -117,11 +117,10 @@ void CapturedBlock::loadRig (const Pack& entry, device::BytesByName source)
     if (nam == stages.end() || nam->captures.files.empty())
         return;
 
-    rig.rigStage = *nam;
-    rp::applyStageGains (player, rig);
+    player.rigStage = *nam;
     rig.bytesByName = std::move (source);
 
-    const auto& set = rig.rigStage.captures;
+    const auto& set = player.rigStage.captures;
     player.captureModel.assign (set.files.size(), -1);
     for (size_t f = 0; f < set.files.size(); ++f)
     {
@@ -136,7 +135,7 @@ void CapturedBlock::loadRig (const Pack& entry, device::BytesByName source)
     }
 
     for (const auto& control : set.controls)
-        rig.captureSettings[control.name] = rp::defaultValueOf (control);
+        player.captureSettings[control.name] = rp::defaultValueOf (control);
 
     for (const auto& control : set.controls)
     {
@@ -144,24 +143,24 @@ void CapturedBlock::loadRig (const Pack& entry, device::BytesByName source)
             continue;
         if (std::none_of (control.values.begin(), control.values.end(), [] (const auto& v) { return rp::parsePosition (v) >= 0; }))
             continue;
-        rig.gainControl = control.name;
-        rig.gainMax = control.sweep;
-        const int position = rp::parsePosition (rig.captureSettings[control.name]);
-        rig.gainValue = position >= 0 ? (double) position : 0.0;
+        player.gainControl = control.name;
+        player.gainMax = control.sweep;
+        const int position = rp::parsePosition (player.captureSettings[control.name]);
+        player.gainValue = position >= 0 ? (double) position : 0.0;
         break;
     }
 
-    const auto plan = rp::planSweep (set, rig.captureSettings, rig.gainControl, rig.gainValue, rig.sweepPivot, rig.sweepWidth,
-                                     rig.overshootSlope);
+    const auto plan = rp::planSweep (set, player.captureSettings, player.gainControl, player.gainValue, player.sweepPivot, player.sweepWidth,
+                                     player.overshootSlope);
     if (plan.files.lower < 0)
         for (const auto& control : set.controls)
-            if (rp::turnControl (set, rig.captureSettings, control, rig.captureSettings[control.name]) != nullptr)
+            if (rp::turnControl (set, player.captureSettings, control, player.captureSettings[control.name]) != nullptr)
                 break;
 
-    for (const auto& tone : device::effectiveTones (rig.rigStage, {}))
-        rig.toneSettings[tone.name] = tone.defaultValue.empty() ? tone.reference : tone.defaultValue;
-    for (const auto& blend : rig.rigStage.blends)
-        rig.blendSettings[blend.name] = blend.defaultValue.empty() ? blend.reference : blend.defaultValue;
+    for (const auto& tone : device::effectiveTones (player.rigStage, {}))
+        player.toneSettings[tone.name] = tone.defaultValue.empty() ? tone.reference : tone.defaultValue;
+    for (const auto& blend : player.rigStage.blends)
+        player.blendSettings[blend.name] = blend.defaultValue.empty() ? blend.reference : blend.defaultValue;
 
     player.alignment = rp::buildAlignmentPlan (set);
     player.modelRates.assign (player.models.size(), std::numeric_limits<double>::quiet_NaN());
@@ -169,7 +168,16 @@ void CapturedBlock::loadRig (const Pack& entry, device::BytesByName source)
     rp::noteAlignmentPlan (player, player.alignment, true);
     player.rebuildDelayTable();
     player.rigLoaded = true;
-    rp::selectCaptures (player, rig);
+    player.selectCaptures();
+    player.applyCutFilters();
+    if (player.isPrepared())
+    {
+        player.buildToneCurve (0);
+        player.rebuildBands (0);
+        player.buildToneCurve (1);
+        player.rebuildBands (1);
+        player.buildDryCurve();
+    }
 }
 
 std::vector<CapturedBlock::SwitchControl> CapturedBlock::switchControls() const
@@ -177,7 +185,7 @@ std::vector<CapturedBlock::SwitchControl> CapturedBlock::switchControls() const
     std::vector<SwitchControl> list;
     if (! player.rigLoaded)
         return list;
-    for (const auto& control : rig.rigStage.captures.controls)
+    for (const auto& control : player.rigStage.captures.controls)
     {
         if (control.role == device::roleGain || control.values.size() < 2)
             continue;
@@ -195,13 +203,13 @@ std::vector<CapturedBlock::SwitchControl> CapturedBlock::switchControls() const
 
 void CapturedBlock::resetToneControls()
 {
-    for (const auto& tone : device::effectiveTones (rig.rigStage, {}))
-        rig.toneSettings[tone.name] = tone.reference;
+    for (const auto& tone : player.tones())
+        (void) player.setControlText (tone.name, tone.reference);
 }
 
 bool CapturedBlock::detectToneControls() const
 {
-    for (const auto& tone : device::effectiveTones (rig.rigStage, {}))
+    for (const auto& tone : player.tones())
     {
         if (tone.sweep <= 0)
         {
@@ -224,7 +232,7 @@ void CapturedBlock::refreshSlotLevels()
 {
     if (! player.rigLoaded)
         return;
-    const auto& files = rig.rigStage.captures.files;
+    const auto& files = player.rigStage.captures.files;
     for (int s = 0; s < 2; ++s)
     {
         const int index = player.selectedCapture[s];

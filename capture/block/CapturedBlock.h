@@ -13,14 +13,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace meridian::core
 {
 /** The processor's capture block: the device table, the selected device's package, the rig player
-    that plays it, and the two background activities that feed the player: model loading and
-    clean-match fitting, each one job at a time on the processor's capture pool.
+    that plays it (holding the rig's description, controls and capture choice), and the two
+    background activities that feed the player: model loading and clean-match fitting, each one
+    job at a time on the processor's capture pool.
 
     What the processor calls, and when:
     - Constructor: move the device scan into `devices`, then `select (findDeviceIndex (default))`.
@@ -29,8 +31,10 @@ namespace meridian::core
     - processBlock (audio thread): `process (channels, numChannels, numSamples)` on the chain's
       channels, in place. It never allocates, locks or frees.
     - Timer (message thread), in this order: `select (index)` when "preamp_device" differs from
-      `selectedIndex`; the control pushes; `loadingStep (pool)` (frees what the audio thread released,
-      installs finished loads, requests the next one); `serveFit (pool)`; `refreshAmpBlend`.
+      `selectedIndex`; the control pushes through the player's `setControlValue` / `setControlText`;
+      `loadingStep (pool)` (frees what the audio thread released, installs finished loads, requests
+      the next one); `serveFit (pool)`; `refreshAmpBlend`. An owner that prepares off the message
+      thread sets `changeLock` and holds it around `prepare` and its own control pushes.
     - `latencySamples()` after each installed load (`onInstalled`) for the latency report.
     - Before destruction: stop audio and the timer, shut the pool down; the block's destructor then
       frees everything on the message thread. Results of jobs still posted are ignored.
@@ -109,6 +113,7 @@ public:
     [[nodiscard]] static MatchMap fitOne (const FitAsk& ask);
 
     std::function<void()> onInstalled; ///< run after each installed load result
+    std::mutex* changeLock = nullptr;  ///< when set, held while a load result is installed
     quillmark::rigplayer::RigPlayer player;
     quillmark::rigplayer::PlayerRig rig;
 
@@ -136,6 +141,7 @@ public:
     float appliedMeasures[6] { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
     int appliedSelectors[2] { -1, -1 };
     float appliedGain = -1.0f;
+    bool appliedBoost = false; ///< the boost flag the last gain push used
     bool smoothSweep = true;
     int selectedIndex = -1;
     juce::String selectedName;

@@ -27,7 +27,7 @@ void CapturedBlock::rebuildFitQueue()
     if (! fittingEnabled || pack == nullptr || ! player.rigLoaded)
         return;
 
-    const auto& set = rig.rigStage.captures;
+    const auto& set = player.rigStage.captures;
     statedMatches = std::move (rp::buildAlignmentPlan (set).cleanMatches);
     const auto stated = [this] (const std::string& name) { return statedMatches.count (name) != 0; };
     if (std::all_of (set.files.begin(), set.files.end(), [&] (const auto& f) { return f.file.empty() || stated (f.file); }))
@@ -51,7 +51,7 @@ void CapturedBlock::rebuildFitQueue()
         ask.pack = pack;
         ask.captures = set;
         ask.captures.files = { file };
-        ask.stageInputDb = rig.rigStage.inputDb;
+        ask.stageInputDb = player.rigStage.inputDb;
         ask.alignment = player.alignment;
         fitQueue.push_back (std::move (ask));
     }

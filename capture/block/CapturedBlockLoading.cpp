@@ -35,7 +35,12 @@ void CapturedBlock::pump (juce::ThreadPool& pool)
                                                       {
                                                           if (life.expired())
                                                               return;
-                                                          block->installLoaded (*loaded, serial);
+                                                          {
+                                                              std::unique_lock<std::mutex> hold;
+                                                              if (block->changeLock != nullptr)
+                                                                  hold = std::unique_lock<std::mutex> (*block->changeLock);
+                                                              block->installLoaded (*loaded, serial);
+                                                          }
                                                           if (block->clearMissingOnLoad)
                                                           {
                                                               block->clearMissingOnLoad = false;

@@ -1,5 +1,6 @@
 #include "dsp/chain/AmpStage.h"
 
+#include "capture/block/CapturedBlock.h"
 #include "capture/rig/RigPlayer.h"
 #include "dsp/effects/Equaliser.h"
 
@@ -68,6 +69,13 @@ void AmpStage::prepare (double sampleRate, int maxBlock, int channels, bool on)
     ampLevelDb.store (-90.0f);
 }
 
+void AmpStage::setBlock (core::CapturedBlock* captured) noexcept
+{
+    rig.store (nullptr, std::memory_order_release);
+    block.store (captured, std::memory_order_release);
+    rig.store (captured != nullptr ? &captured->player : nullptr, std::memory_order_release);
+}
+
 int AmpStage::captureLatency() const noexcept
 {
     const auto* player = rig.load (std::memory_order_acquire);
@@ -117,7 +125,11 @@ bool AmpStage::process (float* const* channels, int width, int n, bool on, bool 
     if (auto* player = rig.load (std::memory_order_acquire))
     {
         player->slotGainsOn.store (levelCompensation.load (relaxed), relaxed);
-        player->process (channels, width, n);
+        auto* captured = block.load (std::memory_order_acquire);
+        if (captured != nullptr && &captured->player == player)
+            captured->process (channels, width, n);
+        else
+            player->process (channels, width, n);
         silent = false;
     }
 

@@ -14,6 +14,11 @@ namespace quillmark::rigplayer
 class RigPlayer;
 }
 
+namespace meridian::core
+{
+class CapturedBlock;
+}
+
 namespace meridian::dsp
 {
 class Equaliser;
@@ -40,7 +45,14 @@ public:
     [[nodiscard]] int captureLatency() const noexcept;
 
     /** Message thread: the rig whose captures play here, or null. */
-    void setRig (quillmark::rigplayer::RigPlayer* player) noexcept { rig.store (player, std::memory_order_release); }
+    void setRig (quillmark::rigplayer::RigPlayer* player) noexcept
+    {
+        block.store (nullptr, std::memory_order_release);
+        rig.store (player, std::memory_order_release);
+    }
+    /** Message thread: the captured block whose player plays here (its per-slot level applied),
+        or null. */
+    void setBlock (core::CapturedBlock* captured) noexcept;
     [[nodiscard]] quillmark::rigplayer::RigPlayer* currentRig() const noexcept { return rig.load (std::memory_order_acquire); }
 
     /** The dry path beside the captures; grown by the processor's latency update. */
@@ -75,6 +87,7 @@ private:
     void feedOverview (int n, const float* output) noexcept;
 
     std::atomic<quillmark::rigplayer::RigPlayer*> rig { nullptr };
+    std::atomic<core::CapturedBlock*> block { nullptr }; // when set, plays `rig` through the block
     StageFade fade;
     BypassWire wire;
     std::array<std::vector<float>, 2> dry;

@@ -67,6 +67,17 @@ BlockDevicesFolder::BlockDevicesFolder()
     if (const char* made = ::mkdtemp (name))
         root = juce::File (made);
     devices = root.getChildFile ("Devices");
+    fill();
+}
+
+BlockDevicesFolder::BlockDevicesFolder (const juce::File& devicesFolder)
+{
+    devices = devicesFolder;
+    fill();
+}
+
+void BlockDevicesFolder::fill()
+{
     devices.createDirectory();
 
     const auto mesa = fixture ("real/nam/Mesa Mk3 HiGain.nam");
@@ -91,7 +102,11 @@ BlockDevicesFolder::BlockDevicesFolder()
 
 BlockDevicesFolder::~BlockDevicesFolder()
 {
-    root.deleteRecursively();
+    if (root != juce::File())
+        root.deleteRecursively();
+    else
+        for (const char* name : { "Mesa", "Standard", "Broken", "Missing", "Sweep" })
+            devices.getChildFile (name).deleteRecursively();
 }
 
 juce::Array<meridian::device::DeviceLibrary::Pack> BlockDevicesFolder::scan() const

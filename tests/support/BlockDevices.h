@@ -30,6 +30,9 @@ void writePackageFolder (const juce::File& devices, const juce::String& name, co
 struct BlockDevicesFolder
 {
     BlockDevicesFolder();
+    /** The same packages in `devicesFolder` (made when missing), for code that scans a fixed
+        place such as the product's user folder; the packages are removed afterwards. */
+    explicit BlockDevicesFolder (const juce::File& devicesFolder);
     ~BlockDevicesFolder();
 
     BlockDevicesFolder (const BlockDevicesFolder&) = delete;
@@ -40,5 +43,8 @@ struct BlockDevicesFolder
     juce::File root;
     juce::File devices;
     bool ok = false;
+
+private:
+    void fill();
 };
 } // namespace vesper::test

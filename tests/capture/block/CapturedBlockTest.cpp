@@ -157,9 +157,9 @@ TEST (CapturedBlock, SelectionSetsTheRigUpFromThePackage)
 
     EXPECT_EQ (c.player.captureModel, (std::vector<int> { 0, 0, 1 })); // the same file shares one model
     ASSERT_EQ (c.player.models.size(), 2u);
-    EXPECT_EQ (c.rig.gainControl, "gain");
-    EXPECT_EQ (c.rig.gainMax, 10);
-    EXPECT_EQ (c.rig.captureSettings.at ("gain"), "0");
+    EXPECT_EQ (c.player.gainControl, "gain");
+    EXPECT_EQ (c.player.gainMax, 10);
+    EXPECT_EQ (c.player.captureSettings.at ("gain"), "0");
     EXPECT_EQ (c.player.selectedCapture[0], 0);
     EXPECT_EQ (c.player.requestedModel[0].load(), 1u);
     EXPECT_EQ (c.player.rigKey, "rig:sweep");
@@ -421,7 +421,7 @@ TEST (CapturedBlock, SwitchControlsAndToneControlsOfTheLoadedRig)
     EXPECT_EQ (controls[1].options, juce::StringArray ("On", " OFF "));
     EXPECT_EQ (controls[1].current, 1); // a boost starts off
     EXPECT_FALSE (c.hasToneControls);   // a stepped tone without bands does nothing
-    EXPECT_EQ (c.rig.toneSettings.at ("bright"), "off");
+    EXPECT_EQ (c.player.toneSettings.at ("bright"), "off");
     EXPECT_EQ (c.findDeviceIndex ("nothing"), -1);
     EXPECT_EQ (c.player.rigKey, "load:" + std::to_string (c.rig.loadSerial)); // no rig id
 
