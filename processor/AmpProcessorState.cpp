@@ -1,6 +1,7 @@
 #include "processor/AmpProcessor.h"
 
 #include "cabinets/CabIrChoice.h"
+#include "cabinets/UserIrFolder.h"
 #include "processor/UserFolders.h"
 
 #include "resources/ChoiceLists.h"
@@ -247,6 +248,8 @@ void AmpProcessor::restoreState (juce::ValueTree tree)
     dropProductAndChain (tree);
     migrateInputZero (tree);
     migrateOpeningCabinet (tree);
+    // This edition names no default cabinet: the fallback is the user response folder's first file.
+    adoptFirstUserIr (product, irStore, tree, userIrFolder (product.keyText()));
 
     bool restoredWorkspace = false;
     if (! history.busy)
