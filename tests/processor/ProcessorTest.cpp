@@ -1,6 +1,7 @@
 #include "processor/AmpProcessor.h"
 #include "dsp/effects/CutFilters.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/BlockDevices.h"
 #include "tests/support/Fixtures.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -417,6 +418,57 @@ TEST (ProcessorConcurrency, PreparesOnAnAudioDeviceThreadWhileTheMessageThreadRu
     }
     device.join();
     EXPECT_EQ (p.preparedBlockSize(), 256);
+}
+
+// The timer applies what the message thread changes while the audio thread runs, and the
+// audio thread neither allocates nor frees meanwhile.
+TEST (ProcessorConcurrency, TheTimerAppliesChangesWhileAudioRunsUntouched)
+{
+    AmpProcessor p (vesperProduct());
+    p.prepareToPlay (48000.0, 128);
+    ASSERT_TRUE (p.isCabinetMissing());
+
+    std::atomic<bool> stop { false };
+    std::atomic<std::int64_t> heapCalls { 0 };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            for (int i = 0; i < 128; ++i)
+                buffer.setSample (0, i, 0.1f * std::sin (0.05f * static_cast<float> (i))), buffer.setSample (1, i, 0.0f);
+            {
+                vesper::test::ScopedAllocationCheck check;
+                p.processBlock (buffer, midi);
+                heapCalls += check.allocations() + check.frees();
+            }
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    vesper::test::TemporaryFolder folder;
+    const auto file = folder.get().getChildFile ("room.wav");
+    ASSERT_TRUE (writeShortResponse (file, 0.5f));
+    ASSERT_TRUE (p.addCabIrFile (file));
+    const bool applied = vesper::test::pumpMessagesUntil ([&p] { return ! p.isCabinetMissing(); }, 5000);
+
+    std::mt19937 random (7);
+    auto& state = p.parameterState();
+    for (int step = 0; step < 60; ++step)
+    {
+        for (const char* id : { "in_trim", "out_trim", "cab_trim", "preamp_gain", "reverb_mix", "delay_on" })
+            state.getParameter (id)->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (random));
+        vesper::test::pumpMessagesUntil ([] { return false; }, 10);
+    }
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (applied) << "the timer installs the added response";
+    EXPECT_EQ (heapCalls.load(), 0);
+    EXPECT_GT (blocks.load(), 20);
 }
 
 TEST (Processor, AMissingCabinetIsMutedAndAUserResponseIsConvolved)
