@@ -96,21 +96,6 @@ struct MonoProcessor
     juce::MidiBuffer midi;
 };
 
-/** Decaying plucked harmonics, restarted every 0.25 s. */
-std::vector<float> pluckedSignal (size_t numSamples)
-{
-    std::vector<float> x (numSamples);
-    for (size_t n = 0; n < numSamples; ++n)
-    {
-        const double t = (double) (n % 12000) / 48000.0;
-        double v = 0.0;
-        for (int h = 1; h <= 5; ++h)
-            v += std::sin (2.0 * M_PI * 110.0 * h * t) / h;
-        x[n] = (float) (0.3 * v * std::exp (-6.0 * t));
-    }
-    return x;
-}
-
 double rms (const float* x, size_t n)
 {
     double sum = 0.0;

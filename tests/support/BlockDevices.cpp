@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <thread>
 
 namespace juce
@@ -31,6 +32,21 @@ void dispatchPendingMessages()
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
+}
+
+/** Decaying plucked harmonics, restarted every 0.25 s. */
+std::vector<float> pluckedSignal (size_t numSamples)
+{
+    std::vector<float> x (numSamples);
+    for (size_t n = 0; n < numSamples; ++n)
+    {
+        const double t = (double) (n % 12000) / 48000.0;
+        double v = 0.0;
+        for (int h = 1; h <= 5; ++h)
+            v += std::sin (2.0 * M_PI * 110.0 * h * t) / h;
+        x[n] = (float) (0.3 * v * std::exp (-6.0 * t));
+    }
+    return x;
 }
 
 void writePackageFolder (const juce::File& devices, const juce::String& name, const juce::String& rigJson,

@@ -7,12 +7,16 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vesper::test
 {
 /** Runs the message queue on the calling (message) thread until `done` holds or `timeoutMs` passes;
     true when `done` held. */
 bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs = 20000);
+
+/** Decaying plucked harmonics at 48 kHz, restarted every 0.25 s. */
+std::vector<float> pluckedSignal (size_t numSamples);
 
 /** Dispatches the messages already waiting on the calling (message) thread. */
 void dispatchPendingMessages();
