@@ -75,11 +75,13 @@ struct MonoProcessor
         return audio;
     }
 
-    /** Runs silence until slot A plays `capture` for the current choice, then 0.5 s more. */
+    /** Runs silence until slot A plays `capture` for the current choice, then 0.5 s more.
+        Bounded by wall time: the timer that starts the load ticks in real time. */
     bool settle (const std::string& capture)
     {
         auto& c = p.getCapturedBlock();
-        for (int i = 0; i < 4000; ++i)
+        const auto end = juce::Time::getMillisecondCounter() + 30000u;
+        while (juce::Time::getMillisecondCounter() < end)
         {
             if (c.slotCapture[0] == capture && c.player.slots().model[0] != 0)
             {
@@ -88,6 +90,7 @@ struct MonoProcessor
             }
             (void) run (std::vector<float> (block, 0.0f));
             (void) pumpMessagesUntil ([&] { return ! c.rig.jobOutstanding; }, 5000);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
         return false;
     }

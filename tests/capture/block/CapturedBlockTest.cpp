@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cmath>
 
 using meridian::core::CapturedBlock;
@@ -69,10 +71,12 @@ struct BlockRig
     /** Runs silence block by block (waiting for a job that is out) until `done` holds; false after 10 s. */
     bool runUntil (const std::function<bool()>& done)
     {
-        for (int i = 0; i < 2000 && ! done(); ++i)
+        const auto end = juce::Time::getMillisecondCounter() + 10000u;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
         {
             (void) run (std::vector<float> (block, 0.0f));
             (void) pumpMessagesUntil ([&] { return ! capture.rig.jobOutstanding; }, 5000);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
         return done();
     }
