@@ -219,7 +219,10 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         capturedBlock->appliedGain = -1.0f;
         std::fill (std::begin (capturedBlock->appliedMeasures), std::end (capturedBlock->appliedMeasures), -1.0f);
     }
-    chain.prepare (sampleRate, b, n, bypassParameter->get());
+    {
+        const std::lock_guard<std::mutex> lock (latencyMutex);
+        chain.prepare (sampleRate, b, n, bypassParameter->get());
+    }
 
     applySettings();
     updateLatency();
@@ -233,6 +236,7 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void AmpProcessor::updateLatency()
 {
+    const std::lock_guard<std::mutex> lock (latencyMutex);
     const int captureLatency = chain.amp.captureLatency();
     const int driveLatency = chain.driveActive() ? dsp::SignalChain::driveLatency : 0;
 

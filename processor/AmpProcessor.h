@@ -187,6 +187,7 @@ private:
     std::atomic<const juce::MemoryBlock*> cabUserBytes { nullptr };
     std::atomic<bool> cabMissing { false };                // the chain mutes the cabinet
     std::mutex processorMutex;
+    std::mutex latencyMutex;                               // latency update against a prepare on another thread
 
     ParameterPointers pointers;
     float hostTempo = 0.0f;

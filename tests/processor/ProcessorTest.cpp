@@ -420,6 +420,32 @@ TEST (ProcessorConcurrency, PreparesOnAnAudioDeviceThreadWhileTheMessageThreadRu
     EXPECT_EQ (p.preparedBlockSize(), 256);
 }
 
+// A host may prepare on its own thread while the message thread's timer applies settings and
+// updates the latency.
+TEST (ProcessorConcurrency, PreparesOnAnotherThreadWhileTheTimerAppliesSettings)
+{
+    AmpProcessor p (vesperProduct());
+    p.prepareToPlay (48000.0, 128);
+    std::atomic<bool> done { false };
+    std::thread device ([&]
+    {
+        const double rates[] = { 44100.0, 48000.0, 96000.0 };
+        for (int i = 0; i < 12; ++i)
+            p.prepareToPlay (rates[i % 3], 64 << (i % 3));
+        done = true;
+    });
+    while (! done.load())
+    {
+        p.applySettings();
+        vesper::test::pumpMessagesUntil ([] { return false; }, 1);
+    }
+    device.join();
+    vesper::test::pumpMessagesUntil ([] { return false; }, 50);
+    p.applySettings();
+    EXPECT_EQ (p.preparedBlockSize(), 64 << (11 % 3));
+    EXPECT_GE (p.getLatencySamples(), 0);
+}
+
 // The timer applies what the message thread changes while the audio thread runs, and the
 // audio thread neither allocates nor frees meanwhile.
 TEST (ProcessorConcurrency, TheTimerAppliesChangesWhileAudioRunsUntouched)
