@@ -8,6 +8,7 @@
 #include "tests/support/BlockDevices.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/NamkitModels.h"
+#include "tests/support/RepeatingThread.h"
 
 #include <gtest/gtest.h>
 
@@ -367,45 +368,31 @@ namespace
 class AudioThread
 {
 public:
-    explicit AudioThread (AmpProcessor& p) : processor (p), thread ([this] { run(); }) {}
-    ~AudioThread() { stop(); }
+    explicit AudioThread (AmpProcessor& p) : processor (p) {}
 
-    void stop()
-    {
-        stopping.store (true);
-        if (thread.joinable())
-            thread.join();
-    }
+    void stop() { thread.stop(); }
 
     std::atomic<std::int64_t> heapCalls { 0 };
     std::atomic<float> lastRms { 0.0f };
 
 private:
-    void run()
+    void playBlock()
     {
-        juce::AudioBuffer<float> buffer (1, block);
-        juce::MidiBuffer midi;
-        double phase = 0.0;
-        while (! stopping.load())
+        for (int i = 0; i < block; ++i)
+            buffer.setSample (0, i, sine.next());
         {
-            for (int i = 0; i < block; ++i)
-            {
-                buffer.setSample (0, i, (float) (0.3 * std::sin (phase)));
-                phase = std::fmod (phase + 2.0 * M_PI * 220.0 / 48000.0, 2.0 * M_PI);
-            }
-            {
-                ScopedAllocationCheck check;
-                processor.processBlock (buffer, midi);
-                heapCalls.fetch_add (check.allocations() + check.frees());
-            }
-            lastRms.store ((float) rms (buffer.getReadPointer (0), block));
-            std::this_thread::sleep_for (std::chrono::microseconds (400));
+            ScopedAllocationCheck check;
+            processor.processBlock (buffer, midi);
+            heapCalls.fetch_add (check.allocations() + check.frees());
         }
+        lastRms.store ((float) rms (buffer.getReadPointer (0), block));
     }
 
     AmpProcessor& processor;
-    std::atomic<bool> stopping { false };
-    std::thread thread;
+    juce::AudioBuffer<float> buffer { 1, block };
+    juce::MidiBuffer midi;
+    SineWave sine { 0.3, 220.0, 48000.0 };
+    RepeatingThread thread { [this] { playBlock(); }, std::chrono::microseconds (400) };
 };
 } // namespace
 

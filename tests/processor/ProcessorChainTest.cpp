@@ -1,6 +1,7 @@
 #include "processor/AmpProcessor.h"
 #include "capture/rig/RigPlayer.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/BufferChecks.h"
 #include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace meridian;
+using vesper::test::allFinite;
 
 namespace
 {
@@ -66,15 +68,6 @@ void sine (juce::AudioBuffer<float>& b, double& phase, double hz, double rate, f
     for (int i = 0; i < b.getNumSamples(); ++i, phase += 2.0 * juce::MathConstants<double>::pi * hz / rate)
         for (int c = 0; c < b.getNumChannels(); ++c)
             b.setSample (c, i, level * static_cast<float> (std::sin (phase)));
-}
-
-bool allFinite (const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            if (! std::isfinite (b.getSample (c, i)))
-                return false;
-    return true;
 }
 
 /** A mono processor at 48 kHz with its response-less cabinet off. */

@@ -1,6 +1,7 @@
 #include "processor/AmpProcessor.h"
 #include "dsp/effects/CutFilters.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/BufferChecks.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/Fixtures.h"
 
@@ -13,6 +14,7 @@
 #include <thread>
 
 using namespace meridian;
+using vesper::test::allFinite;
 
 namespace
 {
@@ -34,15 +36,6 @@ float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuff
         for (int i = 0; i < a.getNumSamples(); ++i)
             worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
     return worst;
-}
-
-bool allFinite (const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            if (! std::isfinite (b.getSample (c, i)))
-                return false;
-    return true;
 }
 
 /** With no factory responses installed the cabinet is missing and muted: tests of the rest

@@ -2,6 +2,7 @@
 
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/BlockDevices.h"
+#include "tests/support/RepeatingThread.h"
 
 #include <gtest/gtest.h>
 
@@ -20,51 +21,38 @@ namespace
 class AudioThread
 {
 public:
-    explicit AudioThread (CapturedBlock& b) : block (b), thread ([this] { run(); }) {}
-    ~AudioThread() { stop(); }
+    explicit AudioThread (CapturedBlock& b) : block (b) {}
 
-    void stop()
-    {
-        stopping.store (true);
-        if (thread.joinable())
-            thread.join();
-    }
+    void stop() { thread.stop(); }
 
     std::atomic<std::int64_t> heapCalls { 0 };
     std::atomic<float> lastGain { 0.0f }; ///< RMS out / RMS in of the last block
 
 private:
-    void run()
+    void playBlock()
     {
-        std::vector<float> buffer (64);
-        double phase = 0.0;
-        while (! stopping.load())
+        double inSum = 0.0;
+        for (auto& x : buffer)
         {
-            for (auto& x : buffer)
-            {
-                x = (float) (0.5 * std::sin (phase));
-                phase = std::fmod (phase + 2.0 * M_PI * 220.0 / 48000.0, 2.0 * M_PI);
-            }
-            double inSum = 0.0;
-            for (float x : buffer)
-                inSum += (double) x * x;
-            float* channel = buffer.data();
-            {
-                ScopedAllocationCheck check;
-                block.process (&channel, 1, 64);
-                heapCalls.fetch_add (check.allocations() + check.frees());
-            }
-            double sum = 0.0;
-            for (float x : buffer)
-                sum += (double) x * x;
-            lastGain.store ((float) std::sqrt (sum / inSum));
-            std::this_thread::sleep_for (std::chrono::microseconds (400));
+            x = sine.next();
+            inSum += (double) x * x;
         }
+        float* channel = buffer.data();
+        {
+            ScopedAllocationCheck check;
+            block.process (&channel, 1, 64);
+            heapCalls.fetch_add (check.allocations() + check.frees());
+        }
+        double sum = 0.0;
+        for (float x : buffer)
+            sum += (double) x * x;
+        lastGain.store ((float) std::sqrt (sum / inSum));
     }
 
     CapturedBlock& block;
-    std::atomic<bool> stopping { false };
-    std::thread thread;
+    std::vector<float> buffer = std::vector<float> (64);
+    SineWave sine { 0.5, 220.0, 48000.0 };
+    RepeatingThread thread { [this] { playBlock(); }, std::chrono::microseconds (400) };
 };
 } // namespace
 

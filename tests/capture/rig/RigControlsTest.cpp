@@ -166,8 +166,7 @@ TEST (RigControls, ToneControlsShapeThePlayer)
     RigHarness rig (0, 1.0f, 0, 1.0f);
     loadRig (rig);
     auto& p = rig.player;
-    p.rigStage.tones = { knobTone ("bass", "pre", device::shapeLowShelf, 150.0, -10.0, 10.0),
-                         knobTone ("treble", "post", device::shapeHighShelf, 4000.0, -8.0, 8.0), curveTone() };
+    p.rigStage.tones = shelvesAndCurve();
     p.toneSettings = { { "bass", "5" }, { "treble", "5" }, { "presence", "0" } };
     ASSERT_TRUE (p.setControlValue ("gain", 0.0));
     rig.settle (24000);
@@ -263,13 +262,8 @@ void useEverything (RigHarness& rig)
 {
     auto& p = rig.player;
     loadRig (rig);
-    p.rigStage.tones = { knobTone ("bass", "pre", device::shapeLowShelf, 150.0, -10.0, 10.0),
-                         knobTone ("treble", "post", device::shapeHighShelf, 4000.0, -8.0, 8.0), curveTone() };
-    device::Blend blend;
-    blend.name = "mix";
-    blend.sweep = 10;
-    blend.grid = { 20.0, 20000.0, 11 };
-    blend.dry.assign (11, -3.0);
+    p.rigStage.tones = shelvesAndCurve();
+    auto blend = mixBlend();
     device::BlendPosition dry, wet;
     dry.norm = 0.0;
     dry.dryDb = 0.0;

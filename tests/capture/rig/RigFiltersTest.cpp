@@ -107,20 +107,10 @@ TEST (RigBands, CookbookSections)
     EXPECT_EQ (designBand (device::shapeLowShelf, 1000.0, 1.0, 1e308, 0.5, fs), BandCoefficients {}) << "not finite: identity";
 }
 
-device::Tone knobTone (const std::string& name, const std::string& placement, double lowDb, double highDb)
+/** One 800 Hz bell whose gain the knob sweeps from `lowDb` to `highDb`. */
+device::Tone bellKnob (const std::string& name, const std::string& placement, double lowDb, double highDb)
 {
-    device::Tone t;
-    t.name = name;
-    t.sweep = 10;
-    t.placement = placement;
-    t.reference = "5";
-    device::ToneSection s;
-    s.shape = device::shapeBell;
-    s.hz = 800.0;
-    s.q = 0.7;
-    s.rangeDb = { lowDb, highDb };
-    t.sections = { s };
-    return t;
+    return knobTone (name, placement, device::shapeBell, 800.0, lowDb, highDb, 0.7);
 }
 
 device::Tone frequencySelector()
@@ -149,7 +139,7 @@ TEST (RigBands, KnobSectionsFollowTheDeflection)
         double gainAtHz;
     };
     const Case cases[] = { { "5", 0.0 }, { "10", 12.0 }, { "0", -9.0 }, { "7", 12.0 * 0.4 }, { "2", -9.0 * 0.6 }, { "x", 0.0 } };
-    const std::vector<device::Tone> tones { knobTone ("bass", "pre", -9.0, 12.0) };
+    const std::vector<device::Tone> tones { bellKnob ("bass", "pre", -9.0, 12.0) };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.setting);
@@ -169,7 +159,7 @@ TEST (RigBands, KnobSectionsFollowTheDeflection)
         EXPECT_TRUE (buildBandSet (tones, settings, 1, 48000.0, applied, dropped).count == 0) << "other placement";
     }
 
-    device::Tone zeroRef = knobTone ("z", "post", 6.0, 6.0);
+    device::Tone zeroRef = bellKnob ("z", "post", 6.0, 6.0);
     zeroRef.reference = "0";
     EXPECT_EQ (knobDeflection (zeroRef, 0.0), 0.0);
     EXPECT_EQ (knobDeflection (zeroRef, 1.0), 1.0);
@@ -189,7 +179,7 @@ TEST (RigBands, FrequencySelectorAndOverflow)
     EXPECT_EQ (hz, 1000.0);
     EXPECT_FALSE (lookupFrequency ({ selector }, settings, "none", hz, q));
 
-    auto follower = knobTone ("mid", "post", 12.0, 12.0);
+    auto follower = bellKnob ("mid", "post", 12.0, 12.0);
     follower.sections[0].hzBy = "freq";
     settings["mid"] = "10";
     std::vector<BandCoefficients> applied;
@@ -198,7 +188,7 @@ TEST (RigBands, FrequencySelectorAndOverflow)
     ASSERT_EQ (set.count, 1);
     EXPECT_NEAR (bandDb (set.bands[0], 1000.0), 12.0, 1e-6) << "takes the selector's frequency";
 
-    device::Tone many = knobTone ("many", "post", 3.0, 3.0);
+    device::Tone many = bellKnob ("many", "post", 3.0, 3.0);
     many.sections.assign (25, many.sections[0]);
     settings["many"] = "10";
     set = buildBandSet ({ many }, settings, 1, 48000.0, applied, dropped);

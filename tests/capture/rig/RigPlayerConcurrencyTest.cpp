@@ -101,13 +101,8 @@ TEST (RigPlayerConcurrency, RigControlsFiltersAndBlendWhileAudioRuns)
     RigHarness rig (0, 1.0f, 0, 1.0f, 48000.0, 64, 2);
     auto& p = rig.player;
     loadRig (rig);
-    p.rigStage.tones = { knobTone ("bass", "pre", device::shapeLowShelf, 150.0, -10.0, 10.0),
-                         knobTone ("treble", "post", device::shapeHighShelf, 4000.0, -8.0, 8.0), curveTone() };
-    device::Blend blend;
-    blend.name = "mix";
-    blend.sweep = 10;
-    blend.grid = { 20.0, 20000.0, 11 };
-    blend.dry.assign (11, -3.0);
+    p.rigStage.tones = shelvesAndCurve();
+    auto blend = mixBlend();
     blend.positions.resize (2);
     blend.positions[1].norm = 1.0;
     blend.positions[1].dryDb = 0.0;

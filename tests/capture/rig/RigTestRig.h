@@ -173,7 +173,7 @@ inline void loadRig (RigHarness& rig)
 }
 
 inline device::Tone knobTone (const std::string& name, const std::string& placement, int shape, double hz, double lowDb,
-                       double highDb)
+                              double highDb, double q = 0.8)
 {
     device::Tone t;
     t.name = name;
@@ -183,7 +183,7 @@ inline device::Tone knobTone (const std::string& name, const std::string& placem
     device::ToneSection s;
     s.shape = shape;
     s.hz = hz;
-    s.q = 0.8;
+    s.q = q;
     s.rangeDb = { lowDb, highDb };
     t.sections = { s };
     return t;
@@ -209,5 +209,23 @@ inline device::Tone curveTone()
     }
     tone.positions = { flat, lifted };
     return tone;
+}
+
+/** Bass (a low shelf before the captures), treble (a high shelf after them) and the presence curve. */
+inline std::vector<device::Tone> shelvesAndCurve()
+{
+    return { knobTone ("bass", "pre", device::shapeLowShelf, 150.0, -10.0, 10.0),
+             knobTone ("treble", "post", device::shapeHighShelf, 4000.0, -8.0, 8.0), curveTone() };
+}
+
+/** A "mix" blend over an 11-point grid whose dry path is 3 dB down everywhere; no positions yet. */
+inline device::Blend mixBlend()
+{
+    device::Blend blend;
+    blend.name = "mix";
+    blend.sweep = 10;
+    blend.grid = { 20.0, 20000.0, 11 };
+    blend.dry.assign (11, -3.0);
+    return blend;
 }
 } // namespace vesper::test
