@@ -90,8 +90,9 @@ private:
             options.folderName = "";
             const auto file = standaloneSettingsFile();
             (void) file.getParentDirectory().createDirectory();
-            (void) quillmark::appkit::setAsideIfNotText (file);
+            (void) quillmark::appkit::setAsideIfUnreadable (file);
             settings = std::make_unique<juce::PropertiesFile> (file, options);
+            (void) quillmark::appkit::removeUnreadableXmlValues (*settings);
         }
         return std::make_unique<StandaloneHolder> (settings.get());
     }

@@ -2,10 +2,23 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
+
 namespace quillmark::appkit
 {
-/** Moves a settings text file aside (to "<name>.damaged") when its bytes are not valid UTF-8,
-    so that a damaged file is kept but never handed to the framework's XML reader, which reads
-    past the end of such text. Returns true when the file was moved. */
-bool setAsideIfNotText (const juce::File& file);
+/** True when `text` may be handed to the framework's XML reader: valid UTF-8, no processing
+    instruction after a leading declaration (the reader loops for ever on one that is followed
+    by text) and no "<!" other than comments and CDATA (a document type's entities can expand
+    without bound or pull in other files). Our own documents never need any of these. */
+bool isReadableXml (const char* text, std::size_t size);
+
+/** Moves a settings text file aside (to "<name>.damaged") when it is not readable XML text as
+    above, so that a damaged file is kept but never handed to the framework's XML reader.
+    Returns true when the file was moved. */
+bool setAsideIfUnreadable (const juce::File& file);
+
+/** Removes the values of `settings` that hold XML text (they begin with '<') which is not
+    readable as above, so that nobody hands them to the framework's XML reader later. Returns
+    how many were removed. */
+int removeUnreadableXmlValues (juce::PropertySet& settings);
 } // namespace quillmark::appkit

@@ -30,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto properties = file.getSiblingFile ("update.settings");
     (void) properties.replaceWithData (data, size);
-    (void) quillmark::appkit::setAsideIfNotText (properties);
+    (void) quillmark::appkit::setAsideIfUnreadable (properties);
     juce::PropertiesFile reader (properties, juce::PropertiesFile::Options());
     (void) reader.getValue ("updateLastSeenLatest");
+    // The stand-alone holder reads its device set-up as XML held in a value.
+    (void) quillmark::appkit::removeUnreadableXmlValues (reader);
+    (void) reader.getXmlValue ("audioSetup");
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "processor/AmpProcessor.h"
 
+#include "appkit/DamagedFileGuard.h"
 #include "cabinets/CabIrChoice.h"
 #include "cabinets/UserIrFolder.h"
 #include "processor/UserFolders.h"
@@ -27,7 +28,8 @@ juce::ValueTree paramChild (juce::ValueTree& state, const char* id)
 }
 
 // The framework's binary wrapper around the XML text. Its XML reader runs past the end of
-// the text on malformed UTF-8, so the text is checked before it is parsed.
+// the text on malformed UTF-8 and hangs on some malformed documents, so the text is checked
+// before it is parsed.
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int size)
 {
     constexpr juce::uint32 magic = 0x21324356;
@@ -38,7 +40,7 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int size)
         return nullptr;
     const int length = std::min (size - 8, stored);
     const auto* text = static_cast<const char*> (data) + 8;
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
+    if (! quillmark::appkit::isReadableXml (text, static_cast<std::size_t> (length)))
         return nullptr;
     return juce::parseXML (juce::String::fromUTF8 (text, length));
 }

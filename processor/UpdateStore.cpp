@@ -13,7 +13,7 @@ namespace
 {
 juce::PropertiesFile::Options optionsWithLock (juce::InterProcessLock& lock, const juce::File& file)
 {
-    (void) quillmark::appkit::setAsideIfNotText (file);
+    (void) quillmark::appkit::setAsideIfUnreadable (file);
     juce::PropertiesFile::Options options;
     options.processLock = &lock;
     return options;

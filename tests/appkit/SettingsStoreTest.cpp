@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <thread>
 
 using quillmark::appkit::SettingsStore;
@@ -120,18 +122,59 @@ TEST (UserIrStore, KeysAreTheFnvHashAndSizeAndEntriesStay)
     EXPECT_EQ (store.add (over), "");
 }
 
-TEST (DamagedFileGuard, SetsAsideTextThatIsNotUtf8AndKeepsGoodText)
+// The framework's XML reader loops for ever on a processing instruction followed by text inside
+// an element, and expands a document type's entities; such texts never reach it.
+TEST (DamagedFileGuard, TellsWhichXmlTheFrameworkMayRead)
+{
+    const struct
+    {
+        const char* text;
+        bool readable;
+    } cases[] = {
+        { "", true },
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"a\" val=\"1\"/>\n</PROPERTIES>\n", true },
+        { "\xef\xbb\xbf  <?xml version=\"1.0\"?><a><!-- note --><![CDATA[x < y]]></a>", true },
+        { "<a b=\"&lt;?x?&gt;t\"/>", true },
+        { "<a><?x?>t</a>", false },
+        { "<?xml version=\"1.0\"?><a/><?x?>", false },
+        { "<?xml version=\"1.0\"", false },
+        { "<!DOCTYPE a [<!ENTITY e \"<?x?>t\">]><a>&e;</a>", false },
+        { "<a><!doctype b></a>", false },
+        { "<a>\xea\x0b</a>", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (quillmark::appkit::isReadableXml (c.text, std::strlen (c.text)), c.readable) << c.text;
+}
+
+TEST (DamagedFileGuard, RemovesSettingValuesThatHoldUnreadableXml)
+{
+    juce::PropertySet settings;
+    settings.setValue ("audioSetup", "<DEVICESETUP><?x?>t</DEVICESETUP>");
+    settings.setValue ("kept", "<DEVICESETUP deviceType=\"ALSA\"/>");
+    settings.setValue ("plain", "text, not XML: <?x?>t");
+    settings.setValue ("number", 3);
+    EXPECT_EQ (quillmark::appkit::removeUnreadableXmlValues (settings), 1);
+    EXPECT_FALSE (settings.containsKey ("audioSetup"));
+    EXPECT_TRUE (settings.containsKey ("kept"));
+    EXPECT_TRUE (settings.containsKey ("plain"));
+    EXPECT_EQ (settings.getIntValue ("number"), 3);
+}
+
+TEST (DamagedFileGuard, SetsAsideUnreadableTextAndKeepsGoodText)
 {
     vesper::test::TemporaryFolder folder;
     const auto good = folder.get().getChildFile ("standalone.settings");
     ASSERT_TRUE (good.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES/>\n"));
-    EXPECT_FALSE (quillmark::appkit::setAsideIfNotText (good));
+    EXPECT_FALSE (quillmark::appkit::setAsideIfUnreadable (good));
+    const auto hanging = folder.get().getChildFile ("other.settings");
+    ASSERT_TRUE (hanging.replaceWithText ("<PROPERTIES><?x?>t</PROPERTIES>"));
+    EXPECT_TRUE (quillmark::appkit::setAsideIfUnreadable (hanging));
     EXPECT_TRUE (good.existsAsFile());
 
     const auto bad = folder.get().getChildFile ("update.settings");
     const char bytes[] = "<PROPERTIES><VALUE name=\"a\" val=\"\xea\x0b";
     ASSERT_TRUE (bad.replaceWithData (bytes, sizeof (bytes) - 1));
-    EXPECT_TRUE (quillmark::appkit::setAsideIfNotText (bad));
+    EXPECT_TRUE (quillmark::appkit::setAsideIfUnreadable (bad));
     EXPECT_FALSE (bad.existsAsFile());
     EXPECT_EQ (folder.get().getChildFile ("update.settings.damaged").getSize(), static_cast<juce::int64> (sizeof (bytes) - 1));
 }

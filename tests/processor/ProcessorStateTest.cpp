@@ -203,6 +203,15 @@ TEST (ProcessorState, RefusesOtherInstrumentsShapesAndBrokenBytes)
     juce::Base64::convertFromBase64 (decoded, "VkMyIeoLAAA8P3htbCB2ZXJzaW9uPSIxLjAiIGVuY29kaW5nPSJVVEYtOCI/PiC8c3RhdGU+PFBBUkFN"
                                               "IGlkPSJjYWJfaHBmX2h6IiB2YWx1ZT0iODAuVkMyITDqCw==");
     bad.push_back (decoded.getMemoryBlock());
+    // A processing instruction followed by text inside an element once hung the XML reader.
+    {
+        const juce::String text ("<?xml version=\"1.0\"?><state><?x?>t</state>");
+        juce::MemoryOutputStream hanging;
+        hanging.writeInt (0x21324356);
+        hanging.writeInt (static_cast<int> (text.getNumBytesAsUTF8()) + 1);
+        hanging.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+        bad.push_back (hanging.getMemoryBlock());
+    }
     std::mt19937 rng (5);
     for (int i = 0; i < 50; ++i)
         bad.push_back (someIrBytes (static_cast<int> (rng()), 1 + rng() % 400));
