@@ -5,6 +5,18 @@
 
 namespace quillmark::appkit
 {
+namespace
+{
+    std::string_view withoutLeadingSpace (std::string_view text)
+    {
+        if (text.substr (0, 3) == "\xef\xbb\xbf")
+            text.remove_prefix (3);
+        while (! text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+            text.remove_prefix (1);
+        return text;
+    }
+} // namespace
+
 bool isReadableXml (const char* text, std::size_t size)
 {
     if (text == nullptr)
@@ -13,11 +25,8 @@ bool isReadableXml (const char* text, std::size_t size)
         || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size)))
         return false;
 
-    std::string_view rest (text, size);
-    if (rest.substr (0, 3) == "\xef\xbb\xbf")
-        rest.remove_prefix (3);
-    while (! rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\r' || rest.front() == '\n'))
-        rest.remove_prefix (1);
+    auto rest = withoutLeadingSpace (std::string_view (text, size));
+    rest = rest.substr (0, rest.find ('\0')); // the reader stops at a zero byte
     if (rest.substr (0, 5) == "<?xml")
     {
         const auto end = rest.find ("?>");
@@ -43,7 +52,12 @@ bool setAsideIfUnreadable (const juce::File& file)
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
         return false;
-    if (isReadableXml (static_cast<const char*> (bytes.getData()), bytes.getSize()))
+    // Only XML text is ever written here. Anything else would go to the framework's binary
+    // reader, which builds strings from whatever bytes it finds.
+    const std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const auto start = withoutLeadingSpace (text);
+    const bool xmlText = (start.empty() || start.front() == '<') && text.find ('\0') == std::string_view::npos;
+    if (xmlText && isReadableXml (text.data(), text.size()))
         return false;
     return file.moveFileTo (file.getSiblingFile (file.getFileName() + ".damaged"));
 }

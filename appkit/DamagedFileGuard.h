@@ -12,9 +12,10 @@ namespace quillmark::appkit
     without bound or pull in other files). Our own documents never need any of these. */
 bool isReadableXml (const char* text, std::size_t size);
 
-/** Moves a settings text file aside (to "<name>.damaged") when it is not readable XML text as
-    above, so that a damaged file is kept but never handed to the framework's XML reader.
-    Returns true when the file was moved. */
+/** Moves a settings file aside (to "<name>.damaged") when it is not XML text readable as
+    above (a zero byte or a first character other than '<' counts as not XML), so that a
+    damaged file is kept but never handed to the framework's XML or binary readers. Returns
+    true when the file was moved. */
 bool setAsideIfUnreadable (const juce::File& file);
 
 /** Removes the values of `settings` that hold XML text (they begin with '<') which is not

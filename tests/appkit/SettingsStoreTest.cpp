@@ -169,6 +169,10 @@ TEST (DamagedFileGuard, SetsAsideUnreadableTextAndKeepsGoodText)
     const auto hanging = folder.get().getChildFile ("other.settings");
     ASSERT_TRUE (hanging.replaceWithText ("<PROPERTIES><?x?>t</PROPERTIES>"));
     EXPECT_TRUE (quillmark::appkit::setAsideIfUnreadable (hanging));
+    const auto binary = folder.get().getChildFile ("binary.settings");
+    const char packed[] = "PROP\x01\x00\x00\x00name\x00\xfd\xfd";
+    ASSERT_TRUE (binary.replaceWithData (packed, sizeof (packed) - 1));
+    EXPECT_TRUE (quillmark::appkit::setAsideIfUnreadable (binary)) << "the framework's binary form is never ours";
     EXPECT_TRUE (good.existsAsFile());
 
     const auto bad = folder.get().getChildFile ("update.settings");
