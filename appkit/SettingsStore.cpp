@@ -65,8 +65,9 @@ juce::var SettingsStore::readUnlocked() const
     const auto f = file();
     if (f.existsAsFile())
     {
+        // An array also counts as an object to the framework, but holds no properties.
         const auto parsed = juce::JSON::parse (f.loadFileAsString());
-        if (parsed.isObject())
+        if (parsed.getDynamicObject() != nullptr)
             return parsed;
     }
     return juce::var (new juce::DynamicObject());
@@ -99,7 +100,7 @@ bool SettingsStore::update (const std::function<void (juce::DynamicObject&)>& ch
 
     const auto target = file();
     auto current = readUnlocked();
-    if (target.existsAsFile() && ! juce::JSON::parse (target.loadFileAsString()).isObject())
+    if (target.existsAsFile() && juce::JSON::parse (target.loadFileAsString()).getDynamicObject() == nullptr)
     {
         // Keep what a damaged file held rather than overwrite it with less.
         const auto kept = target.getSiblingFile ("settings.json.damaged");

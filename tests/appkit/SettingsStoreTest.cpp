@@ -59,11 +59,14 @@ TEST (SettingsStore, WritesWholeFilesAndKeepsADamagedOne)
     EXPECT_TRUE (store.file().loadFileAsString().endsWith ("\n"));
     EXPECT_EQ (store.file().getParentDirectory().findChildFiles (juce::File::findFiles, false).size(), 1);
 
-    const juce::String damaged ("{\"tuner_reference_hz\": 415, \"tuner_tuning\": \"drop");
-    ASSERT_TRUE (store.file().replaceWithText (damaged));
-    EXPECT_TRUE (store.set (settingsKeys::tuner_display, 0));
-    EXPECT_EQ (store.file().getSiblingFile ("settings.json.damaged").loadFileAsString(), damaged);
-    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_display, 5)), 0);
+    // A truncated object, and an array (the framework calls it an object too, with no properties).
+    for (const juce::String damaged : { "{\"tuner_reference_hz\": 415, \"tuner_tuning\": \"drop", "[1,2]" })
+    {
+        ASSERT_TRUE (store.file().replaceWithText (damaged));
+        EXPECT_TRUE (store.set (settingsKeys::tuner_display, 0)) << damaged;
+        EXPECT_EQ (store.file().getSiblingFile ("settings.json.damaged").loadFileAsString(), damaged);
+        EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_display, 5)), 0);
+    }
 }
 
 TEST (SettingsStoreConcurrency, WritersLoseNoKey)
