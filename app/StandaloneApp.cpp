@@ -4,8 +4,8 @@
 #include "appkit/DamagedFileGuard.h"
 #include "app/StandaloneHolder.h"
 #include "app/StandaloneWindow.h"
-#include "processor/Product.h"
-#include "processor/UserFolders.h"
+#include "processor/edition/Product.h"
+#include "resources/UserFolders.h"
 
 namespace meridian
 {

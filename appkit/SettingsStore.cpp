@@ -1,6 +1,6 @@
 #include "appkit/SettingsStore.h"
 
-#include "processor/Product.h"
+#include "processor/edition/Product.h"
 
 #include <map>
 #include <memory>

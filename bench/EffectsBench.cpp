@@ -3,21 +3,21 @@
 // block and the real-time factor (processing time / audio time) per module, after a few
 // measured figures of the drive, the oversampling kernels, the equaliser and the reverb.
 
-#include "dsp/effects/BypassWire.h"
-#include "dsp/effects/ChorusModule.h"
-#include "dsp/effects/Compressor.h"
-#include "dsp/effects/CutFilters.h"
-#include "dsp/effects/DriveModule.h"
-#include "dsp/effects/EnvelopeFilter.h"
-#include "dsp/effects/Equaliser.h"
-#include "dsp/effects/LimiterModule.h"
-#include "dsp/effects/NoiseGate.h"
-#include "dsp/effects/OctaveDivider.h"
-#include "dsp/effects/PhaserModule.h"
-#include "dsp/effects/PolyphaseOversampler.h"
-#include "dsp/effects/ReverbModule.h"
-#include "dsp/effects/TempoDelay.h"
-#include "dsp/effects/WetStage.h"
+#include "dsp/effects/plumbing/BypassWire.h"
+#include "dsp/effects/modulation/ChorusModule.h"
+#include "dsp/effects/dynamics/Compressor.h"
+#include "dsp/effects/filters/CutFilters.h"
+#include "dsp/effects/drive/DriveModule.h"
+#include "dsp/effects/filters/EnvelopeFilter.h"
+#include "dsp/effects/filters/Equaliser.h"
+#include "dsp/effects/dynamics/LimiterModule.h"
+#include "dsp/effects/dynamics/NoiseGate.h"
+#include "dsp/effects/pitch/OctaveDivider.h"
+#include "dsp/effects/modulation/PhaserModule.h"
+#include "dsp/effects/plumbing/PolyphaseOversampler.h"
+#include "dsp/effects/time/ReverbModule.h"
+#include "dsp/effects/time/TempoDelay.h"
+#include "dsp/effects/time/WetStage.h"
 
 #include <algorithm>
 #include <chrono>

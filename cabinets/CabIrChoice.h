@@ -3,7 +3,7 @@
 #include "cabinets/CabIrSlot.h"
 #include "cabinets/FactoryIrCache.h"
 #include "cabinets/UserIrStore.h"
-#include "processor/Product.h"
+#include "processor/edition/Product.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

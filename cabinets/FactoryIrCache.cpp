@@ -1,6 +1,6 @@
 #include "cabinets/FactoryIrCache.h"
 
-#include "processor/UserFolders.h"
+#include "resources/UserFolders.h"
 
 #include <algorithm>
 

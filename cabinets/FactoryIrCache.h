@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/Product.h"
+#include "processor/edition/Product.h"
 #include "resources/FactoryIrTable.h"
 
 #include <juce_core/juce_core.h>

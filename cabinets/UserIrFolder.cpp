@@ -3,7 +3,7 @@
 #include "cabinets/CabIrChoice.h"
 #include "cabinets/IrReader.h"
 #include "cabinets/UserIrStore.h"
-#include "processor/UserFolders.h"
+#include "resources/UserFolders.h"
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/Product.h"
+#include "processor/edition/Product.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>

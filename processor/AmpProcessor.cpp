@@ -2,13 +2,13 @@
 
 #include "capture/block/CapturedBlock.h"
 #include "capture/devices/DeviceLibrary.h"
-#include "processor/CapturedBlockView.h"
+#include "processor/captures/CapturedBlockView.h"
 #include "capture/rig/RigPlayer.h"
 
-#include "processor/ParameterLayout.h"
+#include "processor/parameters/ParameterLayout.h"
 #include "capture/namz/NamzSupport.h"
 #include "cabinets/UserIrFolder.h"
-#include "processor/LitByGuitar.h"
+#include "processor/edition/LitByGuitar.h"
 #include "resources/FactoryIrTable.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "processor/AmpProcessor.h"
 
 #include "capture/block/CapturedBlock.h"
-#include "processor/CaptureSettings.h"
+#include "processor/captures/CaptureSettings.h"
 
 // The captured block's part of the settings application: device, selectors, EQ mode, gain and
 // boost, knobs, then the capture jobs. Message thread; prepareToPlay on another thread posts it.

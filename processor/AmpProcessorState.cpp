@@ -3,7 +3,7 @@
 #include "appkit/DamagedFileGuard.h"
 #include "cabinets/CabIrChoice.h"
 #include "cabinets/UserIrFolder.h"
-#include "processor/UserFolders.h"
+#include "resources/UserFolders.h"
 
 #include "resources/ChoiceLists.h"
 #include "resources/FactoryIrTable.h"

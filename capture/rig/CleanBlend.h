@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/rig/SlotDelay.h"
-#include "dsp/effects/SvfSection.h"
+#include "dsp/effects/filters/SvfSection.h"
 
 #include <atomic>
 #include <cstdint>

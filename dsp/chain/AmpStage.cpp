@@ -2,7 +2,7 @@
 
 #include "capture/block/CapturedBlock.h"
 #include "capture/rig/RigPlayer.h"
-#include "dsp/effects/Equaliser.h"
+#include "dsp/effects/filters/Equaliser.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "dsp/chain/LoadFigures.h"
 #include "dsp/chain/SpectrumFeed.h"
 #include "dsp/chain/StageFade.h"
-#include "dsp/effects/BypassWire.h"
+#include "dsp/effects/plumbing/BypassWire.h"
 
 #include <array>
 #include <atomic>

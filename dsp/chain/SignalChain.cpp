@@ -1,9 +1,9 @@
 #include "dsp/chain/SignalChain.h"
 
 #include "cabinets/CabIrSlot.h"
-#include "dsp/effects/ParameterSources.h"
+#include "dsp/effects/plumbing/ParameterSources.h"
 #include "dsp/tuner/TunerFeed.h"
-#include "processor/Product.h"
+#include "processor/edition/Product.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "appkit/DamagedFileGuard.h"
 #include "appkit/SettingsStore.h"
 #include "cabinets/UserIrStore.h"
-#include "processor/LitByGuitar.h"
-#include "processor/Product.h"
-#include "processor/UserFolders.h"
+#include "processor/edition/LitByGuitar.h"
+#include "processor/edition/Product.h"
+#include "resources/UserFolders.h"
 #include "resources/SettingsKeys.h"
 #include "tests/support/Fixtures.h"
 

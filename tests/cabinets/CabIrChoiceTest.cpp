@@ -3,7 +3,7 @@
 #include "cabinets/IrReader.h"
 #include "cabinets/UserIrFolder.h"
 
-#include "processor/UserFolders.h"
+#include "resources/UserFolders.h"
 #include "resources/ChoiceLists.h"
 #include "tests/support/CabirIrFiles.h"
 #include "tests/support/Fixtures.h"

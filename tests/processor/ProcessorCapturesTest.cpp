@@ -1,6 +1,6 @@
 #include "processor/AmpProcessor.h"
-#include "processor/CaptureSettings.h"
-#include "processor/UserFolders.h"
+#include "processor/captures/CaptureSettings.h"
+#include "resources/UserFolders.h"
 
 #include "capture/block/CapturedBlock.h"
 #include "capture/nam/ModelLoader.h"

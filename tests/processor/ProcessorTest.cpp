@@ -1,5 +1,5 @@
 #include "processor/AmpProcessor.h"
-#include "dsp/effects/CutFilters.h"
+#include "dsp/effects/filters/CutFilters.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/BufferChecks.h"
 #include "tests/support/BlockDevices.h"

@@ -1,6 +1,6 @@
 #include "capture/devices/DeviceLibrary.h"
 
-#include "processor/UserFolders.h"
+#include "resources/UserFolders.h"
 #include "capture/devices/NamzMetadataHook.h"
 #include "capture/devices/PackMemberReader.h"
 #include "capture/devices/detail/DeviceOrdering.h"

@@ -1,6 +1,6 @@
 #include "dsp/chain/AmpStage.h"
 
-#include "dsp/effects/Equaliser.h"
+#include "dsp/effects/filters/Equaliser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dsp/effects/plumbing/PolyphaseOversampler.h"
+
+namespace meridian::dsp
+{
+/** Overdrive pedal modelled as a circuit: a non-inverting op-amp stage with a gain
+    resistance, a feedback capacitor and antiparallel silicon diodes (solved by Newton
+    steps each oversampled sample), then voicing, tone shelf, final low-pass, level with
+    loudness compensation and a soft clipper. One channel; audio thread for process. */
+class driveModule
+{
+public:
+    driveModule() noexcept = default;
+
+    void prepare (double sampleRate);
+    void setTargets (float gain, float tone, float volumeDb) noexcept;
+    void process (float* samples, int numSamples) noexcept;
+    void reset() noexcept;
+
+    [[nodiscard]] bool isReady() const noexcept { return ready; }
+    [[nodiscard]] int oversamplingFactor() const noexcept { return factor; }
+    [[nodiscard]] double feedbackResistanceOhms() const noexcept { return feedbackResistance; }
+    [[nodiscard]] float currentGain() const noexcept { return gain; }
+
+    int requestedFactor = 0; // 0: chosen from the rate
+
+private:
+    struct Section
+    {
+        double g = 0.0, s = 0.0;
+        double lowpass (double x) noexcept
+        {
+            const double v = (x - s) * g;
+            const double y = s + v;
+            s = y + v;
+            return y;
+        }
+    };
+
+    void design() noexcept;
+    [[nodiscard]] double levelFor() const noexcept;
+    struct Bracket
+    {
+        double lo, hi;
+    };
+    [[nodiscard]] static Bracket bracketFor (double current, double rf) noexcept;
+    [[nodiscard]] static double solveDiode (double current, double rf, const Bracket& bracket, double start) noexcept;
+    void clearState() noexcept;
+
+    double sampleRate = 48000.0;
+    int factor = 8;
+    bool ready = false, initialised = false, designedOnce = false;
+    polyphaseOversampler oversampler;
+    float base[2][64] {};
+    float high[2][512] {};
+    float gain = 5.0f, gainTarget = 5.0f, tone = 5.0f, toneTarget = 5.0f, volume = 0.0f, volumeTarget = 0.0f;
+    double smoothedVolumeDb = 0.0;
+    float knobStep = 32000.0f / 48000.0f;
+    double volumeCoefficient = 0.0;
+    Section inputSection, feedbackSection, dcSection, voicingSection, shelfSection, toneSection, finalSection;
+    double shelfFactor = 0.0, toneGain = 1.0;
+    bool toneActive = false, finalActive = true;
+    double feedbackResistance = 0.0, previousFeedbackResistance = 0.0;
+    double level = 1.0, previousLevel = 1.0;
+    double diodeVoltage = 0.0;
+};
+} // namespace meridian::dsp

@@ -1,0 +1,192 @@
+#include "dsp/effects/dynamics/LimiterModule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace meridian::dsp
+{
+LimiterSettings limiterSettingsForCeiling (float ceilingDb) noexcept
+{
+    LimiterSettings s;
+    s.thresholdDb = std::isfinite (ceilingDb) ? std::clamp (static_cast<double> (ceilingDb) - 1.0, -200.0, 60.0) : -1.0;
+    s.recoveryMs = 60.0;
+    return s;
+}
+
+bool limiterModule::prepare (double fs, int maxBlock, int deviceChannels, const LimiterSettings& settings)
+{
+    prepared = false;
+    latency.store (0, std::memory_order_relaxed);
+    polyphaseOversampler::Footprint sizes;
+    const int numChannels = std::clamp (deviceChannels, 2, 16);
+    if (! (fs > 0.0 && fs <= 3000000.0) || deviceChannels > 16 || maxBlock < 1
+        || ! polyphaseOversampler::footprint (4, numChannels, 16, sizes) || ! oversampler.design (4, numChannels, 16))
+        return false;
+
+    channels = numChannels;
+    lookAhead = std::clamp (static_cast<int> (std::lround (fs / 1000.0)), 2, static_cast<int> (std::ceil (0.02 * fs)));
+    window = 4 * lookAhead + 1;
+    delay = 4 * lookAhead;
+    glideCoef = std::exp (-1.0 / (4.0 * fs * 0.002));
+    maxPiece = std::min (maxBlock, 1048576);
+    up.assign (static_cast<size_t> (channels) * static_cast<size_t> (4 * maxPiece), 0.0f);
+    delayLines.assign (static_cast<size_t> (channels * delay), 0.0f);
+    queueCapacity = window + 1;
+    queueValue.assign (static_cast<size_t> (queueCapacity), 0.0f);
+    queueIndex.assign (static_cast<size_t> (queueCapacity), 0);
+    sampleRateHz = fs;
+    setParameters (settings);
+    reset();
+    prepared = true;
+    latency.store (oversampler.latency() + lookAhead, std::memory_order_relaxed);
+    return true;
+}
+
+void limiterModule::setParameters (const LimiterSettings& settings) noexcept
+{
+    targetThreshold = settings.thresholdDb;
+    if (resetPending || targetThreshold > currentThreshold)
+        currentThreshold = targetThreshold;
+    auto coef = static_cast<float> (std::exp (-1.0 / std::max (8.0 * 4.0, settings.recoveryMs / 1000.0 * sampleRateHz * 4.0)));
+    if (coef >= 1.0f)
+        coef = std::nextafter (1.0f, 0.0f);
+    recoveryCoef = coef;
+}
+
+void limiterModule::reset() noexcept
+{
+    oversampler.clear();
+    std::fill (up.begin(), up.end(), 0.0f);
+    std::fill (delayLines.begin(), delayLines.end(), 0.0f);
+    delayIndex = 0;
+    queueHead = queueSize = 0;
+    sampleNumber = 0;
+    gainDb = 0.0f;
+    if (currentThreshold != targetThreshold)
+        currentThreshold = targetThreshold;
+    resetPending = true;
+}
+
+void limiterModule::process (float* const* data, int numChannels, int numSamples) noexcept
+{
+    if (! prepared || numChannels > channels || numSamples <= 0 || numChannels < 0)
+        return;
+    if (numChannels != channelsLastCall)
+    {
+        if (channelsLastCall >= 0)
+            reset();
+        channelsLastCall = numChannels;
+    }
+    if (numChannels == 0 || data == nullptr)
+    {
+        for (int i = 0; i < 4 * numSamples && targetThreshold < currentThreshold; ++i)
+        {
+            const double next = targetThreshold + (currentThreshold - targetThreshold) * glideCoef;
+            currentThreshold = next - targetThreshold < 1e-9 ? targetThreshold : next;
+        }
+        resetPending = false;
+        return;
+    }
+    resetPending = false;
+
+    for (int offset = 0; offset < numSamples; offset += maxPiece)
+    {
+        const int n = std::min (maxPiece, numSamples - offset);
+        const int highN = 4 * n;
+        float* upPointers[16] {};
+        float* inPointers[16] {};
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* x = data[c] + offset;
+            for (int i = 0; i < n; ++i)
+                x[i] = std::isfinite (x[i]) ? std::clamp (x[i], -1e6f, 1e6f) : 0.0f;
+            inPointers[c] = x;
+            upPointers[c] = up.data() + static_cast<size_t> (c) * static_cast<size_t> (4 * maxPiece);
+        }
+        oversampler.interpolate (inPointers, numChannels, n, upPointers);
+
+        for (int k = 0; k < highN; ++k)
+        {
+            if (targetThreshold < currentThreshold)
+            {
+                const double next = targetThreshold + (currentThreshold - targetThreshold) * glideCoef;
+                currentThreshold = next - targetThreshold < 1e-9 ? targetThreshold : next;
+            }
+            float p = 0.0f;
+            for (int c = 0; c < numChannels; ++c)
+                p = std::max (p, std::abs (upPointers[c][k]));
+
+            // Running maximum over the window: a deque of decreasing values.
+            while (queueSize > 0)
+            {
+                const int back = (queueHead + queueSize - 1) % queueCapacity;
+                if (queueValue[static_cast<size_t> (back)] > p)
+                    break;
+                --queueSize;
+            }
+            const int slot = (queueHead + queueSize) % queueCapacity;
+            queueValue[static_cast<size_t> (slot)] = p;
+            queueIndex[static_cast<size_t> (slot)] = sampleNumber;
+            ++queueSize;
+            while (queueIndex[static_cast<size_t> (queueHead)] <= sampleNumber - window)
+            {
+                queueHead = (queueHead + 1) % queueCapacity;
+                --queueSize;
+            }
+            const float m = queueValue[static_cast<size_t> (queueHead)];
+            ++sampleNumber;
+
+            const double needed = std::min (0.0, currentThreshold - 20.0 * std::log10 (std::max (static_cast<double> (m), 1e-12)));
+            gainDb = std::min (gainDb * recoveryCoef, static_cast<float> (needed));
+            const float gain = std::pow (10.0f, gainDb / 20.0f);
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float& line = delayLines[static_cast<size_t> (c * delay + delayIndex)];
+                const float delayed = line;
+                line = upPointers[c][k];
+                upPointers[c][k] = delayed * gain;
+            }
+            if (++delayIndex >= delay)
+                delayIndex = 0;
+        }
+        for (int c = 0; c < numChannels; ++c)
+            oversampler.decimate (c, upPointers[c], n, data[c] + offset);
+        if (! std::isfinite (gainDb) || std::abs (gainDb) < 1e-15f)
+            gainDb = 0.0f;
+    }
+}
+
+void LimiterBypassRing::prepare (int latencySamples, int numChannels)
+{
+    length = std::max (0, latencySamples);
+    channelCount = std::max (0, numChannels);
+    ring.assign (static_cast<size_t> (length) * static_cast<size_t> (channelCount), 0.0f);
+    writePosition = 0;
+}
+
+void LimiterBypassRing::delay (float* const* data, int numChannels, int numSamples, float* const* out) noexcept
+{
+    if (length == 0 || numSamples <= 0)
+        return;
+    const int n = std::min (numChannels, channelCount);
+    for (int c = 0; c < n; ++c)
+    {
+        float* r = ring.data() + static_cast<size_t> (c) * static_cast<size_t> (length);
+        int w = writePosition;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float old = r[w];
+            r[w] = data[c][i];
+            if (out != nullptr && out[c] != nullptr)
+                out[c][i] = old;
+            else
+                data[c][i] = old;
+            if (++w >= length)
+                w = 0;
+        }
+    }
+    writePosition = static_cast<int> ((writePosition + static_cast<long long> (numSamples)) % length);
+}
+} // namespace meridian::dsp

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "dsp/effects/plumbing/PolyphaseOversampler.h"
+
+#include <atomic>
+#include <vector>
+
+namespace meridian::dsp
+{
+struct LimiterSettings
+{
+    double thresholdDb = -1.3;
+    double recoveryMs = 60.0;
+};
+
+/** Settings for a limiter_ceiling value: threshold 1 dB under the ceiling. */
+[[nodiscard]] LimiterSettings limiterSettingsForCeiling (float ceilingDb) noexcept;
+
+/** Output limiter: 4x oversampled look-ahead peak limiter over all channels together.
+    The gain follows a deeper need at once and recovers with 60 ms in dB; a lowered
+    threshold glides in 2 ms. Unprepared it does nothing and reports no latency. */
+class limiterModule
+{
+public:
+    [[nodiscard]] bool prepare (double sampleRate, int maxBlock, int channels, const LimiterSettings& settings);
+    void setParameters (const LimiterSettings& settings) noexcept;
+    void reset() noexcept;
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** Round trip of the oversampler plus the look-ahead, base-rate samples. */
+    [[nodiscard]] int latencySamples() const noexcept { return latency.load (std::memory_order_relaxed); }
+    [[nodiscard]] bool isPrepared() const noexcept { return prepared; }
+    [[nodiscard]] double currentThresholdDb() const noexcept { return currentThreshold; }
+    /** The gain applied at the end of the last block, in dB (0 or below). */
+    [[nodiscard]] float gainReductionDb() const noexcept { return gainDb; }
+
+private:
+    polyphaseOversampler oversampler;
+    int channels = 0, lookAhead = 0, window = 0, delay = 0, maxPiece = 0;
+    double glideCoef = 0.0;
+    double sampleRateHz = 48000.0;
+    float recoveryCoef = 0.0f;
+    double targetThreshold = -1.3, currentThreshold = -1.3;
+    float gainDb = 0.0f;
+    std::vector<float> up;          // channels x (4 * maxPiece)
+    std::vector<float> delayLines;  // channels x delay
+    int delayIndex = 0;
+    std::vector<float> queueValue;  // running maximum (monotonic deque in a ring)
+    std::vector<long long> queueIndex;
+    int queueHead = 0, queueSize = 0, queueCapacity = 0;
+    long long sampleNumber = 0;
+    int channelsLastCall = -1;
+    bool resetPending = true;
+    bool prepared = false;
+    std::atomic<int> latency { 0 };
+};
+
+/** Dry path for the limiter's on/off crossfade: the input delayed by the latency. */
+class LimiterBypassRing
+{
+public:
+    void prepare (int latencySamples, int channels);
+    /** out null: delays in place. */
+    void delay (float* const* channels, int numChannels, int numSamples, float* const* out = nullptr) noexcept;
+
+private:
+    std::vector<float> ring;
+    int length = 0, channelCount = 0, writePosition = 0;
+};
+} // namespace meridian::dsp

@@ -1,0 +1,575 @@
+#include "dsp/effects/time/ReverbModule.h"
+
+#include "dsp/math/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace meridian::dsp
+{
+namespace
+{
+struct TypeVoicing
+{
+    float roomBase, damping, width;
+};
+constexpr TypeVoicing typeTable[6] { { 0.15f, 0.85f, 0.9f }, { 0.35f, 0.5f, 0.8f }, { 0.85f, 0.3f, 1.0f },
+                                     { 0.6f, 0.15f, 1.0f },  { 0.25f, 0.7f, 0.45f }, { 0.7f, 0.25f, 1.0f } };
+constexpr int combTuning[8] { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
+constexpr int allpassTuning[4] { 556, 441, 341, 225 };
+constexpr int stereoSpread = 23;
+constexpr float fixedWet = 0.33333334f;
+constexpr float fixedGain = 0.015f;
+
+float roomSizeFor (int type, float decay) noexcept
+{
+    const float r = 0.25f * static_cast<float> (dspmath::log2 (decay)) + typeTable[type].roomBase;
+    return std::clamp (r, 0.05f, 0.98f);
+}
+
+float load (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed); }
+} // namespace
+
+void reverbModule::Ramp::set (float value) noexcept
+{
+    if (nearlyEqual (value, target))
+        return;
+    target = value;
+    if (rampLength < 1)
+    {
+        current = value;
+        remaining = 0;
+    }
+    else
+    {
+        remaining = rampLength;
+        step = (value - current) / static_cast<float> (rampLength);
+    }
+}
+
+float reverbModule::Ramp::next() noexcept
+{
+    if (remaining >= 1)
+    {
+        --remaining;
+        current = remaining == 0 ? target : current + step;
+    }
+    return current;
+}
+
+void reverbModule::Ramp::snap (int length) noexcept
+{
+    rampLength = length;
+    current = target;
+    remaining = 0;
+    step = 0.0f;
+}
+
+reverbModule::reverbModule()
+{
+    for (auto* r : { &dampSm, &feedbackSm, &drySm, &wet1Sm, &wet2Sm })
+        r->rampLength = 441;
+    setVoicing ({});
+    for (auto* r : { &dampSm, &feedbackSm, &drySm, &wet1Sm, &wet2Sm })
+        r->snap (441);
+    voicedRoomSize = roomSizeFor (type, decay);
+    estimateTail();
+}
+
+void reverbModule::setVoicing (const Voicing& v) noexcept
+{
+    const bool freeze = v.freeze >= 0.5f;
+    dampSm.set (freeze ? 0.0f : v.damping * 0.4f);
+    feedbackSm.set (freeze ? 1.0f : v.roomSize * 0.28f + 0.7f);
+    drySm.set (v.dry * 2.0f);
+    wet1Sm.set (3.0f * v.wet * (1.0f + v.width) / 2.0f);
+    wet2Sm.set (3.0f * v.wet * (1.0f - v.width) / 2.0f);
+    inputGain = freeze ? 0.0f : fixedGain;
+}
+
+void reverbModule::applyVoicing() noexcept
+{
+    voicedRoomSize = roomSizeFor (type, decay);
+    Voicing v;
+    v.roomSize = voicedRoomSize;
+    v.damping = typeTable[type].damping;
+    v.width = typeTable[type].width;
+    v.wet = fixedWet;
+    v.dry = 0.0f;
+    v.freeze = 0.0f;
+    setVoicing (v);
+}
+
+void reverbModule::estimateTail() noexcept
+{
+    const double fb = 0.7 + 0.28 * static_cast<double> (roomSizeFor (type, decay));
+    tail = static_cast<float> (predelayMs * 0.001 + (dspmath::log2 (0.001) / dspmath::log2 (fb) + 1.0) * 1640.0 / 44100.0);
+}
+
+void reverbModule::setType (int newType) noexcept
+{
+    newType = std::clamp (newType, 0, 5);
+    if (newType == type)
+        return;
+    type = newType;
+    applyVoicing();
+    estimateTail();
+}
+
+void reverbModule::setMix (float m) noexcept
+{
+    if (std::isfinite (m))
+        mix = std::clamp (m, 0.0f, 1.0f);
+}
+
+void reverbModule::setDecay (float d) noexcept
+{
+    if (! std::isfinite (d))
+        return;
+    d = std::clamp (d, 0.5f, 2.0f);
+    if (nearlyEqual (d, decay))
+        return;
+    decay = d;
+    applyVoicing();
+    estimateTail();
+}
+
+void reverbModule::setPredelayMs (float ms) noexcept
+{
+    if (! std::isfinite (ms))
+        return;
+    ms = std::clamp (ms, 0.0f, 100.0f);
+    if (ms == predelayMs)
+        return;
+    predelayMs = ms;
+    estimateTail();
+}
+
+void reverbModule::setHighPassHz (float hz) noexcept
+{
+    if (! std::isfinite (hz) || hz == hpfHz)
+        return;
+    hpfHz = hz;
+    designHighPass();
+}
+
+void reverbModule::designHighPass() noexcept
+{
+    hpRate = sampleRate;
+    const double f = std::min (std::max (static_cast<double> (hpfHz), 1.0), 0.49 * sampleRate);
+    const double g = std::tan (dspmath::pi * f / sampleRate);
+    const double k = 1.4142271248762552;
+    hpA1 = 1.0 / (1.0 + g * (g + k));
+    hpA2 = g * hpA1;
+    hpA3 = g * hpA2;
+    hpM0 = 1.0;
+    hpM1 = -k;
+    hpM2 = -1.0;
+}
+
+void reverbModule::sizeTank()
+{
+    const auto rate = static_cast<long long> (std::floor (sampleRate));
+    for (int c = 0; c < 2; ++c)
+    {
+        const int spread = c == 0 ? 0 : stereoSpread;
+        for (int i = 0; i < 8; ++i)
+        {
+            const auto len = std::max (1LL, (combTuning[i] + spread) * rate / 44100);
+            comb[c][i].buffer.assign (static_cast<size_t> (len), 0.0f);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto len = std::max (1LL, (allpassTuning[i] + spread) * rate / 44100);
+            allpass[c][i].buffer.assign (static_cast<size_t> (len), 0.0f);
+        }
+    }
+    tankReady = true;
+}
+
+bool reverbModule::prepare (int maxBlock, int numChannels, double rate)
+{
+    prepared = false;
+    if (numChannels < 1 || numChannels > 2 || maxBlock <= 0 || ! (rate >= 1000.0 && rate <= 768000.0))
+        return false;
+
+    sampleRate = rate;
+    channels = numChannels;
+    chunkSize = std::min (maxBlock, 8192);
+    designHighPass();
+    applyVoicing();
+    estimateTail();
+    sizeTank();
+    rampRate = rate;
+    const int rampLength = static_cast<int> (std::floor (0.01 * rate));
+    for (auto* r : { &dampSm, &feedbackSm, &drySm, &wet1Sm, &wet2Sm })
+        r->snap (rampLength);
+    for (int c = 0; c < 2; ++c)
+        clearTankChannel (c);
+    for (auto& s : scratch)
+        s.assign (static_cast<size_t> (chunkSize), 0.0f);
+    for (int c = 0; c < 2; ++c)
+    {
+        predelayLine[c].assign (static_cast<size_t> (std::ceil (0.1 * rate)) + 8, 0.0f);
+        modLine[c].assign (static_cast<size_t> (std::ceil (0.02 * rate)) + 8, 0.0f);
+        channelActive[c] = false;
+    }
+    predelayWrite = modWrite = 0;
+    lfoPhase = 0.0f;
+    std::fill (std::begin (hpState1), std::end (hpState1), 0.0f);
+    std::fill (std::begin (hpState2), std::end (hpState2), 0.0f);
+    hpFlushCounter = 0;
+    inputRampLength = std::max (1, static_cast<int> (std::lround (0.005 * rate)));
+    inputRampStep = 1.0f / static_cast<float> (inputRampLength);
+    inputRamp = 0;
+    started = false;
+    cleared = true;
+    lastChunk = 0;
+    prepared = true;
+    return true;
+}
+
+void reverbModule::clearTankChannel (int c) noexcept
+{
+    for (auto& cb : comb[c])
+    {
+        std::fill (cb.buffer.begin(), cb.buffer.end(), 0.0f);
+        cb.index = 0;
+        cb.store = 0.0f;
+    }
+    for (auto& ap : allpass[c])
+    {
+        std::fill (ap.buffer.begin(), ap.buffer.end(), 0.0f);
+        ap.index = 0;
+    }
+}
+
+void reverbModule::clearChannel (int c) noexcept
+{
+    clearTankChannel (c);
+    hpState1[c] = hpState2[c] = 0.0f;
+    std::fill (predelayLine[c].begin(), predelayLine[c].end(), 0.0f);
+    std::fill (modLine[c].begin(), modLine[c].end(), 0.0f);
+    channelActive[c] = false;
+}
+
+void reverbModule::clear() noexcept
+{
+    const int rampLength = static_cast<int> (std::floor (0.01 * sampleRate));
+    for (auto* r : { &dampSm, &feedbackSm, &drySm, &wet1Sm, &wet2Sm })
+        r->snap (rampLength);
+    started = false;
+    if (cleared)
+        return;
+    cleared = true;
+    for (int c = 0; c < 2; ++c)
+        clearChannel (c);
+    predelayWrite = modWrite = 0;
+    lfoPhase = 0.0f;
+}
+
+void reverbModule::process (float* const* channelData, int numChannels, int numSamples, bool inputOn) noexcept
+{
+    if (numChannels < 0 || numSamples < 0 || ! prepared || numChannels > channels || numSamples == 0)
+        return;
+    if (numChannels > 0 && channelData == nullptr)
+        return;
+    for (int c = 0; c < numChannels; ++c)
+        if (channelData[c] == nullptr)
+            return;
+    for (int c = numChannels; c < 2; ++c)
+        if (channelActive[c])
+            clearChannel (c);
+    if (numChannels == 0)
+    {
+        advance (numSamples, inputOn);
+        return;
+    }
+    for (int offset = 0; offset < numSamples; offset += chunkSize)
+        renderChunk (channelData, numChannels, offset, std::min (chunkSize, numSamples - offset), inputOn);
+}
+
+void reverbModule::advance (int n, bool inputOn) noexcept
+{
+    if (! prepared || n <= 0)
+        return;
+    for (auto* r : { &dampSm, &feedbackSm, &drySm, &wet1Sm, &wet2Sm })
+    {
+        const int steps = std::min (n, r->remaining);
+        for (int i = 0; i < steps; ++i)
+            r->next();
+    }
+    if (! started)
+    {
+        inputRamp = inputOn ? inputRampLength : 0;
+        started = true;
+    }
+    const int rampTarget = inputOn ? inputRampLength : 0;
+    inputRamp = inputRamp < rampTarget ? std::min (rampTarget, inputRamp + n) : std::max (rampTarget, inputRamp - n);
+    if (type == modulated)
+    {
+        const auto increment = static_cast<float> (0.45 / sampleRate);
+        for (int i = 0; i < n; ++i)
+        {
+            lfoPhase += increment;
+            if (lfoPhase >= 1.0f)
+                lfoPhase -= 1.0f;
+        }
+        modWrite = static_cast<int> ((modWrite + static_cast<long long> (n)) % static_cast<long long> (modLine[0].size()));
+    }
+    predelayWrite = static_cast<int> ((predelayWrite + static_cast<long long> (n)) % static_cast<long long> (predelayLine[0].size()));
+    hpFlushCounter = (hpFlushCounter + n) % 64;
+    lastChunk = 0;
+}
+
+void reverbModule::fillTankInput (float* const* channelData, int numChannels, int offset, int n, bool inputOn) noexcept
+{
+    if (! started)
+    {
+        inputRamp = inputOn ? inputRampLength : 0;
+        started = true;
+    }
+    const int rampTarget = inputOn ? inputRampLength : 0;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* in = channelData[c] + offset;
+        float* out = scratch[static_cast<size_t> (c)].data();
+        if (inputRamp != rampTarget)
+        {
+            int ramp = inputRamp;
+            for (int i = 0; i < n; ++i)
+            {
+                if (ramp < rampTarget)
+                    ++ramp;
+                else if (ramp > rampTarget)
+                    --ramp;
+                const float x = in[i];
+                if (! std::isfinite (x) || ramp == 0)
+                    out[i] = 0.0f;
+                else
+                    out[i] = ramp == inputRampLength ? x : x * static_cast<float> (ramp) * inputRampStep;
+            }
+        }
+        else if (inputRamp == 0)
+        {
+            std::fill (out, out + n, 0.0f);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                out[i] = std::isfinite (in[i]) ? in[i] : 0.0f;
+        }
+    }
+    inputRamp = inputRamp < rampTarget ? std::min (rampTarget, inputRamp + n) : std::max (rampTarget, inputRamp - n);
+}
+
+namespace
+{
+inline float runComb (std::vector<float>& buffer, int& index, float& store, float x, float d, float fb) noexcept
+{
+    const float out = buffer[static_cast<size_t> (index)];
+    store = flushTiny (out * (1.0f - d) + store * d);
+    buffer[static_cast<size_t> (index)] = flushTiny (store * fb + x);
+    if (++index >= static_cast<int> (buffer.size()))
+        index = 0;
+    return out;
+}
+
+inline float runAllpass (std::vector<float>& buffer, int& index, float in) noexcept
+{
+    const float bufout = buffer[static_cast<size_t> (index)];
+    buffer[static_cast<size_t> (index)] = flushTiny (bufout * 0.5f + in);
+    if (++index >= static_cast<int> (buffer.size()))
+        index = 0;
+    return bufout - in;
+}
+} // namespace
+
+void reverbModule::runTankMono (int n) noexcept
+{
+    float* io = scratch[0].data();
+    auto& combs = comb[0];
+    auto& aps = allpass[0];
+    for (int i = 0; i < n; ++i)
+    {
+        const float d = dampSm.next();
+        const float fb = feedbackSm.next();
+        const float input = io[i];
+        const float x = input * inputGain;
+        float sum = 0.0f;
+        for (auto& cb : combs)
+            sum += runComb (cb.buffer, cb.index, cb.store, x, d, fb);
+        for (auto& ap : aps)
+            sum = runAllpass (ap.buffer, ap.index, sum);
+        const float dry = drySm.next();
+        const float wet1 = wet1Sm.next();
+        io[i] = dry * input + wet1 * sum;
+    }
+}
+
+void reverbModule::runTankStereo (int n) noexcept
+{
+    float* io0 = scratch[0].data();
+    float* io1 = scratch[1].data();
+    for (int i = 0; i < n; ++i)
+    {
+        const float d = dampSm.next();
+        const float fb = feedbackSm.next();
+        const float in0 = io0[i];
+        const float in1 = io1[i];
+        const float x = (in0 + in1) * inputGain;
+        float out[2] {};
+        for (int c = 0; c < 2; ++c)
+        {
+            float sum = 0.0f;
+            for (auto& cb : comb[c])
+                sum += runComb (cb.buffer, cb.index, cb.store, x, d, fb);
+            for (auto& ap : allpass[c])
+                sum = runAllpass (ap.buffer, ap.index, sum);
+            out[c] = sum;
+        }
+        const float dry = drySm.next();
+        const float wet1 = wet1Sm.next();
+        const float wet2 = wet2Sm.next();
+        io0[i] = dry * in0 + wet1 * out[0] + wet2 * out[1];
+        io1[i] = dry * in1 + wet1 * out[1] + wet2 * out[0];
+    }
+}
+
+void reverbModule::runModulation (int numChannels, int n) noexcept
+{
+    const auto increment = static_cast<float> (0.45 / sampleRate);
+    const auto depth = static_cast<float> (0.003 * sampleRate);
+    const auto centre = static_cast<float> (0.012 * sampleRate);
+    const auto length = static_cast<int> (modLine[0].size());
+    for (int i = 0; i < n; ++i)
+    {
+        lfoPhase += increment;
+        if (lfoPhase >= 1.0f)
+            lfoPhase -= 1.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& l = modLine[static_cast<size_t> (c)];
+            float* io = scratch[static_cast<size_t> (c)].data();
+            l[static_cast<size_t> (modWrite)] = io[i];
+            const float phase = lfoPhase + (c == 1 ? 0.25f : 0.0f);
+            const auto lfo = static_cast<float> (dspmath::sin (static_cast<double> (phase * 6.2831855f)));
+            double position = modWrite - (static_cast<double> (lfo) * depth + centre);
+            while (position < 0.0)
+                position += length;
+            auto i0 = static_cast<int> (position);
+            const auto frac = static_cast<float> (position - i0);
+            if (i0 >= length)
+                i0 -= length;
+            const int i1 = i0 + 1 >= length ? 0 : i0 + 1;
+            io[i] = l[static_cast<size_t> (i0)] + frac * (l[static_cast<size_t> (i1)] - l[static_cast<size_t> (i0)]);
+        }
+        if (++modWrite >= length)
+            modWrite = 0;
+    }
+}
+
+void reverbModule::checkHighPassStates() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        if (! std::isfinite (hpState1[c]) || ! std::isfinite (hpState2[c]))
+            hpState1[c] = hpState2[c] = 0.0f;
+        hpState1[c] = flushTiny (hpState1[c]);
+        hpState2[c] = flushTiny (hpState2[c]);
+    }
+}
+
+bool reverbModule::runPredelayAndHighPass (int numChannels, int n) noexcept
+{
+    const auto length = static_cast<int> (predelayLine[0].size());
+    const int delay = static_cast<int> (std::floor (predelayMs * 0.001 * sampleRate));
+    bool finiteWet = true;
+    for (int i = 0; i < n; ++i)
+    {
+        int readIndex = predelayWrite - delay;
+        if (readIndex < 0)
+            readIndex += length;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& l = predelayLine[static_cast<size_t> (c)];
+            l[static_cast<size_t> (predelayWrite)] = scratch[static_cast<size_t> (c)][static_cast<size_t> (i)];
+            const double x = l[static_cast<size_t> (readIndex)];
+            const double s1 = hpState1[c];
+            const double s2 = hpState2[c];
+            const double bp = hpA1 * s1 + hpA2 * (x - s2);
+            const double lp = s2 + hpA2 * s1 + hpA3 * (x - s2);
+            hpState1[c] = static_cast<float> (2.0 * bp - s1);
+            hpState2[c] = static_cast<float> (2.0 * lp - s2);
+            const double y = hpM0 * x + hpM1 * bp + hpM2 * lp;
+            const auto wet = static_cast<float> (y * mix);
+            finiteWet = finiteWet && std::isfinite (wet);
+            scratch[static_cast<size_t> (2 + c)][static_cast<size_t> (i)] = wet;
+        }
+        if (++predelayWrite >= length)
+            predelayWrite = 0;
+        if (++hpFlushCounter >= 64)
+        {
+            hpFlushCounter = 0;
+            checkHighPassStates();
+        }
+    }
+    return finiteWet;
+}
+
+void reverbModule::renderChunk (float* const* channelData, int numChannels, int offset, int n, bool inputOn) noexcept
+{
+    cleared = false;
+    for (int c = 0; c < numChannels; ++c)
+        channelActive[c] = true;
+
+    fillTankInput (channelData, numChannels, offset, n, inputOn);
+    if (numChannels == 1)
+        runTankMono (n);
+    else
+        runTankStereo (n);
+    if (type == modulated)
+        runModulation (numChannels, n);
+    const bool finiteWet = runPredelayAndHighPass (numChannels, n);
+    for (int c = 0; c < 2; ++c)
+        if (! std::isfinite (hpState1[c]) || ! std::isfinite (hpState2[c]))
+            hpState1[c] = hpState2[c] = 0.0f;
+    lastChunk = n;
+
+    if (! finiteWet)
+    {
+        clear();
+        return;
+    }
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* out = channelData[c] + offset;
+        const float* wet = scratch[static_cast<size_t> (2 + c)].data();
+        for (int i = 0; i < n; ++i)
+            out[i] += wet[i];
+    }
+}
+
+void updateReverbFromSnapshot (reverbModule& engine, const ParameterSnapshot& s) noexcept
+{
+    engine.setType (std::clamp (s.reverbType, 0, 5));
+    engine.setMix (s.reverbMix * 0.01f);
+    engine.setDecay (s.reverbDecay);
+    engine.setPredelayMs (s.reverbPredelay);
+    engine.setHighPassHz (s.reverbHpfHz);
+}
+
+void updateReverbFromParameters (reverbModule& engine, const ReverbParameterSources& p) noexcept
+{
+    if (p.type != nullptr && std::isfinite (load (p.type)))
+        engine.setType (std::clamp (static_cast<int> (roundedChoice (load (p.type))), 0, 5));
+    if (p.mix != nullptr)
+        engine.setMix (load (p.mix) * 0.01f);
+    if (p.decay != nullptr)
+        engine.setDecay (load (p.decay));
+    if (p.predelay != nullptr)
+        engine.setPredelayMs (load (p.predelay));
+    if (p.hpfHz != nullptr)
+        engine.setHighPassHz (load (p.hpfHz));
+}
+} // namespace meridian::dsp

@@ -1,0 +1,242 @@
+#include "dsp/math/DspMath.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace meridian::dsp::dspmath
+{
+namespace
+{
+constexpr double twoOverPi = 0.6366197723675814;
+constexpr double piOver2Part1 = 1.5707963267341256;
+constexpr double piOver2Part2 = 6.077100506303966e-11;
+constexpr double piOver2Part3 = 2.0222662487959506e-21;
+constexpr double sqrtHalf = 0.7071067811865476;
+constexpr double reductionLimit = 16777216.0;
+constexpr double roundingTable[2] { 0.5, -0.5 };
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Round half away from zero.
+std::int64_t roundAway (double x) noexcept
+{
+    return static_cast<std::int64_t> (x + roundingTable[x < 0.0 ? 1 : 0]);
+}
+
+std::uint64_t bitsOf (double x) noexcept
+{
+    std::uint64_t b;
+    std::memcpy (&b, &x, sizeof b);
+    return b;
+}
+
+double fromBits (std::uint64_t b) noexcept
+{
+    double x;
+    std::memcpy (&x, &b, sizeof x);
+    return x;
+}
+
+struct Reduced
+{
+    std::int64_t quadrant;
+    double r;
+};
+
+Reduced reduce (double x) noexcept
+{
+    const auto q = roundAway (x * twoOverPi);
+    const auto qd = static_cast<double> (q);
+    double r = x - qd * piOver2Part1;
+    r = r - qd * piOver2Part2;
+    r = r - qd * piOver2Part3;
+    return { q, r };
+}
+
+// Taylor series through r^15, Horner form.
+double sinPoly (double r) noexcept
+{
+    const double s = r * r;
+    double p = 1.6059043836821613e-10 - s * 7.647163731819816e-13;
+    p = -2.505210838544172e-08 + s * p;
+    p = 2.7557319223985893e-06 + s * p;
+    p = -0.0001984126984126984 + s * p;
+    p = 0.008333333333333333 + s * p;
+    p = -0.16666666666666666 + s * p;
+    return r + r * s * p;
+}
+
+// Taylor series through r^16, Horner form.
+double cosPoly (double r) noexcept
+{
+    const double s = r * r;
+    double p = -1.1470745597729725e-11 + s * 4.779477332387385e-14;
+    p = 2.08767569878681e-09 + s * p;
+    p = -2.755731922398589e-07 + s * p;
+    p = 2.48015873015873e-05 + s * p;
+    p = -0.001388888888888889 + s * p;
+    p = 0.041666666666666664 + s * p;
+    p = -0.5 + s * p;
+    return 1.0 + s * p;
+}
+
+bool outOfRange (double x) noexcept
+{
+    return x != x || x >= reductionLimit || x <= -reductionLimit;
+}
+} // namespace
+
+double sin (double x) noexcept
+{
+    if (outOfRange (x))
+        return nan;
+    const auto [q, r] = reduce (x);
+    switch (q & 3)
+    {
+        case 0: return sinPoly (r);
+        case 1: return cosPoly (r);
+        case 2: return -sinPoly (r);
+        default: return -cosPoly (r);
+    }
+}
+
+double cos (double x) noexcept
+{
+    if (outOfRange (x))
+        return nan;
+    const auto [q, r] = reduce (x);
+    switch (q & 3)
+    {
+        case 0: return cosPoly (r);
+        case 1: return -sinPoly (r);
+        case 2: return -cosPoly (r);
+        default: return sinPoly (r);
+    }
+}
+
+double tan (double x) noexcept
+{
+    if (outOfRange (x))
+        return nan;
+    const auto [q, r] = reduce (x);
+    if ((q & 1) == 0)
+        return sinPoly (r) / cosPoly (r);
+    return -cosPoly (r) / sinPoly (r);
+}
+
+double log2 (double x) noexcept
+{
+    if (x != x || x < 0.0)
+        return nan;
+    if (x == 0.0)
+        return -inf;
+    if (x == inf)
+        return inf;
+
+    int bias = 0;
+    if (x < std::numeric_limits<double>::min())
+    {
+        x *= 18014398509481984.0; // 2^54
+        bias = 54;
+    }
+    const auto bits = bitsOf (x);
+    auto k = static_cast<int> ((bits >> 52) & 0x7ff) - 1022;
+    // Mantissa in [0.5, 1): exponent field of 0.5.
+    double m = fromBits ((bits & 0x000fffffffffffffull) | 0x3fe0000000000000ull);
+    if (m < sqrtHalf)
+    {
+        m = m + m;
+        --k;
+    }
+    const double t = (m - 1.0) / (m + 1.0);
+    const double u = t * t;
+    double p = 1.0 / 19.0 + u / 21.0;
+    p = 1.0 / 17.0 + u * p;
+    p = 1.0 / 15.0 + u * p;
+    p = 1.0 / 13.0 + u * p;
+    p = 1.0 / 11.0 + u * p;
+    p = 1.0 / 9.0 + u * p;
+    p = 1.0 / 7.0 + u * p;
+    p = 1.0 / 5.0 + u * p;
+    p = 1.0 / 3.0 + u * p;
+    p = 1.0 + u * p;
+    return static_cast<double> (k - bias) + 2.0 * t * p * log2e;
+}
+
+double exp2 (double x) noexcept
+{
+    if (x != x)
+        return nan;
+    if (x >= 1024.0)
+        return inf;
+    if (x <= -1075.0)
+        return 0.0;
+
+    const auto n = roundAway (x);
+    const double r = (x - static_cast<double> (n)) * ln2;
+    // Taylor series of e^r through r^13, Horner form with the reciprocal factorials.
+    double e = 2.08767569878681e-09 + r * 1.6059043836821613e-10;
+    e = 2.505210838544172e-08 + r * e;
+    e = 2.755731922398589e-07 + r * e;
+    e = 2.7557319223985893e-06 + r * e;
+    e = 2.48015873015873e-05 + r * e;
+    e = 0.0001984126984126984 + r * e;
+    e = 0.001388888888888889 + r * e;
+    e = 0.008333333333333333 + r * e;
+    e = 0.041666666666666664 + r * e;
+    e = 0.16666666666666666 + r * e;
+    e = 0.5 + r * e;
+    e = 1.0 + r * e;
+    e = 1.0 + r * e;
+
+    double scale;
+    if (n > 1023)
+        return inf;
+    if (n >= -1022)
+        scale = fromBits (static_cast<std::uint64_t> (n + 1023) << 52);
+    else if (n >= -1074)
+        scale = fromBits (1ull << static_cast<unsigned> (n + 1074));
+    else
+        return 0.0;
+    return e * scale;
+}
+
+double pow (double base, double exponent) noexcept
+{
+    if (exponent != exponent)
+        return nan;
+    if (exponent == 0.0)
+        return 1.0;
+    const double l = log2 (base);
+
+    // Exact product exponent*l as hi + lo (Dekker).
+    const double hi = exponent * l;
+    constexpr double splitter = 134217729.0;
+    const double ca = splitter * exponent;
+    const double aHi = ca - (ca - exponent);
+    const double aLo = exponent - aHi;
+    const double cb = splitter * l;
+    const double bHi = cb - (cb - l);
+    const double bLo = l - bHi;
+    const double lo = ((aHi * bHi - hi) + aHi * bLo + aLo * bHi) + aLo * bLo;
+    if (lo != lo)
+        return exp2 (hi);
+    const double t = lo * ln2;
+    return exp2 (hi) * (1.0 + t * (1.0 + t / 2.0));
+}
+
+double tanh (double x) noexcept
+{
+    const double a = x < 0.0 ? -x : x;
+    if (a > 20.0)
+        return x < 0.0 ? -1.0 : 1.0;
+    if (a < 0.0625)
+    {
+        const double s = x * x;
+        return x + x * s * (-0.3333333333333333 + s * (0.13333333333333333 + s * (-0.05396825396825397 + s * 0.021869488536155203)));
+    }
+    const double y = 1.0 - 2.0 / (exp2 (2.0 * a * log2e) + 1.0);
+    return x < 0.0 ? -y : y;
+}
+} // namespace meridian::dsp::dspmath

@@ -1,0 +1,165 @@
+#include "dsp/effects/dynamics/LimiterModule.h"
+#include "dsp/effects/plumbing/PolyphaseOversampler.h"
+#include "tests/support/AllocationGuard.h"
+#include "tests/support/EffectsSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace meridian::dsp;
+namespace fx = vesper::test::effects;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** Full-scale square waves of several pitches, single-sample clicks and a burst of noise. */
+fx::Signal torture (std::uint32_t seed)
+{
+    fx::Signal s;
+    for (double hz : { 50.0, 997.0, 5000.0, 11025.0, 15999.0 })
+    {
+        const auto part = fx::square (hz, rate, 9600, 1.0f);
+        s.insert (s.end(), part.begin(), part.end());
+    }
+    fx::Signal clicks (24000, 0.0f);
+    for (int i = 100; i < 24000; i += 997)
+        clicks[static_cast<size_t> (i)] = (i / 997) % 2 == 0 ? 1.0f : -1.0f;
+    s.insert (s.end(), clicks.begin(), clicks.end());
+    auto noise = fx::whiteNoise (9600, 1.0f, seed);
+    for (auto& x : noise)
+        x = x > 0.0f ? 1.0f : -1.0f; // full-scale random signs
+    s.insert (s.end(), noise.begin(), noise.end());
+    return s;
+}
+
+/** Largest value of the signal reconstructed at 8x (the peaks between samples). */
+double interSamplePeak (const fx::Signal& s)
+{
+    polyphaseOversampler o;
+    EXPECT_TRUE (o.design (8, 1, 64));
+    fx::Signal up (s.size() * 8);
+    const float* in[] { s.data() };
+    float* out[] { up.data() };
+    o.interpolate (in, 1, static_cast<int> (s.size()), out);
+    return fx::peak (up);
+}
+
+void runStereo (limiterModule& l, fx::Signal& a, fx::Signal& b, int block = 64)
+{
+    for (size_t i = 0; i < a.size(); i += static_cast<size_t> (block))
+    {
+        const int n = static_cast<int> (std::min<size_t> (static_cast<size_t> (block), a.size() - i));
+        float* ch[] { a.data() + i, b.data() + i };
+        EXPECT_NO_ALLOCATION (l.process (ch, 2, n));
+    }
+}
+} // namespace
+
+TEST (LimiterModule, NothingPassesTheCeilingNotEvenBetweenSamples)
+{
+    for (float ceiling : { -0.1f, -0.3f, -3.0f })
+    {
+        SCOPED_TRACE (ceiling);
+        limiterModule l;
+        ASSERT_TRUE (l.prepare (rate, 64, 2, limiterSettingsForCeiling (ceiling)));
+        auto left = torture (1), right = torture (2);
+        for (auto& x : right)
+            x = -x;
+        runStereo (l, left, right);
+        const double limit = std::pow (10.0, ceiling / 20.0);
+        EXPECT_LE (fx::peak (left), limit);
+        EXPECT_LE (fx::peak (right), limit);
+        EXPECT_LE (interSamplePeak (left), limit);
+        EXPECT_LE (interSamplePeak (right), limit);
+        EXPECT_GT (fx::peak (left), limit * 0.7); // limited, not muted
+    }
+}
+
+TEST (LimiterModule, SquareWaveSitsAtTheThresholdAndSpikesAreCaughtAhead)
+{
+    limiterModule l;
+    ASSERT_TRUE (l.prepare (rate, 64, 2, limiterSettingsForCeiling (-0.3f)));
+    EXPECT_EQ (l.latencySamples(), 15 + 48);
+    auto a = fx::square (200.0, rate, 48000, 1.0f), b = a;
+    runStereo (l, a, b);
+    EXPECT_NEAR (fx::toDb (interSamplePeak (fx::Signal (a.begin() + 24000, a.end()))), -1.3, 0.3);
+
+    limiterModule spike;
+    ASSERT_TRUE (spike.prepare (rate, 64, 2, limiterSettingsForCeiling (-0.3f)));
+    auto s = fx::impulse (4800, 1000, 1.0f), t = fx::Signal (4800, 0.0f);
+    runStereo (spike, s, t);
+    EXPECT_LE (fx::peak (s), std::pow (10.0, -0.3 / 20.0));
+    EXPECT_GT (fx::peak (s), 0.5);
+}
+
+TEST (LimiterModule, CeilingLowersSmoothlyAndRisesAtOnce)
+{
+    limiterModule l;
+    ASSERT_TRUE (l.prepare (rate, 64, 2, limiterSettingsForCeiling (-0.1f)));
+    fx::Signal a (64, 0.0f), b (64, 0.0f);
+    runStereo (l, a, b);
+    l.setParameters (limiterSettingsForCeiling (-3.0f));
+    runStereo (l, a, b); // 256 oversampled steps of a 2 ms glide
+    EXPECT_LT (l.currentThresholdDb(), -1.1);
+    EXPECT_GT (l.currentThresholdDb(), -4.0);
+    for (int i = 0; i < 20; ++i)
+        runStereo (l, a, b);
+    EXPECT_NEAR (l.currentThresholdDb(), -4.0, 1e-4);
+    l.setParameters (limiterSettingsForCeiling (-0.1f));
+    EXPECT_NEAR (l.currentThresholdDb(), -1.1, 1e-6);
+}
+
+TEST (LimiterModule, BypassRingDelaysByTheLatencyAndBadPreparesRefuse)
+{
+    limiterModule l;
+    ASSERT_TRUE (l.prepare (rate, 64, 2, limiterSettingsForCeiling (-0.3f)));
+    LimiterBypassRing ring;
+    ring.prepare (l.latencySamples(), 2);
+    auto a = fx::whiteNoise (4800, 0.5f);
+    const auto input = a;
+    auto b = a;
+    for (int i = 0; i < 4800; i += 64)
+    {
+        float* ch[] { a.data() + i, b.data() + i };
+        EXPECT_NO_ALLOCATION (ring.delay (ch, 2, 64));
+    }
+    for (int i = 63; i < 4800; ++i)
+        ASSERT_EQ (a[static_cast<size_t> (i)], input[static_cast<size_t> (i - 63)]);
+
+    // Quiet material passes the limiter delayed by the same latency.
+    auto quiet = fx::sine (440.0, rate, 4800, 0.1f), quiet2 = quiet;
+    const auto quietIn = quiet;
+    runStereo (l, quiet, quiet2);
+    EXPECT_NEAR (quiet[2000], quietIn[2000 - 63], 2e-3f);
+
+    limiterModule refused;
+    EXPECT_FALSE (refused.prepare (0.0, 64, 2, {}));
+    EXPECT_FALSE (refused.prepare (rate, 64, 17, {}));
+    EXPECT_EQ (refused.latencySamples(), 0);
+}
+
+TEST (LimiterModule, MoreChannelsThanPreparedPassAndALayoutChangeResets)
+{
+    limiterModule l;
+    ASSERT_TRUE (l.prepare (rate, 64, 2, limiterSettingsForCeiling (-0.3f)));
+    auto a = fx::square (100.0, rate, 64, 1.0f), b = a, c = a;
+    const auto copy = a;
+    float* three[] { a.data(), b.data(), c.data() };
+    l.process (three, 3, 64);
+    EXPECT_EQ (a, copy);
+
+    auto loudL = fx::square (100.0, rate, 4800, 1.0f), loudR = loudL;
+    runStereo (l, loudL, loudR);
+    fx::Signal mono (256, 0.25f);
+    for (int i = 0; i < 256; i += 64)
+    {
+        float* one[] { mono.data() + i };
+        l.process (one, 1, 64);
+    }
+    // Reset: the delay starts from silence and the gain from 0 dB, not from the loud past
+    // (which would still hold about -1.2 dB here).
+    EXPECT_LT (std::abs (mono[10]), 1e-3f);
+    EXPECT_NEAR (mono[240], 0.25f, 0.003f);
+}

@@ -1,0 +1,78 @@
+#include "dsp/effects/plumbing/PolyphaseOversampler.h"
+#include "tests/support/AllocationGuard.h"
+#include "tests/support/EffectsSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+using namespace meridian::dsp;
+namespace fx = vesper::test::effects;
+
+TEST (PolyphaseOversampler, PrototypeSizesSymmetryAndUnitDcGain)
+{
+    polyphaseOversampler drive;
+    ASSERT_TRUE (drive.design (8, 2, 64));
+    EXPECT_EQ (drive.prototypeLength(), 512);
+    EXPECT_EQ (drive.phaseStride(), 64);
+    const auto& h = drive.prototype();
+    EXPECT_EQ (h.size(), 512u);
+    EXPECT_NEAR (std::accumulate (h.begin(), h.end(), 0.0), 1.0, 1e-5);
+    for (int j = 0; j < 256; ++j)
+        EXPECT_NEAR (h[static_cast<size_t> (j)], h[static_cast<size_t> (511 - j)], 1e-7f);
+
+    polyphaseOversampler limiter;
+    ASSERT_TRUE (limiter.design (4, 20, 16));
+    EXPECT_EQ (limiter.latency(), 15);
+    EXPECT_EQ (limiter.channels(), 16);
+
+    EXPECT_FALSE (drive.design (8, 2, 3));
+    EXPECT_FALSE (drive.design (65, 2, 64));
+    EXPECT_EQ (drive.prototypeLength(), 512); // refused designs change nothing
+    polyphaseOversampler::Footprint sizes;
+    EXPECT_FALSE (polyphaseOversampler::footprint (4, 2, 1025, sizes));
+    ASSERT_TRUE (polyphaseOversampler::footprint (4, 2, 16, sizes));
+    EXPECT_EQ (sizes.prototype, 64);
+}
+
+TEST (PolyphaseOversampler, DcPassesTheRoundTripAtUnity)
+{
+    polyphaseOversampler o;
+    ASSERT_TRUE (o.design (4, 1, 16));
+    fx::Signal in (256, 1.0f), up (1024), down (256);
+    const float* ins[] { in.data() };
+    float* ups[] { up.data() };
+    EXPECT_NO_ALLOCATION (o.interpolate (ins, 1, 256, ups));
+    for (int i = 64; i < 1024; ++i)
+        EXPECT_NEAR (up[static_cast<size_t> (i)], 1.0f, 1e-3f);
+    EXPECT_NO_ALLOCATION (o.decimate (0, up.data(), 256, down.data()));
+    for (int i = 64; i < 256; ++i)
+        EXPECT_NEAR (down[static_cast<size_t> (i)], 1.0f, 1e-4f);
+}
+
+TEST (PolyphaseOversampler, ImagesAreRejectedByTheDesignedStopBand)
+{
+    // Kaiser beta 9 promises about 90 dB (A = beta / 0.1102 + 8.7).
+    struct Case { int factor, taps; double toneHz, imageHz; };
+    const Case cases[] { { 8, 64, 1000.0, 47000.0 }, { 8, 64, 5000.0, 43000.0 }, { 8, 64, 18000.0, 30000.0 },
+                         { 4, 16, 1000.0, 47000.0 }, { 4, 16, 10000.0, 58000.0 } };
+    constexpr double rate = 48000.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "x" << c.factor << " " << c.taps << " taps, tone " << c.toneHz);
+        polyphaseOversampler o;
+        ASSERT_TRUE (o.design (c.factor, 1, c.taps));
+        const int n = 9600;
+        const auto in = fx::sine (c.toneHz, rate, n, 0.5f);
+        fx::Signal up (static_cast<size_t> (n * c.factor));
+        const float* ins[] { in.data() };
+        float* ups[] { up.data() };
+        o.interpolate (ins, 1, n, ups);
+        const double highRate = rate * c.factor;
+        const double tone = fx::toneMagnitude (up, c.toneHz, highRate, n);
+        const double image = fx::toneMagnitude (up, c.imageHz, highRate, n);
+        EXPECT_NEAR (tone, 0.5, 0.01);
+        EXPECT_LT (fx::toDb (image / tone), -88.0);
+    }
+}
