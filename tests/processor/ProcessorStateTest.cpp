@@ -233,7 +233,7 @@ TEST (ProcessorState, RefusesOtherInstrumentsShapesAndBrokenBytes)
     EXPECT_FLOAT_EQ (raw (fresh, "in_trim"), before);
 
     Product bass = vesperProduct();
-    bass.kind = 1;
+    bass.kind = EditionKind::bass;
     AmpProcessor bassProcessor (bass);
     restore (bassProcessor, good); // no "bass" chain: refused
     EXPECT_FLOAT_EQ (raw (bassProcessor, "in_trim"), freshValue);

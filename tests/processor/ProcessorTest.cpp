@@ -131,7 +131,7 @@ TEST (Processor, StereoModeStartsFromTheHostsInputs)
     EXPECT_EQ (p.parameterState().getRawParameterValue ("stereo_mode")->load(), 1.0f);
 
     Product bass = vesperProduct();
-    bass.kind = 1;
+    bass.kind = EditionKind::bass;
     AmpProcessor b (bass);
     EXPECT_EQ (b.parameterState().getRawParameterValue ("stereo_mode")->load(), 0.0f);
 }
