@@ -272,6 +272,19 @@ TEST (EffectsSweep, EveryModuleStaysFiniteAndSilentWhereItShould)
     });
 }
 
+TEST (EffectsSweep, EveryModuleWorksOnTheBlocksItWasPreparedFor)
+{
+    // A stage that misread its spec (say the channel count as the largest block) refuses
+    // the blocks and passes the noise through untouched.
+    const int n = static_cast<int> (rate / 2) / block * block; // longer than the delay's 350 ms
+    forEachStage ([&] (auto& stage) {
+        const auto input = fx::whiteNoise (n, 1.0f, 5);
+        auto left = input, right = input;
+        run (stage, left, right);
+        EXPECT_TRUE (left != input) << "the noise came out untouched";
+    });
+}
+
 TEST (EffectsSweep, ResetClearsEveryTail)
 {
     const int n = static_cast<int> (rate / 2) / block * block;
