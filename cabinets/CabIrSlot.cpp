@@ -2,6 +2,7 @@
 
 #include "dsp/convolution/ResampleSinc.h"
 #include "dsp/fft/ComplexFft.h"
+#include "dsp/math/Prewarp.h"
 #include "resources/ChoiceLists.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ namespace
 
     Section firstOrderHighPass (double fc, double fs)
     {
-        const double k = std::tan (juce::MathConstants<double>::pi * fc / fs);
+        const double k = dsp::dspmath::prewarp (fc, fs);
         Section s;
         s.b0 = 1.0 / (k + 1.0);
         s.b1 = -s.b0;

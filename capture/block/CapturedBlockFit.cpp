@@ -2,6 +2,7 @@
 
 #include "capture/devices/PackMemberReader.h"
 #include "capture/stage/NamStage.h"
+#include "dsp/math/Prewarp.h"
 
 #include <juce_events/juce_events.h>
 
@@ -124,7 +125,7 @@ Complex allpassFactor (double cornerHz, double hz, double rate)
 {
     if (cornerHz == 0.0)
         return 1.0;
-    const double u = std::tan (M_PI * hz / rate) / std::tan (M_PI * cornerHz / rate);
+    const double u = dsp::dspmath::prewarp (hz, rate) / dsp::dspmath::prewarp (cornerHz, rate);
     return Complex (1.0 - u * u, -2.0 * u) / (1.0 + u * u);
 }
 

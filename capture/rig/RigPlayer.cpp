@@ -1,6 +1,7 @@
 #include "capture/rig/RigPlayer.h"
 
 #include "capture/rig/ToneCurve.h"
+#include "dsp/math/Prewarp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,7 +365,7 @@ void RigPlayer::rebuildDelayTable()
                 const double f = match->second.allpassHz[k];
                 if (f > 0.0 && sampleRate > 0.0 && f < 0.49 * sampleRate)
                 {
-                    const double t = std::tan (M_PI * f / sampleRate);
+                    const double t = meridian::dsp::dspmath::prewarp (f, sampleRate);
                     table->allpass[2 * i + (size_t) k] = (float) ((t - 1.0) / (t + 1.0));
                 }
             }

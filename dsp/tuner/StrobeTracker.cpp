@@ -1,5 +1,6 @@
 #include "dsp/tuner/StrobeTracker.h"
 
+#include "dsp/math/OnePole.h"
 #include "dsp/tuner/TunerFeed.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void StrobeTracker::retarget (int note, float referenceHz) noexcept
     targetHz = std::pow (2.0, (note - 69) / 12.0) * referenceHz;
 
     const double bandwidthHz = 0.125 * targetHz < 2.0 ? 2.0 : std::min (12.0, 0.125 * targetHz);
-    smoothing = 1.0 - std::exp (-twoPi * bandwidthHz / sampleRate);
+    smoothing = dsp::dspmath::cornerCoefficient (bandwidthHz, sampleRate);
     settleSamples = static_cast<std::int32_t> (std::ceil (12.0 / (twoPi * bandwidthHz) * sampleRate));
 
     for (std::size_t i = 0; i < harmonics.size(); ++i)

@@ -1,5 +1,7 @@
 #include "dsp/effects/drive/DriveModule.h"
 
+#include "dsp/math/Prewarp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +27,7 @@ constexpr double currentSlope = 5.564240481174319e-08; // Is / (n Vt)
 
 double coefficient (double hz, double rate) noexcept
 {
-    const double g = std::tan (M_PI * std::min (hz, 0.45 * rate) / rate);
+    const double g = dspmath::prewarp (std::min (hz, 0.45 * rate), rate);
     return g / (1.0 + g);
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "dsp/effects/filters/Equaliser.h"
 
+#include "dsp/math/Prewarp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,7 +70,7 @@ Coefficients firstOrder (bool highPass, double hz, double fs) noexcept
     Coefficients c;
     if (highPass)
     {
-        const double K = std::tan (M_PI * f / fs);
+        const double K = dspmath::prewarp (f, fs);
         c.b0 = 1.0 / (1.0 + K);
         c.b1 = -c.b0;
         c.a1 = (K - 1.0) / (K + 1.0);

@@ -1,5 +1,8 @@
 #include "dsp/effects/modulation/PhaserModule.h"
 
+#include "dsp/math/OnePole.h"
+#include "dsp/math/Prewarp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -32,8 +35,8 @@ phaserModule::Targets phaserModule::targetsOf (const Settings& s) noexcept
 void phaserModule::prepare (double rate) noexcept
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
-    coefFast = std::exp (-1.0 / (0.02 * sampleRate));
-    coefRate = std::exp (-1.0 / (0.05 * sampleRate));
+    coefFast = dspmath::onePoleDecay (0.02, sampleRate);
+    coefRate = dspmath::onePoleDecay (0.05, sampleRate);
     for (auto& ch : stage)
         std::fill (std::begin (ch), std::end (ch), 0.0);
     channels = 0;
@@ -89,7 +92,7 @@ void phaserModule::process (float* const* channelData, int numChannels, int numS
             p -= std::floor (p);
             const double lfo = std::clamp (std::sin (twoPi * p), -1.0, 1.0);
             const double fc = std::min (707.1067811865476 * std::exp2 (lfo * d * 1.8219280948873624), 0.45 * sampleRate);
-            const double g = std::tan (M_PI * fc / sampleRate);
+            const double g = dspmath::prewarp (fc, sampleRate);
             const double G = g / (1.0 + g);
             const double P = 2.0 * G - 1.0;
             const double Q = 2.0 * (1.0 - G);

@@ -1,6 +1,7 @@
 #include "dsp/effects/time/ReverbModule.h"
 
 #include "dsp/math/DspMath.h"
+#include "dsp/math/Prewarp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +158,7 @@ void reverbModule::designHighPass() noexcept
 {
     hpRate = sampleRate;
     const double f = std::min (std::max (static_cast<double> (hpfHz), 1.0), 0.49 * sampleRate);
-    const double g = std::tan (dspmath::pi * f / sampleRate);
+    const double g = dspmath::prewarp (f, sampleRate);
     const double k = 1.4142271248762552;
     hpA1 = 1.0 / (1.0 + g * (g + k));
     hpA2 = g * hpA1;
