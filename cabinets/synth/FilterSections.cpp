@@ -4,14 +4,13 @@
 #include "dsp/math/Prewarp.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace cabir::synth
 {
 Biquad designBiquad (std::string_view type, double hz, double q, double gainDb, double sampleRate)
 {
     const double A = std::pow (10.0, gainDb / 40.0);
-    const double w0 = 2.0 * std::numbers::pi * hz / sampleRate;
+    const double w0 = meridian::dsp::dspmath::radiansPerSample (hz, sampleRate);
     const double c = std::cos (w0);
     const double alpha = std::sin (w0) / (2.0 * q);
     const double rootA = std::sqrt (A);
@@ -91,7 +90,7 @@ void appendCutSections (BiquadList& list, bool isHighPass, int slope, double hz)
 
 std::complex<double> evaluate (const BiquadList& list, double hz, double sampleRate)
 {
-    const double theta = -2.0 * std::numbers::pi * hz / sampleRate;
+    const double theta = -2.0 * meridian::dsp::dspmath::pi * hz / sampleRate;
     const double cs = std::cos (theta), sn = std::sin (theta);
     const std::complex<double> z1 (cs, sn);
     const std::complex<double> z2 (cs * cs - sn * sn, 2.0 * sn * cs);

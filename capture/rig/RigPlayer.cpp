@@ -1,6 +1,7 @@
 #include "capture/rig/RigPlayer.h"
 
 #include "capture/rig/ToneCurve.h"
+#include "dsp/math/OnePole.h"
 #include "dsp/math/Prewarp.h"
 
 #include <algorithm>
@@ -392,7 +393,7 @@ void RigPlayer::rebuildDelayTable()
 
 float RigPlayer::stepGain (float& now, float target, int len) const noexcept
 {
-    const float k = std::exp (-(float) len / (0.01f * (float) sampleRate));
+    const float k = meridian::dsp::dspmath::blockDecay ((float) len, 0.01f, (float) sampleRate);
     const float d = k * (now - target);
     const float next = (std::abs (d) < 1e-30f || target + d == now) ? target : target + d;
     now = next;

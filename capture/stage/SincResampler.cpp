@@ -1,5 +1,6 @@
 #include "capture/stage/SincResampler.h"
 
+#include "dsp/math/DspMath.h"
 #include "dsp/math/KaiserWindow.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ void SincResampler::setUp (int requestedCapacity, double inputRate, double outpu
             for (int j = 0; j < numTaps; ++j)
             {
                 const double x = (double) (j - centreTap) - phase;
-                const double sincPart = std::abs (x) < 1e-12 ? cutoff : std::sin (M_PI * cutoff * x) / (M_PI * x);
+                const double sincPart = std::abs (x) < 1e-12 ? cutoff : std::sin (meridian::dsp::dspmath::pi * cutoff * x) / (meridian::dsp::dspmath::pi * x);
                 const double r = x / halfWidth;
                 const double window = meridian::dsp::dspmath::kaiserWindow (r, kaiserBeta, windowNorm, besselTolerance);
                 row[j] = sincPart * window;

@@ -1,12 +1,12 @@
 #include "dsp/convolution/ResampleSinc.h"
 
+#include "dsp/math/DspMath.h"
 #include "dsp/math/KaiserWindow.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace meridian::dsp
 {
@@ -46,7 +46,7 @@ namespace
             {
                 const double x = fraction + static_cast<double> (halfWidth - 1 - t);
                 const double sinc = std::abs (x) < 1e-12 ? 2.0 * fc
-                                                         : std::sin (2.0 * std::numbers::pi * fc * x) / (std::numbers::pi * x);
+                                                         : std::sin (2.0 * dspmath::pi * fc * x) / (dspmath::pi * x);
                 const double r = x / w;
                 const double window = dspmath::kaiserWindow (r, beta, i0Beta);
                 weights[t] = sinc * window;

@@ -23,6 +23,13 @@ template <typename T>
     return T (1) - onePoleDecay (seconds, sampleRate);
 }
 
+/** e^(-n/(T*fs)): the decay over a block of n samples. */
+template <typename T>
+[[nodiscard]] T blockDecay (T numSamples, T seconds, T sampleRate) noexcept
+{
+    return std::exp (-numSamples / (seconds * sampleRate));
+}
+
 /** e^(-2*pi*f/fs): the pole of a one-pole low-pass with its corner at f. */
 template <typename T>
 [[nodiscard]] T cornerDecay (T cornerHz, T sampleRate) noexcept

@@ -1,17 +1,17 @@
 #include "dsp/tuner/StrobeTracker.h"
 
+#include "dsp/math/DspMath.h"
 #include "dsp/math/OnePole.h"
 #include "dsp/tuner/TunerFeed.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace meridian
 {
 namespace
 {
-constexpr double twoPi = 2.0 * std::numbers::pi;
+constexpr double twoPi = dsp::dspmath::twoPi;
 constexpr double hysteresisCents = 65.0;
 constexpr double dropRatio = 0.004;       // 24 dB below the held peak
 constexpr double audibleRatio = 0.063;    // within 24 dB of the loudest harmonic

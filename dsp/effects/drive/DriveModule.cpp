@@ -1,5 +1,6 @@
 #include "dsp/effects/drive/DriveModule.h"
 
+#include "dsp/math/DspMath.h"
 #include "dsp/math/Prewarp.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ void driveModule::design() noexcept
 
     const double fo = sampleRate * factor;
     inputSection.g = coefficient (720.0, sampleRate);
-    feedbackSection.g = coefficient (1.0 / (2.0 * M_PI * feedbackResistance * feedbackC), sampleRate);
+    feedbackSection.g = coefficient (1.0 / (2.0 * dspmath::pi * feedbackResistance * feedbackC), sampleRate);
     voicingSection.g = coefficient (voicingLowpassHz, fo);
     shelfSection.g = coefficient (1500.0, fo);
     toneSection.g = coefficient (toneHz, fo);

@@ -1,6 +1,7 @@
 #include "dsp/effects/dynamics/Compressor.h"
 
 #include "dsp/math/OnePole.h"
+#include "dsp/math/Prewarp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ bool compressor::prepare (int block, double rate)
     amountStep = 1.0 / (0.02 * fs);
 
     const double f = std::min (30.0, 0.45 * fs);
-    const double w = 2.0 * M_PI * f / fs;
+    const double w = dspmath::radiansPerSample (f, fs);
     const double alpha = std::sin (w) / std::sqrt (2.0);
     const double a0 = 1.0 + alpha;
     hpB0 = (1.0 + std::cos (w)) / 2.0 / a0;
@@ -65,8 +66,8 @@ bool compressor::prepare (int block, double rate)
         const int k = i - 15;
         if (k == 0 || (i % 2) != 0)
             continue;
-        const double window = 0.42 - 0.5 * std::cos (2.0 * M_PI * i / 30.0) + 0.08 * std::cos (4.0 * M_PI * i / 30.0);
-        const double x = k * M_PI / 2.0;
+        const double window = 0.42 - 0.5 * std::cos (2.0 * dspmath::pi * i / 30.0) + 0.08 * std::cos (4.0 * dspmath::pi * i / 30.0);
+        const double x = k * dspmath::pi / 2.0;
         halfBand[static_cast<size_t> (i)] = window * std::sin (x) / x * 0.5;
         evenSum += halfBand[static_cast<size_t> (i)];
     }

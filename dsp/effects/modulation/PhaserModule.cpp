@@ -1,5 +1,6 @@
 #include "dsp/effects/modulation/PhaserModule.h"
 
+#include "dsp/math/DspMath.h"
 #include "dsp/math/OnePole.h"
 #include "dsp/math/Prewarp.h"
 
@@ -11,7 +12,7 @@ namespace meridian::dsp
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = dspmath::twoPi;
 
 double smooth (double value, double target, double coefficient) noexcept
 {

@@ -454,7 +454,7 @@ void reverbModule::runModulation (int numChannels, int n) noexcept
             float* io = scratch[static_cast<size_t> (c)].data();
             l[static_cast<size_t> (modWrite)] = io[i];
             const float phase = lfoPhase + (c == 1 ? 0.25f : 0.0f);
-            const auto lfo = static_cast<float> (dspmath::sin (static_cast<double> (phase * 6.2831855f)));
+            const auto lfo = static_cast<float> (dspmath::sin (static_cast<double> (phase * static_cast<float> (dspmath::twoPi))));
             double position = modWrite - (static_cast<double> (lfo) * depth + centre);
             while (position < 0.0)
                 position += length;

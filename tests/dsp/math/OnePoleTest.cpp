@@ -60,3 +60,16 @@ TEST (OnePole, DegenerateTimesGiveAHoldOrAJump)
     EXPECT_EQ (dspmath::onePoleDecay (0.0, 48000.0), 0.0);
     EXPECT_EQ (dspmath::onePoleCoefficient (0.0f, 48000.0f), 1.0f);
 }
+
+TEST (OnePole, BlockDecayCompoundsTheSampleDecay)
+{
+    for (const auto& r : rates)
+    {
+        SCOPED_TRACE (r.seconds * r.sampleRate);
+        const double perSample = dspmath::onePoleDecay (r.seconds, r.sampleRate);
+        EXPECT_EQ (dspmath::blockDecay (1.0, r.seconds, r.sampleRate), perSample);
+        for (const double n : { 2.0, 64.0, 4096.0 })
+            EXPECT_NEAR (dspmath::blockDecay (n, r.seconds, r.sampleRate), std::pow (perSample, n), 1e-12);
+    }
+    EXPECT_EQ (dspmath::blockDecay (0.0f, 0.01f, 48000.0f), 1.0f);
+}
