@@ -2,6 +2,7 @@
 
 #include "dsp/convolution/ResampleSinc.h"
 #include "dsp/fft/ComplexFft.h"
+#include "dsp/math/Prewarp.h"
 #include "resources/ChoiceLists.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ namespace
 
     Section firstOrderHighPass (double fc, double fs)
     {
-        const double k = std::tan (juce::MathConstants<double>::pi * fc / fs);
+        const double k = dsp::dspmath::prewarp (fc, fs);
         Section s;
         s.b0 = 1.0 / (k + 1.0);
         s.b1 = -s.b0;
@@ -58,7 +59,7 @@ namespace
         const double ratio = fs / (2.0 * v);
         const double nyquistGain = 1.0 / std::sqrt (ratio * ratio + 1.0);
         const double w = nyquistGain * nyquistGain / 2.0;
-        const double c = std::cos (2.0 * juce::MathConstants<double>::pi * v / fs);
+        const double c = std::cos (dsp::dspmath::radiansPerSample (v, fs));
         const double pm = w * (1.0 - c);
         const double qm = (1.0 + c) / 2.0;
         const double k = pm + qm - 0.5;
@@ -136,7 +137,7 @@ void applyButterworth (std::span<float> samples, double rate, bool highPass, int
     if (samples.empty() || ! (rate > 0.0))
         return;
     const double fc = cutoffHz < 10.0f ? 10.0 : std::min (static_cast<double> (cutoffHz), 0.49 * rate);
-    const double u = 2.0 * juce::MathConstants<double>::pi * fc / rate;
+    const double u = dsp::dspmath::radiansPerSample (fc, rate);
 
     static constexpr PolePair order2[] { { 0.70710678, 1.41421356474619, 0.70710678 } };
     static constexpr PolePair order3[] { { 0.8660254037844386, 1.0, 1.0 } };
@@ -182,7 +183,7 @@ void shapeCabIr (const CabIrSlot& slot, std::vector<float>& samples, double rate
         const std::size_t fade = std::min (kept / 4, fourMs);
         for (std::size_t i = 0; i < fade; ++i)
         {
-            const float phase = juce::MathConstants<float>::pi * static_cast<float> (i + 1) / static_cast<float> (fade);
+            const float phase = static_cast<float> (dsp::dspmath::pi) * static_cast<float> (i + 1) / static_cast<float> (fade);
             samples[kept - fade + i] *= 0.5f * std::cos (phase) + 0.5f;
         }
     }

@@ -1,5 +1,7 @@
 #include "cabinets/IrReader.h"
 
+#include "cabinets/AudioChunks.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,18 +17,6 @@ namespace
     constexpr std::uint32_t mostChannels = 1024;
     constexpr float largestSample = 1.0e6f; // 120 dB over full scale
 
-    std::uint32_t le32 (const std::uint8_t* p) noexcept
-    {
-        return static_cast<std::uint32_t> (p[0]) | (static_cast<std::uint32_t> (p[1]) << 8)
-               | (static_cast<std::uint32_t> (p[2]) << 16) | (static_cast<std::uint32_t> (p[3]) << 24);
-    }
-    std::uint16_t le16 (const std::uint8_t* p) noexcept { return static_cast<std::uint16_t> (p[0] | (p[1] << 8)); }
-    std::uint32_t be32 (const std::uint8_t* p) noexcept
-    {
-        return (static_cast<std::uint32_t> (p[0]) << 24) | (static_cast<std::uint32_t> (p[1]) << 16)
-               | (static_cast<std::uint32_t> (p[2]) << 8) | static_cast<std::uint32_t> (p[3]);
-    }
-    std::uint16_t be16 (const std::uint8_t* p) noexcept { return static_cast<std::uint16_t> ((p[0] << 8) | p[1]); }
     bool isId (const std::uint8_t* p, const char* id) noexcept { return std::memcmp (p, id, 4) == 0; }
 
     /** What the container check found: how many leading bytes the reader may see, and the
@@ -58,54 +48,52 @@ namespace
 
     Extent checkWav (const std::uint8_t* bytes, std::size_t size)
     {
-        const std::uint64_t riffEnd = std::min<std::uint64_t> (size, 8ull + le32 (bytes + 4));
+        AudioChunkWalker chunks (bytes, size, ChunkContainer::riffWave);
         Extent extent;
         extent.visibleBytes = size;
         bool haveFormat = false;
         bool haveData = false;
         std::uint32_t frameBytes = 0;
-        std::uint64_t at = 12;
-        while (at + 8 <= riffEnd)
+        AudioChunk chunk;
+        while (chunks.next (chunk))
         {
-            const auto* chunk = bytes + at;
-            const std::uint32_t length = le32 (chunk + 4);
-            const std::uint64_t bodyEnd = at + 8 + length;
-            if (isId (chunk, "data"))
+            const std::uint32_t length = chunk.length;
+            if (chunk.is ("data"))
             {
                 if (haveData)
                     throw IrFileError ("two data chunks");
                 if (! haveFormat)
                     throw IrFileError ("audio data before the format");
-                if (bodyEnd > size)
+                if (chunk.bodyEnd > size)
                     throw IrFileError ("the audio data runs past the end of the file");
                 haveData = true;
                 extent.frames = static_cast<std::int64_t> (length / frameBytes);
             }
-            else if (bodyEnd > size)
+            else if (chunk.bodyEnd > size)
             {
                 // A chunk that claims more than is there: the reader sees nothing from it on.
-                extent.visibleBytes = static_cast<std::size_t> (at);
+                extent.visibleBytes = static_cast<std::size_t> (chunk.offset);
                 break;
             }
-            else if (isId (chunk, "fmt "))
+            else if (chunk.is ("fmt "))
             {
                 if (haveFormat)
                     throw IrFileError ("two format chunks");
                 if (length < 16)
                     throw IrFileError ("format chunk too short");
-                const auto* body = chunk + 8;
-                std::uint16_t tag = le16 (body);
-                const std::uint32_t channels = le16 (body + 2);
-                const std::uint32_t rate = le32 (body + 4);
-                const std::uint32_t blockAlign = le16 (body + 12);
-                const std::uint32_t bits = le16 (body + 14);
+                const auto* body = chunk.body();
+                std::uint16_t tag = readLittle16 (body);
+                const std::uint32_t channels = readLittle16 (body + 2);
+                const std::uint32_t rate = readLittle32 (body + 4);
+                const std::uint32_t blockAlign = readLittle16 (body + 12);
+                const std::uint32_t bits = readLittle16 (body + 14);
                 if (tag == 0xfffe)
                 {
                     static constexpr std::uint8_t guidTail[12] { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
                                                                  0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
                     if (length < 40)
                         throw IrFileError ("extensible format chunk too short");
-                    const auto subFormat = le32 (body + 24);
+                    const auto subFormat = readLittle32 (body + 24);
                     if (std::memcmp (body + 28, guidTail, sizeof (guidTail)) != 0 || (subFormat != 1 && subFormat != 3))
                         throw IrFileError ("unsupported encoding");
                     tag = static_cast<std::uint16_t> (subFormat);
@@ -121,11 +109,10 @@ namespace
                 extent.bits = bits;
                 haveFormat = true;
             }
-            at = bodyEnd + (length & 1u);
         }
         // A chunk header cut by the end of the RIFF range: the reader would still take it in.
-        if (at < riffEnd)
-            extent.visibleBytes = std::min (extent.visibleBytes, static_cast<std::size_t> (at));
+        if (chunks.position() < chunks.end())
+            extent.visibleBytes = std::min (extent.visibleBytes, static_cast<std::size_t> (chunks.position()));
         if (! haveFormat)
             throw IrFileError ("no format chunk");
         if (! haveData)
@@ -150,9 +137,7 @@ namespace
 
     Extent checkAiff (const std::uint8_t* bytes, std::size_t size, bool compressed)
     {
-        // The form size is read as signed, like the reader does: a "negative" form holds nothing.
-        const auto formSize = static_cast<std::int32_t> (be32 (bytes + 4));
-        const std::uint64_t formEnd = formSize < 0 ? 8 : std::min<std::uint64_t> (size, 8ull + static_cast<std::uint32_t> (formSize));
+        AudioChunkWalker chunks (bytes, size, compressed ? ChunkContainer::formAifc : ChunkContainer::formAiff);
         Extent extent;
         extent.aiff = true;
         extent.visibleBytes = size;
@@ -160,43 +145,41 @@ namespace
         bool haveData = false;
         std::uint32_t frameBytes = 0;
         std::uint32_t declaredFrames = 0;
-        std::uint64_t at = 12;
-        while (at + 8 <= formEnd)
+        AudioChunk chunk;
+        while (chunks.next (chunk))
         {
-            const auto* chunk = bytes + at;
-            const std::uint32_t length = be32 (chunk + 4);
-            const std::uint64_t bodyEnd = at + 8 + length;
-            if (isId (chunk, "SSND"))
+            const std::uint32_t length = chunk.length;
+            if (chunk.is ("SSND"))
             {
                 if (haveData)
                     throw IrFileError ("two data chunks");
                 if (! haveFormat)
                     throw IrFileError ("audio data before the format");
-                if (bodyEnd > size)
+                if (chunk.bodyEnd > size)
                     throw IrFileError ("the audio data runs past the end of the file");
                 if (length < 8)
                     throw IrFileError ("sound chunk too short");
-                const std::uint32_t offset = be32 (chunk + 8);
+                const std::uint32_t offset = readBig32 (chunk.body());
                 if (offset > length - 8)
                     throw IrFileError ("sound data offset past the chunk");
                 haveData = true;
                 extent.frames = std::min<std::int64_t> (declaredFrames, (length - 8 - offset) / frameBytes);
             }
-            else if (bodyEnd > size)
+            else if (chunk.bodyEnd > size)
             {
-                extent.visibleBytes = static_cast<std::size_t> (at);
+                extent.visibleBytes = static_cast<std::size_t> (chunk.offset);
                 break;
             }
-            else if (isId (chunk, "COMM"))
+            else if (chunk.is ("COMM"))
             {
                 if (haveFormat)
                     throw IrFileError ("two format chunks");
                 if (length < 18 || (compressed && length < 22))
                     throw IrFileError ("format chunk too short");
-                const auto* body = chunk + 8;
-                const std::uint32_t channels = be16 (body);
-                declaredFrames = be32 (body + 2);
-                const auto bits = static_cast<std::int16_t> (be16 (body + 6));
+                const auto* body = chunk.body();
+                const std::uint32_t channels = readBig16 (body);
+                declaredFrames = readBig32 (body + 2);
+                const auto bits = static_cast<std::int16_t> (readBig16 (body + 6));
                 bool floating = false;
                 if (compressed)
                 {
@@ -215,11 +198,9 @@ namespace
                 extent.bits = static_cast<std::uint32_t> (bits);
                 haveFormat = true;
             }
-            // Chunks start on even offsets of the file.
-            at = bodyEnd + (bodyEnd & 1u);
         }
-        if (at < formEnd)
-            extent.visibleBytes = std::min (extent.visibleBytes, static_cast<std::size_t> (at));
+        if (chunks.position() < chunks.end())
+            extent.visibleBytes = std::min (extent.visibleBytes, static_cast<std::size_t> (chunks.position()));
         if (! haveFormat)
             throw IrFileError ("no format chunk");
         if (! haveData)
@@ -229,10 +210,13 @@ namespace
 
     Extent checkContainer (const std::uint8_t* bytes, std::size_t size)
     {
-        if (size >= 12 && isId (bytes, "RIFF") && isId (bytes + 8, "WAVE"))
-            return checkWav (bytes, size);
-        if (size >= 12 && isId (bytes, "FORM") && (isId (bytes + 8, "AIFF") || isId (bytes + 8, "AIFC")))
-            return checkAiff (bytes, size, isId (bytes + 8, "AIFC"));
+        switch (chunkContainerOf (bytes, size))
+        {
+            case ChunkContainer::riffWave: return checkWav (bytes, size);
+            case ChunkContainer::formAiff: return checkAiff (bytes, size, false);
+            case ChunkContainer::formAifc: return checkAiff (bytes, size, true);
+            case ChunkContainer::none: break;
+        }
         throw IrFileError ("not a WAV or AIFF file");
     }
 } // namespace

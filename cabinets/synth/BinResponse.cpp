@@ -1,15 +1,16 @@
 #include "cabinets/synth/BinContext.h"
 
+#include "dsp/math/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace cabir::synth
 {
 namespace
 {
     constexpr double soundSpeed = 343.0;
-    constexpr double pi = std::numbers::pi;
+    constexpr double pi = meridian::dsp::dspmath::pi;
     const Complex j (0.0, 1.0);
 
     Complex lp2 (double hz, double fc, double q)

@@ -1,8 +1,9 @@
 #include "cabinets/synth/CabModel.h"
 
+#include "dsp/math/DspMath.h"
+
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <random>
 
 namespace cabir::synth
@@ -324,7 +325,7 @@ DrawnModes drawConeModes (const SectionMap& map, std::size_t drivers)
     const double step = count >= 3 ? span / static_cast<double> (count - 1) : span;
     const double qRatio = qHi / qLo;
     const double residueSpan = resHi - resLo;
-    constexpr double twoPi = 2.0 * std::numbers::pi;
+    constexpr double twoPi = meridian::dsp::dspmath::twoPi;
 
     std::vector<ConeMode> base;
     for (long long i = 0; i < count; ++i)
@@ -341,7 +342,7 @@ DrawnModes drawConeModes (const SectionMap& map, std::size_t drivers)
         mode.n = static_cast<std::int32_t> (draws.next() * 6.999);
         const double u6 = draws.next();
         mode.angularPhase = draws.next() * twoPi;
-        mode.radialPhase = draws.next() * std::numbers::pi;
+        mode.radialPhase = draws.next() * meridian::dsp::dspmath::pi;
         if (! levelPath)
         {
             mode.m = static_cast<std::int32_t> (u6 * 3.999);

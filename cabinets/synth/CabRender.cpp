@@ -1,11 +1,11 @@
 #include "cabinets/synth/CabRender.h"
 
 #include "cabinets/synth/BinContext.h"
+#include "dsp/math/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <future>
-#include <numbers>
 #include <thread>
 
 namespace cabir::synth
@@ -13,7 +13,7 @@ namespace cabir::synth
 namespace
 {
     constexpr double soundSpeed = 343.0;
-    constexpr double pi = std::numbers::pi;
+    constexpr double pi = meridian::dsp::dspmath::pi;
 
     std::uint32_t hashWord (std::uint32_t x) noexcept
     {

@@ -1,5 +1,6 @@
 #include "cabinets/synth/CabSynth.h"
 
+#include "cabinets/AudioChunks.h"
 #include "cabinets/document/CabinetText.h"
 #include "cabinets/catalogue/CabProfile.h"
 #include "cabinets/synth/FilterSections.h"
@@ -60,12 +61,6 @@ namespace
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = static_cast<float> (work[i]);
     }
-
-    void putLittle (char* out, std::uint32_t value, int bytes)
-    {
-        for (int i = 0; i < bytes; ++i)
-            out[i] = static_cast<char> ((value >> (8 * i)) & 0xffu);
-    }
 } // namespace
 
 void applyRequestEq (const Eq& eq, std::vector<float>& mix, std::vector<float>& partA, std::vector<float>& partB)
@@ -94,25 +89,23 @@ juce::MemoryBlock writeWav24 (const std::vector<float>& samples)
     const std::size_t pad = dataBytes % 2;
     juce::MemoryBlock block (44 + dataBytes + pad, true);
     auto* out = static_cast<char*> (block.getData());
-    std::memcpy (out, "RIFF", 4);
-    putLittle (out + 4, static_cast<std::uint32_t> (block.getSize() - 8), 4);
-    std::memcpy (out + 8, "WAVEfmt ", 8);
-    putLittle (out + 16, 16, 4);
-    putLittle (out + 20, 1, 2);
-    putLittle (out + 22, 1, 2);
-    putLittle (out + 24, 48000, 4);
-    putLittle (out + 28, 144000, 4);
-    putLittle (out + 32, 3, 2);
-    putLittle (out + 34, 24, 2);
-    std::memcpy (out + 36, "data", 4);
-    putLittle (out + 40, static_cast<std::uint32_t> (dataBytes), 4);
+    meridian::writeRiffChunkHeader (out, "RIFF", static_cast<std::uint32_t> (block.getSize() - 8));
+    std::memcpy (out + 8, "WAVE", 4);
+    meridian::writeRiffChunkHeader (out + 12, "fmt ", 16);
+    meridian::writeLittle (out + 20, 1, 2);
+    meridian::writeLittle (out + 22, 1, 2);
+    meridian::writeLittle (out + 24, 48000, 4);
+    meridian::writeLittle (out + 28, 144000, 4);
+    meridian::writeLittle (out + 32, 3, 2);
+    meridian::writeLittle (out + 34, 24, 2);
+    meridian::writeRiffChunkHeader (out + 36, "data", static_cast<std::uint32_t> (dataBytes));
     for (std::size_t i = 0; i < samples.size(); ++i)
     {
         const double v = std::isfinite (samples[i]) ? static_cast<double> (samples[i]) : 0.0;   // never cast a NaN
         std::int32_t value = -8388608;
         if (! (v < -1.0))
             value = static_cast<std::int32_t> (std::round (std::min (v, 8388607.0 / 8388608.0) * 8388608.0));
-        putLittle (out + 44 + 3 * i, static_cast<std::uint32_t> (value), 3);
+        meridian::writeLittle (out + 44 + 3 * i, static_cast<std::uint32_t> (value), 3);
     }
     return block;
 }

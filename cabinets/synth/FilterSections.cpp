@@ -1,14 +1,16 @@
 #include "cabinets/synth/FilterSections.h"
 
+#include "dsp/math/Butterworth.h"
+#include "dsp/math/Prewarp.h"
+
 #include <cmath>
-#include <numbers>
 
 namespace cabir::synth
 {
 Biquad designBiquad (std::string_view type, double hz, double q, double gainDb, double sampleRate)
 {
     const double A = std::pow (10.0, gainDb / 40.0);
-    const double w0 = 2.0 * std::numbers::pi * hz / sampleRate;
+    const double w0 = meridian::dsp::dspmath::radiansPerSample (hz, sampleRate);
     const double c = std::cos (w0);
     const double alpha = std::sin (w0) / (2.0 * q);
     const double rootA = std::sqrt (A);
@@ -54,7 +56,7 @@ namespace
 {
     Biquad firstOrder (bool isHighPass, double hz)
     {
-        const double t = std::tan (std::numbers::pi * hz / 48000.0);
+        const double t = meridian::dsp::dspmath::prewarp (hz, 48000.0);
         Biquad s;
         s.b0 = isHighPass ? 1.0 / (1.0 + t) : t / (1.0 + t);
         s.b1 = isHighPass ? -1.0 / (1.0 + t) : t / (1.0 + t);
@@ -78,17 +80,17 @@ void appendCutSections (BiquadList& list, bool isHighPass, int slope, double hz)
     if (order % 2 == 0)
     {
         for (int k = 0; k < sections; ++k)
-            list.push_back (designBiquad (type, hz, 1.0 / (2.0 * std::cos ((2.0 * k + 1.0) * std::numbers::pi / (2.0 * order))), 0.0, 48000.0));
+            list.push_back (designBiquad (type, hz, meridian::dsp::dspmath::butterworthSectionQ (k, order), 0.0, 48000.0));
         return;
     }
     list.push_back (firstOrder (isHighPass, hz));
     for (int k = 1; k <= (order - 1) / 2; ++k)
-        list.push_back (designBiquad (type, hz, 1.0 / (2.0 * std::cos (k * std::numbers::pi / order)), 0.0, 48000.0));
+        list.push_back (designBiquad (type, hz, meridian::dsp::dspmath::butterworthOddSectionQ (k, order), 0.0, 48000.0));
 }
 
 std::complex<double> evaluate (const BiquadList& list, double hz, double sampleRate)
 {
-    const double theta = -2.0 * std::numbers::pi * hz / sampleRate;
+    const double theta = -2.0 * meridian::dsp::dspmath::pi * hz / sampleRate;
     const double cs = std::cos (theta), sn = std::sin (theta);
     const std::complex<double> z1 (cs, sn);
     const std::complex<double> z2 (cs * cs - sn * sn, 2.0 * sn * cs);

@@ -2,6 +2,8 @@
 
 #include "capture/devices/PackMemberReader.h"
 #include "capture/stage/NamStage.h"
+#include "dsp/math/DspMath.h"
+#include "dsp/math/Prewarp.h"
 
 #include <juce_events/juce_events.h>
 
@@ -118,13 +120,13 @@ namespace
 using Complex = std::complex<double>;
 
 constexpr std::array<double, 15> testHz { 30.0, 35.0, 41.2, 46.0, 55.0, 62.0, 73.4, 82.4, 98.0, 110.0, 130.0, 150.0, 180.0, 220.0, 260.0 };
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = dsp::dspmath::twoPi;
 
 Complex allpassFactor (double cornerHz, double hz, double rate)
 {
     if (cornerHz == 0.0)
         return 1.0;
-    const double u = std::tan (M_PI * hz / rate) / std::tan (M_PI * cornerHz / rate);
+    const double u = dsp::dspmath::prewarp (hz, rate) / dsp::dspmath::prewarp (cornerHz, rate);
     return Complex (1.0 - u * u, -2.0 * u) / (1.0 + u * u);
 }
 

@@ -1,6 +1,7 @@
 #include "capture/rig/BandBuilder.h"
 
 #include "capture/rig/ControlValues.h"
+#include "dsp/math/Prewarp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@ BandCoefficients designBand (int shape, double hz, double q, double gainDb, doub
 {
     const double fs = rate > 0.0 ? rate : 48000.0;
     const double f = std::clamp (hz, 10.0, std::max (10.0, 0.49 * fs));
-    const double w = 2.0 * M_PI * (std::isnan (f) ? 10.0 : f) / fs;
+    const double w = meridian::dsp::dspmath::radiansPerSample (std::isnan (f) ? 10.0 : f, fs);
     const double A = std::pow (10.0, gainDb / 40.0);
     const double Q = std::clamp (std::isnan (q) ? 0.05 : q, 0.05, 20.0);
     const double alpha = std::sin (w) / (2.0 * Q);

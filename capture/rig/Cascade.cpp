@@ -1,5 +1,8 @@
 #include "capture/rig/Cascade.h"
 
+#include "dsp/math/Butterworth.h"
+#include "dsp/math/Prewarp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,12 +42,12 @@ int designButterworth (Cascade& cascade, bool highPass, int order, double hz, do
     if (! highPass && hz >= 0.45 * rate)
         return 0;
     const double f = highPass ? std::min (hz, 0.45 * rate) : hz;
-    const double K = std::tan (M_PI * f / rate);
+    const double K = meridian::dsp::dspmath::prewarp (f, rate);
     const double K2 = K * K;
     int count = 0;
     for (int k = 0; k < order / 2; ++k)
     {
-        const double h = 2.0 * K * std::sin ((2 * k + 1) * M_PI / (2.0 * order));
+        const double h = 2.0 * K * std::sin (meridian::dsp::dspmath::butterworthPoleAngle (k, order));
         const double m = 1.0 / (1.0 + h + K2);
         double* q = cascade.coefficients[count++];
         q[3] = 2.0 * (K2 - 1.0) * m;

@@ -1,6 +1,7 @@
 #include "capture/rig/CleanBlend.h"
 
 #include "capture/rig/RigPlayer.h"
+#include "dsp/math/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +122,7 @@ void CleanBlend::writeInput (const float* const* dry, int len) noexcept
 void CleanBlend::updateTargets (const std::uint64_t slotModel[2], const DelayTable* table, double oldMix, double newMix,
                                 double oldFade, double newFade, int len) noexcept
 {
-    const float k = std::exp (-(float) len / (0.01f * (float) rate));
+    const float k = meridian::dsp::dspmath::blockDecay ((float) len, 0.01f, (float) rate);
     for (int s = 0; s < 2; ++s)
     {
         const std::uint64_t m = slotModel[s];
@@ -316,7 +317,7 @@ void CleanBlend::crossover (float* const* model, int channelCount, int len) noex
     for (int start = 0; start < len;)
     {
         const int m = std::min (len - start, 64 - controlPosition);
-        const float k = std::exp (-(float) m / (0.01f * (float) rate));
+        const float k = meridian::dsp::dspmath::blockDecay ((float) m, 0.01f, (float) rate);
 
         float engagedTarget = engaged, hzTarget = 1.0f;
         if (a > 0.0f)

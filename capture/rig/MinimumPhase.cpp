@@ -1,6 +1,7 @@
 #include "capture/rig/MinimumPhase.h"
 
 #include "dsp/fft/ComplexFft.h"
+#include "dsp/math/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +97,7 @@ std::vector<float> designMinimumPhase (const std::vector<double>& curve, const s
     for (int i = 0; i < tapCount; ++i)
     {
         const float h = spectrum[(size_t) i].real() / (float) fftSize;
-        const double w = i < fadeStart ? 1.0 : (1.0 + std::cos (M_PI * (i - fadeStart) / 256.0)) / 2.0;
+        const double w = i < fadeStart ? 1.0 : (1.0 + std::cos (meridian::dsp::dspmath::pi * (i - fadeStart) / 256.0)) / 2.0;
         taps[(size_t) i] = (float) (h * w);
     }
     return taps;

@@ -1,6 +1,8 @@
 #include "capture/rig/RigPlayer.h"
 
 #include "capture/rig/ToneCurve.h"
+#include "dsp/math/OnePole.h"
+#include "dsp/math/Prewarp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,7 +366,7 @@ void RigPlayer::rebuildDelayTable()
                 const double f = match->second.allpassHz[k];
                 if (f > 0.0 && sampleRate > 0.0 && f < 0.49 * sampleRate)
                 {
-                    const double t = std::tan (M_PI * f / sampleRate);
+                    const double t = meridian::dsp::dspmath::prewarp (f, sampleRate);
                     table->allpass[2 * i + (size_t) k] = (float) ((t - 1.0) / (t + 1.0));
                 }
             }
@@ -391,7 +393,7 @@ void RigPlayer::rebuildDelayTable()
 
 float RigPlayer::stepGain (float& now, float target, int len) const noexcept
 {
-    const float k = std::exp (-(float) len / (0.01f * (float) sampleRate));
+    const float k = meridian::dsp::dspmath::blockDecay ((float) len, 0.01f, (float) sampleRate);
     const float d = k * (now - target);
     const float next = (std::abs (d) < 1e-30f || target + d == now) ? target : target + d;
     now = next;

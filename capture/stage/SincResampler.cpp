@@ -1,5 +1,8 @@
 #include "capture/stage/SincResampler.h"
 
+#include "dsp/math/DspMath.h"
+#include "dsp/math/KaiserWindow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,24 +12,9 @@ namespace quillmark::nam
 namespace
 {
 constexpr double kaiserBeta = 8.6;
+constexpr double besselTolerance = 1e-18;
 constexpr double halfWidth = 32.0;
 constexpr int maxCapacity = 2147483575;
-
-/** Zeroth-order modified Bessel function of the first kind, by its power series. */
-double besselI0 (double z)
-{
-    const double quarterSquare = (z * 0.5) * (z * 0.5);
-    double sum = 1.0;
-    double term = 1.0;
-    for (int k = 1; k <= 63; ++k)
-    {
-        term *= quarterSquare / ((double) k * (double) k);
-        sum += term;
-        if (term < 1e-18 * sum)
-            break;
-    }
-    return sum;
-}
 
 bool isUsableRate (double rate)
 {
@@ -59,7 +47,7 @@ void SincResampler::setUp (int requestedCapacity, double inputRate, double outpu
     else
     {
         const double cutoff = 0.99 * std::min (outputRate / inputRate, 1.0);
-        const double windowNorm = besselI0 (kaiserBeta);
+        const double windowNorm = meridian::dsp::dspmath::besselI0 (kaiserBeta, besselTolerance);
         table.assign ((size_t) (numPhases + 1) * numTaps, 0.0f);
         double row[numTaps];
         for (int i = 0; i <= numPhases; ++i)
@@ -69,9 +57,9 @@ void SincResampler::setUp (int requestedCapacity, double inputRate, double outpu
             for (int j = 0; j < numTaps; ++j)
             {
                 const double x = (double) (j - centreTap) - phase;
-                const double sincPart = std::abs (x) < 1e-12 ? cutoff : std::sin (M_PI * cutoff * x) / (M_PI * x);
+                const double sincPart = std::abs (x) < 1e-12 ? cutoff : std::sin (meridian::dsp::dspmath::pi * cutoff * x) / (meridian::dsp::dspmath::pi * x);
                 const double r = x / halfWidth;
-                const double window = std::abs (r) >= 1.0 ? 0.0 : besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / windowNorm;
+                const double window = meridian::dsp::dspmath::kaiserWindow (r, kaiserBeta, windowNorm, besselTolerance);
                 row[j] = sincPart * window;
                 sum += row[j];
             }

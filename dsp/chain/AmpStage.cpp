@@ -3,6 +3,7 @@
 #include "capture/block/CapturedBlock.h"
 #include "capture/rig/RigPlayer.h"
 #include "dsp/effects/filters/Equaliser.h"
+#include "dsp/math/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ void AmpStage::prepare (const StageSpec& spec, bool on)
     monitorOut.fill (0.0f);
     monitorIndex = 0;
     samplesPerBin = std::max (1, static_cast<int> (3.0 * fs / overviewBins));
-    overviewDecay = static_cast<float> (std::exp (-1.0 / (std::max (fs / samplesPerBin, 1.0) * 1.75)));
+    overviewDecay = static_cast<float> (dspmath::onePoleDecay (1.75, std::max (fs / samplesPerBin, 1.0)));
     overviewInMin.fill (0.0f);
     overviewInMax.fill (0.0f);
     overviewOutMin.fill (0.0f);

@@ -2,6 +2,7 @@
 
 #include "cabinets/CabIrSlot.h"
 #include "dsp/effects/plumbing/ParameterSources.h"
+#include "dsp/math/OnePole.h"
 #include "dsp/tuner/TunerFeed.h"
 #include "processor/edition/Product.h"
 
@@ -94,9 +95,9 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     outputGain = gainOrZero (raw (pointers.outTrim, 0.0f));
     tunerMuteGain = stageOn (stageTuner) && raw (pointers.tunerMute, 0.0f) > 0.5f ? 0.0f : 1.0f;
     bypassFade.prepare ({ usable ? fs : 0.0, maxBlock, chainChannels }, ! bypassed);
-    litPole = static_cast<float> (std::exp (-2.0 * juce::MathConstants<double>::pi * 3000.0 / fs));
-    litFast = static_cast<float> (1.0 - std::exp (-1.0 / (0.005 * fs)));
-    litSlow = static_cast<float> (1.0 - std::exp (-1.0 / (0.15 * fs)));
+    litPole = static_cast<float> (dspmath::cornerDecay (3000.0, fs));
+    litFast = static_cast<float> (dspmath::onePoleCoefficient (0.005, fs));
+    litSlow = static_cast<float> (dspmath::onePoleCoefficient (0.15, fs));
     litY = litPrevious = litFastPower = litSlowPower = 0.0f;
     reverbInput.prepare (spec);
     reverbOutput.prepare (spec);

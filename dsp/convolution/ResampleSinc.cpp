@@ -1,10 +1,12 @@
 #include "dsp/convolution/ResampleSinc.h"
 
+#include "dsp/math/DspMath.h"
+#include "dsp/math/KaiserWindow.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace meridian::dsp
 {
@@ -17,22 +19,6 @@ namespace
     constexpr std::int64_t maxCachedValues = 1048576;
     constexpr int missesBeforeGivingUp = 4095;
     constexpr std::uint64_t emptyKey = ~std::uint64_t { 0 };
-
-    // Modified Bessel function of the first kind, order 0, by its power series.
-    double besselI0 (double x) noexcept
-    {
-        const double quarterSquare = x * x / 4.0;
-        double sum = 1.0;
-        double term = 1.0;
-        for (int k = 1; k <= 63; ++k)
-        {
-            term *= quarterSquare / (static_cast<double> (k) * static_cast<double> (k));
-            sum += term;
-            if (term < 1e-17 * sum)
-                break;
-        }
-        return sum;
-    }
 
     std::uint64_t splitMix64 (std::uint64_t state) noexcept
     {
@@ -47,7 +33,7 @@ namespace
     {
     public:
         KernelMaker (int halfWidthIn, double betaIn, double cutoffCycles)
-            : halfWidth (halfWidthIn), beta (betaIn), fc (cutoffCycles), i0Beta (besselI0 (betaIn))
+            : halfWidth (halfWidthIn), beta (betaIn), fc (cutoffCycles), i0Beta (dspmath::besselI0 (betaIn))
         {
         }
 
@@ -60,9 +46,9 @@ namespace
             {
                 const double x = fraction + static_cast<double> (halfWidth - 1 - t);
                 const double sinc = std::abs (x) < 1e-12 ? 2.0 * fc
-                                                         : std::sin (2.0 * std::numbers::pi * fc * x) / (std::numbers::pi * x);
+                                                         : std::sin (2.0 * dspmath::pi * fc * x) / (dspmath::pi * x);
                 const double r = x / w;
-                const double window = std::abs (r) < 1.0 ? besselI0 (beta * std::sqrt (1.0 - r * r)) / i0Beta : 0.0;
+                const double window = dspmath::kaiserWindow (r, beta, i0Beta);
                 weights[t] = sinc * window;
                 sum += weights[t];
             }

@@ -1,7 +1,8 @@
 #include "dsp/fft/ComplexFft.h"
 
+#include "dsp/math/DspMath.h"
+
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 namespace meridian::dsp
@@ -24,7 +25,7 @@ void complexFft (std::complex<float>* data, int n, bool inverse) noexcept
 
     for (int len = 2; len <= n; len <<= 1)
     {
-        const double angle = (inverse ? 2.0 : -2.0) * std::numbers::pi / static_cast<double> (len);
+        const double angle = (inverse ? 2.0 : -2.0) * dspmath::pi / static_cast<double> (len);
         const std::complex<double> step (std::cos (angle), std::sin (angle));
         const int halfLen = len / 2;
 

@@ -14,6 +14,7 @@ namespace meridian::dsp::dspmath
 [[nodiscard]] double tanh (double x) noexcept;
 
 inline constexpr double pi = 3.141592653589793;
+inline constexpr double twoPi = 2.0 * pi;
 inline constexpr double ln2 = 0.6931471805599453;
 inline constexpr double log2e = 1.4426950408889634;
 

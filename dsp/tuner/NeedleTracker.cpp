@@ -1,10 +1,10 @@
 #include "dsp/tuner/NeedleTracker.h"
 
+#include "dsp/math/Prewarp.h"
 #include "dsp/tuner/TunerFeed.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace meridian
 {
@@ -28,7 +28,7 @@ struct Vertex
 /** Power of a windowed frame at frequency hz (Goertzel), rate fd. */
 double powerAt (const std::vector<float>& frame, const std::vector<float>& window, double fd, double hz) noexcept
 {
-    const double coefficient = 2.0 * std::cos (2.0 * std::numbers::pi * hz / fd);
+    const double coefficient = 2.0 * std::cos (dsp::dspmath::radiansPerSample (hz, fd));
     double s1 = 0.0, s2 = 0.0;
     for (std::size_t i = 0; i < frame.size(); ++i)
     {
@@ -55,7 +55,7 @@ void NeedleTracker::prepare (double sampleRate)
     decimation = std::max (1, static_cast<int> (std::lround (workRate / 12000.0)));
 
     // Audio-EQ-cookbook low-pass sections at 1500 Hz.
-    const double w = 2.0 * std::numbers::pi * lowpassHz / workRate;
+    const double w = dsp::dspmath::radiansPerSample (lowpassHz, workRate);
     const double q[2] { sectionQ1, sectionQ2 };
     for (int s = 0; s < 2; ++s)
     {
@@ -240,7 +240,7 @@ double NeedleTracker::correctOctave (double pitchHz, double fd) noexcept
         window.resize (decimated.size());  // within the capacity reserved by prepare
         const auto n = static_cast<double> (window.size());
         for (std::size_t i = 0; i < window.size(); ++i)
-            window[i] = static_cast<float> (0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * static_cast<double> (i) / n));
+            window[i] = static_cast<float> (0.5 - 0.5 * std::cos (2.0 * dsp::dspmath::pi * static_cast<double> (i) / n));
     }
     const double atPitch = powerAt (decimated, window, fd, pitchHz);
     double strongestPartial = 0.0;

@@ -1,16 +1,17 @@
 #include "dsp/tuner/StrobeTracker.h"
 
+#include "dsp/math/DspMath.h"
+#include "dsp/math/OnePole.h"
 #include "dsp/tuner/TunerFeed.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace meridian
 {
 namespace
 {
-constexpr double twoPi = 2.0 * std::numbers::pi;
+constexpr double twoPi = dsp::dspmath::twoPi;
 constexpr double hysteresisCents = 65.0;
 constexpr double dropRatio = 0.004;       // 24 dB below the held peak
 constexpr double audibleRatio = 0.063;    // within 24 dB of the loudest harmonic
@@ -101,7 +102,7 @@ void StrobeTracker::retarget (int note, float referenceHz) noexcept
     targetHz = std::pow (2.0, (note - 69) / 12.0) * referenceHz;
 
     const double bandwidthHz = 0.125 * targetHz < 2.0 ? 2.0 : std::min (12.0, 0.125 * targetHz);
-    smoothing = 1.0 - std::exp (-twoPi * bandwidthHz / sampleRate);
+    smoothing = dsp::dspmath::cornerCoefficient (bandwidthHz, sampleRate);
     settleSamples = static_cast<std::int32_t> (std::ceil (12.0 / (twoPi * bandwidthHz) * sampleRate));
 
     for (std::size_t i = 0; i < harmonics.size(); ++i)

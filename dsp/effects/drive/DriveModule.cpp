@@ -1,5 +1,8 @@
 #include "dsp/effects/drive/DriveModule.h"
 
+#include "dsp/math/DspMath.h"
+#include "dsp/math/Prewarp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +28,7 @@ constexpr double currentSlope = 5.564240481174319e-08; // Is / (n Vt)
 
 double coefficient (double hz, double rate) noexcept
 {
-    const double g = std::tan (M_PI * std::min (hz, 0.45 * rate) / rate);
+    const double g = dspmath::prewarp (std::min (hz, 0.45 * rate), rate);
     return g / (1.0 + g);
 }
 } // namespace
@@ -95,7 +98,7 @@ void driveModule::design() noexcept
 
     const double fo = sampleRate * factor;
     inputSection.g = coefficient (720.0, sampleRate);
-    feedbackSection.g = coefficient (1.0 / (2.0 * M_PI * feedbackResistance * feedbackC), sampleRate);
+    feedbackSection.g = coefficient (1.0 / (2.0 * dspmath::pi * feedbackResistance * feedbackC), sampleRate);
     voicingSection.g = coefficient (voicingLowpassHz, fo);
     shelfSection.g = coefficient (1500.0, fo);
     toneSection.g = coefficient (toneHz, fo);

@@ -1,5 +1,8 @@
 #include "dsp/effects/dynamics/Compressor.h"
 
+#include "dsp/math/OnePole.h"
+#include "dsp/math/Prewarp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +13,7 @@ namespace
 constexpr double attackTable[5][3] { { 30, 15, 5 }, { 30, 15, 5 }, { 20, 10, 5 }, { 3, 1, 0.3 }, { 12, 6, 3 } };
 constexpr double releaseTable[5][2] { { 80, 400 }, { 80, 400 }, { 400, 2000 }, { 50, 500 }, { 250, 900 } };
 
-double onePole (double seconds, double fs) noexcept { return 1.0 - std::exp (-1.0 / (seconds * fs)); }
+double onePole (double seconds, double fs) noexcept { return dspmath::onePoleCoefficient (seconds, fs); }
 
 double softKnee (double over) noexcept
 {
@@ -40,7 +43,7 @@ bool compressor::prepare (const StageSpec& spec)
     amountStep = 1.0 / (0.02 * fs);
 
     const double f = std::min (30.0, 0.45 * fs);
-    const double w = 2.0 * M_PI * f / fs;
+    const double w = dspmath::radiansPerSample (f, fs);
     const double alpha = std::sin (w) / std::sqrt (2.0);
     const double a0 = 1.0 + alpha;
     hpB0 = (1.0 + std::cos (w)) / 2.0 / a0;
@@ -54,8 +57,8 @@ bool compressor::prepare (const StageSpec& spec)
     powerCoef = onePole (0.01, fs);
     harmonicCoef = onePole (0.1, fs);
     slowRiseCoef = onePole (0.8, fs);
-    peakDecay = std::exp (-1.0 / (0.15 * fs));
-    rmsCoef = std::exp (-1.0 / (0.01 * fs));
+    peakDecay = dspmath::onePoleDecay (0.15, fs);
+    rmsCoef = dspmath::onePoleDecay (0.01, fs);
     presence = std::pow (10.0, -50.0 / 20.0);
     crossfadeStep = 1.0 / (0.015 * fs);
 
@@ -65,8 +68,8 @@ bool compressor::prepare (const StageSpec& spec)
         const int k = i - 15;
         if (k == 0 || (i % 2) != 0)
             continue;
-        const double window = 0.42 - 0.5 * std::cos (2.0 * M_PI * i / 30.0) + 0.08 * std::cos (4.0 * M_PI * i / 30.0);
-        const double x = k * M_PI / 2.0;
+        const double window = 0.42 - 0.5 * std::cos (2.0 * dspmath::pi * i / 30.0) + 0.08 * std::cos (4.0 * dspmath::pi * i / 30.0);
+        const double x = k * dspmath::pi / 2.0;
         halfBand[static_cast<size_t> (i)] = window * std::sin (x) / x * 0.5;
         evenSum += halfBand[static_cast<size_t> (i)];
     }
@@ -161,7 +164,7 @@ void compressor::controlUpdate (int attackIndex, int releaseIndex, int character
         stageSlow = useSlowRelease ? onePole (release * 0.001, fs) : 0.0;
         harmonics = c == fet ? 0.16 : c == squash ? 0.08 : 0.0;
         darkening = c == squash;
-        darkCoef = 1.0 - std::exp (-2.0 * M_PI * 3000.0 / fs);
+        darkCoef = dspmath::cornerCoefficient (3000.0, fs);
         feedback = c == opto || c == squash;
     }
     makeupAttack = onePole (attack * 0.001, fs);
@@ -169,8 +172,8 @@ void compressor::controlUpdate (int attackIndex, int releaseIndex, int character
     if (! startSkipped)
         startDelay = (3.0 * attack + 30.0) * 0.001 * fs;
     rmsDetector = c == smooth || c == opto;
-    coreAttack = std::exp (-1.0 / (attack * 0.001 * fs));
-    coreRelease = std::exp (-1.0 / (release * 0.001 * fs));
+    coreAttack = dspmath::onePoleDecay (attack * 0.001, fs);
+    coreRelease = dspmath::onePoleDecay (release * 0.001, fs);
 }
 
 double compressor::halfBandShape (double y, double a) noexcept

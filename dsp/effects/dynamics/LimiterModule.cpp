@@ -1,5 +1,7 @@
 #include "dsp/effects/dynamics/LimiterModule.h"
 
+#include "dsp/math/OnePole.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -31,7 +33,7 @@ bool limiterModule::prepare (const StageSpec& spec, const LimiterSettings& setti
     lookAhead = std::clamp (static_cast<int> (std::lround (fs / 1000.0)), 2, static_cast<int> (std::ceil (0.02 * fs)));
     window = 4 * lookAhead + 1;
     delay = 4 * lookAhead;
-    glideCoef = std::exp (-1.0 / (4.0 * fs * 0.002));
+    glideCoef = dspmath::onePoleDecay (0.002, 4.0 * fs);
     maxPiece = std::min (maxBlock, 1048576);
     up.assign (static_cast<size_t> (channels) * static_cast<size_t> (4 * maxPiece), 0.0f);
     delayLines.assign (static_cast<size_t> (channels * delay), 0.0f);

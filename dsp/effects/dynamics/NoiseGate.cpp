@@ -1,5 +1,7 @@
 #include "dsp/effects/dynamics/NoiseGate.h"
 
+#include "dsp/math/OnePole.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +13,7 @@ float timeCoefficient (float ms, double rate) noexcept
 {
     if (! std::isfinite (ms) || ms <= 0.0f || ! std::isfinite (rate) || rate <= 0.0)
         return 0.0f;
-    auto c = static_cast<float> (std::exp (-1.0 / (ms / 1000.0 * rate)));
+    auto c = static_cast<float> (dspmath::onePoleDecay (ms / 1000.0, rate));
     if (c < 1e-15f)
         c = 0.0f;
     if (c >= 1.0f)
@@ -57,7 +59,7 @@ void noiseGate::setParameters (const GateSettings& s) noexcept
     attackCoef = timeCoefficient (s.attackMs, fs);
     releaseCoef = timeCoefficient (s.releaseMs, fs);
     holdSamples = static_cast<int> (std::lround (s.holdMs / 1000.0 * fs));
-    sidechainPole = static_cast<float> (std::exp (-2.0 * M_PI * std::max (s.sidechainHz, 0.0f) / fs));
+    sidechainPole = static_cast<float> (dspmath::cornerDecay<double> (std::max (s.sidechainHz, 0.0f), fs));
     floorGain = std::pow (10.0f, s.floorDb / 20.0f);
     rampUp = (1.0f - floorGain) / static_cast<float> (std::max (s.openMs / 1000.0 * fs, 1.0));
     decayFactor = static_cast<float> (std::pow (static_cast<double> (floorGain), 1.0 / std::max (s.closeMs / 1000.0 * fs, 1.0)));

@@ -1,5 +1,7 @@
 #include "dsp/effects/filters/CutFilters.h"
 
+#include "dsp/math/Prewarp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,7 +31,7 @@ void cutFilters::reset() noexcept
 void cutFilters::design (CutFilter& f) const noexcept
 {
     const double corner = f.frequency < 1.0 ? 1.0 : std::min (f.frequency, 0.45 * sampleRate);
-    const double w = 2.0 * M_PI * corner / sampleRate;
+    const double w = dspmath::radiansPerSample (corner, sampleRate);
     const double alpha = std::sin (w) / std::sqrt (2.0);
     const double a0 = 1.0 + alpha;
     const double cw = std::cos (w);

@@ -1,6 +1,8 @@
 #include "dsp/effects/filters/EnvelopeFilter.h"
 
 #include "dsp/math/DspMath.h"
+#include "dsp/math/OnePole.h"
+#include "dsp/math/Prewarp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +13,7 @@ namespace
 {
 float followerCoefficient (float ms, double rate) noexcept
 {
-    auto c = static_cast<float> (std::exp (-1.0 / (ms * 0.001 * rate)));
+    auto c = static_cast<float> (dspmath::onePoleDecay (ms * 0.001, rate));
     if (c < 1e-15f)
         c = 0.0f;
     if (c >= 1.0f)
@@ -104,7 +106,7 @@ void envelopeFilter::updateResonance() noexcept
 void envelopeFilter::setMainFrequency (double log2Hz) noexcept
 {
     frequencyHz = std::min (maxFrequency, dspmath::exp2 (log2Hz));
-    const double g = dspmath::tan (dspmath::pi * frequencyHz / sampleRate);
+    const double g = dspmath::portablePrewarp (frequencyHz, sampleRate);
     a1 = 1.0 / (1.0 + g * (g + k));
     a2 = g * a1;
     a3 = g * a2;

@@ -1,5 +1,7 @@
 #include "dsp/effects/filters/Equaliser.h"
 
+#include "dsp/math/Prewarp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,7 +26,7 @@ struct Warp
 Warp warp (double hz, double fs) noexcept
 {
     const double f = std::clamp (hz, 10.0, 0.49 * fs);
-    const double w = 2.0 * M_PI * f / fs;
+    const double w = dspmath::radiansPerSample (f, fs);
     const double s = std::sin (w / 2.0);
     return { w, 1.0 - s * s, s * s };
 }
@@ -68,14 +70,14 @@ Coefficients firstOrder (bool highPass, double hz, double fs) noexcept
     Coefficients c;
     if (highPass)
     {
-        const double K = std::tan (M_PI * f / fs);
+        const double K = dspmath::prewarp (f, fs);
         c.b0 = 1.0 / (1.0 + K);
         c.b1 = -c.b0;
         c.a1 = (K - 1.0) / (K + 1.0);
     }
     else
     {
-        const double w = 2.0 * M_PI * f / fs;
+        const double w = dspmath::radiansPerSample (f, fs);
         const double C = 1.0 / std::sqrt ((fs / (2.0 * f)) * (fs / (2.0 * f)) + 1.0);
         const double h = C * C / 2.0;
         const double cw = std::cos (w);
@@ -132,7 +134,7 @@ Coefficients highShelfOfGain (double hz, double g, double fs) noexcept
     const double u = w * w;
     const double k1 = w / std::sqrt (1.543 * u + 0.16);
     const double k2 = w / std::sqrt (3.806 * u + 0.947);
-    const double sp = std::sin (k1 * M_PI / 2.0), sq = std::sin (k2 * M_PI / 2.0);
+    const double sp = std::sin (k1 * dspmath::pi / 2.0), sq = std::sin (k2 * dspmath::pi / 2.0);
     const double p = sp * sp, q = sq * sq;
     const double u2 = u * u;
     const double k14 = k1 * k1 * k1 * k1, k24 = k2 * k2 * k2 * k2;

@@ -1,6 +1,7 @@
 #include "dsp/effects/filters/SvfSection.h"
 
 #include "dsp/math/DspMath.h"
+#include "dsp/math/Prewarp.h"
 
 #include <cmath>
 
@@ -8,7 +9,7 @@ namespace meridian::dsp
 {
 void SvfSection::design (double cornerHz, double k) noexcept
 {
-    const double g = dspmath::tan (dspmath::pi * std::min (cornerHz, 0.49 * sampleRate) / sampleRate);
+    const double g = dspmath::portablePrewarp (std::min (cornerHz, 0.49 * sampleRate), sampleRate);
     a1 = 1.0 / (1.0 + g * (g + k));
     a2 = g * a1;
     a3 = g * a2;

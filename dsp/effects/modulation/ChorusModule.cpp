@@ -1,6 +1,8 @@
 #include "dsp/effects/modulation/ChorusModule.h"
 
 #include "dsp/math/DspMath.h"
+#include "dsp/math/OnePole.h"
+#include "dsp/math/Prewarp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,10 +69,10 @@ void chorusModule::prepare (const StageSpec& spec)
     std::fill (std::begin (hpS1), std::end (hpS1), 0.0f);
     std::fill (std::begin (hpS2), std::end (hpS2), 0.0f);
 
-    depthSmooth = { 0.0, 0.0, applied.depthMs * rate / 1000.0, std::exp (-1.0 / (0.075 * rate)), 1e-9 };
-    baseSmooth = { 0.0, 0.0, applied.baseDelayMs * rate / 1000.0, std::exp (-1.0 / (0.08 * rate)), 1e-9 };
-    rateSmooth = { 0.0, applied.rateHz, std::exp (-1.0 / (0.05 * rate)), 1e-12 };
-    crossoverSmooth = { 0.0, applied.crossoverHz, std::exp (-1.0 / (0.03 * rate)), 0.001 };
+    depthSmooth = { 0.0, 0.0, applied.depthMs * rate / 1000.0, dspmath::onePoleDecay (0.075, rate), 1e-9 };
+    baseSmooth = { 0.0, 0.0, applied.baseDelayMs * rate / 1000.0, dspmath::onePoleDecay (0.08, rate), 1e-9 };
+    rateSmooth = { 0.0, applied.rateHz, dspmath::onePoleDecay (0.05, rate), 1e-12 };
+    crossoverSmooth = { 0.0, applied.crossoverHz, dspmath::onePoleDecay (0.03, rate), 0.001 };
     oneMsA = oneMsB = rate / 1000.0;
     mixRamp.rampLength = std::max (1, static_cast<int> (std::lround (0.02 * rate)));
     if (mixRamp.target != applied.mix)
@@ -138,7 +140,7 @@ void chorusModule::reset() noexcept
 void chorusModule::designCrossover (double hz) noexcept
 {
     const double f = std::min (0.49 * filterRate, std::max (1.0, hz));
-    const double g = dspmath::tan (dspmath::pi * f / filterRate);
+    const double g = dspmath::portablePrewarp (f, filterRate);
     constexpr double k = 1.414213562373095;
     hpA1 = 1.0 / (1.0 + g * (g + k));
     hpA2 = g * hpA1;

@@ -1,5 +1,9 @@
 #include "dsp/effects/modulation/PhaserModule.h"
 
+#include "dsp/math/DspMath.h"
+#include "dsp/math/OnePole.h"
+#include "dsp/math/Prewarp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -8,7 +12,7 @@ namespace meridian::dsp
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = dspmath::twoPi;
 
 double smooth (double value, double target, double coefficient) noexcept
 {
@@ -32,8 +36,8 @@ phaserModule::Targets phaserModule::targetsOf (const Settings& s) noexcept
 void phaserModule::prepare (const StageSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 48000.0;
-    coefFast = std::exp (-1.0 / (0.02 * sampleRate));
-    coefRate = std::exp (-1.0 / (0.05 * sampleRate));
+    coefFast = dspmath::onePoleDecay (0.02, sampleRate);
+    coefRate = dspmath::onePoleDecay (0.05, sampleRate);
     reset();
 }
 
@@ -94,7 +98,7 @@ void phaserModule::process (float* const* channelData, int numChannels, int numS
             p -= std::floor (p);
             const double lfo = std::clamp (std::sin (twoPi * p), -1.0, 1.0);
             const double fc = std::min (707.1067811865476 * std::exp2 (lfo * d * 1.8219280948873624), 0.45 * sampleRate);
-            const double g = std::tan (M_PI * fc / sampleRate);
+            const double g = dspmath::prewarp (fc, sampleRate);
             const double G = g / (1.0 + g);
             const double P = 2.0 * G - 1.0;
             const double Q = 2.0 * (1.0 - G);

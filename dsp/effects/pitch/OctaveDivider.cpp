@@ -1,6 +1,7 @@
 #include "dsp/effects/pitch/OctaveDivider.h"
 
 #include "dsp/math/DspMath.h"
+#include "dsp/math/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace
 {
 float followerCoefficient (float ms, double rate) noexcept
 {
-    auto c = static_cast<float> (std::exp (-1.0 / (ms * 0.001 * rate)));
+    auto c = static_cast<float> (dspmath::onePoleDecay (ms * 0.001, rate));
     if (c < 1e-15f)
         c = 0.0f;
     if (c >= 1.0f)
@@ -80,12 +81,12 @@ bool octaveDivider::prepare (const StageSpec& spec) noexcept
     updateFloor();
 
     const auto fs = static_cast<float> (rate);
-    bandCoef = 1.0f - std::exp (-2.0f * static_cast<float> (M_PI) * 50.0f / fs);
-    peakDecay = std::exp (-1.0f / (0.04f * fs));
-    riseCoef = 1.0f - std::exp (-1.0f / (0.01f * fs));
-    fallCoef = 1.0f - std::exp (-1.0f / (0.005f * fs));
-    dcCoef = 1.0f - std::exp (-2.0f * static_cast<float> (M_PI) * 5.0f / fs);
-    triggerDecay = std::exp (-1.0f / (0.05f * fs));
+    bandCoef = dspmath::cornerCoefficient (50.0f, fs);
+    peakDecay = dspmath::onePoleDecay (0.04f, fs);
+    riseCoef = dspmath::onePoleCoefficient (0.01f, fs);
+    fallCoef = dspmath::onePoleCoefficient (0.005f, fs);
+    dcCoef = dspmath::cornerCoefficient (5.0f, fs);
+    triggerDecay = dspmath::onePoleDecay (0.05f, fs);
 
     minPeriod = std::max (1, static_cast<int> (std::floor (rate / 480.0)));
     maxPeriod = static_cast<int> (std::ceil (rate / 22.0));

@@ -1,6 +1,7 @@
 #include "dsp/effects/plumbing/PolyphaseOversampler.h"
 
 #include "dsp/math/DspMath.h"
+#include "dsp/math/KaiserWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,20 +14,6 @@ namespace meridian::dsp
 {
 namespace
 {
-double besselI0 (double beta) noexcept
-{
-    const double quarter = beta * beta / 4.0;
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k <= 63; ++k)
-    {
-        term = term * quarter / (static_cast<double> (k) * k);
-        sum += term;
-        if (term < 1e-17 * sum)
-            break;
-    }
-    return sum;
-}
-
 int roundUp4 (int x) noexcept { return (x + 3) / 4 * 4; }
 
 // Four-lane single-precision dot product (n is a multiple of 4 for the strides used).
@@ -83,7 +70,7 @@ bool polyphaseOversampler::design (int factor, int channelCount, int perPhase)
 
     const int n = factor * perPhase;
     const double fc = 0.5 / factor * 0.9;
-    const double i0Beta = besselI0 (9.0);
+    const double i0Beta = dspmath::besselI0ScaleFirst (9.0);
     taps.assign (static_cast<size_t> (storage), 0.0f);
     double sum = 0.0;
     for (int j = 0; j < n; ++j)
@@ -91,7 +78,7 @@ bool polyphaseOversampler::design (int factor, int channelCount, int perPhase)
         const double d = j - (n - 1) / 2.0;
         const double s = std::abs (d) < 1e-9 ? 2.0 * fc : dspmath::sin (2.0 * dspmath::pi * fc * d) / (dspmath::pi * d);
         const double r = (2.0 * j - n + 1) / static_cast<double> (n - 1);
-        const double w = besselI0 (9.0 * std::sqrt (std::max (0.0, 1.0 - r * r))) / i0Beta;
+        const double w = dspmath::besselI0ScaleFirst (9.0 * std::sqrt (std::max (0.0, 1.0 - r * r))) / i0Beta;
         const auto tap = static_cast<float> (s * w);
         taps[static_cast<size_t> (j)] = tap;
         sum += tap;

@@ -1,6 +1,7 @@
 #include "dsp/effects/time/ReverbModule.h"
 
 #include "dsp/math/DspMath.h"
+#include "dsp/math/Prewarp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +158,7 @@ void reverbModule::designHighPass() noexcept
 {
     hpRate = sampleRate;
     const double f = std::min (std::max (static_cast<double> (hpfHz), 1.0), 0.49 * sampleRate);
-    const double g = std::tan (dspmath::pi * f / sampleRate);
+    const double g = dspmath::prewarp (f, sampleRate);
     const double k = 1.4142271248762552;
     hpA1 = 1.0 / (1.0 + g * (g + k));
     hpA2 = g * hpA1;
@@ -456,7 +457,7 @@ void reverbModule::runModulation (int numChannels, int n) noexcept
             float* io = scratch[static_cast<size_t> (c)].data();
             l[static_cast<size_t> (modWrite)] = io[i];
             const float phase = lfoPhase + (c == 1 ? 0.25f : 0.0f);
-            const auto lfo = static_cast<float> (dspmath::sin (static_cast<double> (phase * 6.2831855f)));
+            const auto lfo = static_cast<float> (dspmath::sin (static_cast<double> (phase * static_cast<float> (dspmath::twoPi))));
             double position = modWrite - (static_cast<double> (lfo) * depth + centre);
             while (position < 0.0)
                 position += length;

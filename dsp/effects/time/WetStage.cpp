@@ -1,5 +1,7 @@
 #include "dsp/effects/time/WetStage.h"
 
+#include "dsp/math/Prewarp.h"
+
 namespace meridian::dsp
 {
 void WetMeterRing::prepare (const StageSpec& spec) noexcept
@@ -48,7 +50,7 @@ void WetStage::prepare (const StageSpec& spec, bool engineReady, bool presentNow
     fadeStep = static_cast<float> (1.0 / (0.015 * sampleRate));
     fadeLevel = presentNow ? 1.0f : 0.0f;
     const double f = std::min (300.0, 0.45 * sampleRate);
-    const double w = 2.0 * dspmath::pi * f / sampleRate;
+    const double w = dspmath::radiansPerSample (f, sampleRate);
     const double alpha = std::sin (w) / std::sqrt (2.0);
     const double cw = std::cos (w);
     for (auto& hp : highPass)
