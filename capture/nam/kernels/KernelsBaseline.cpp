@@ -1,0 +1,6 @@
+#include "capture/nam/kernels/detail/BaselineLanes.h"
+#include "capture/nam/kernels/detail/VectorOps.h"
+#include "capture/nam/kernels/detail/ElementMath.h"
+#include "capture/nam/kernels/detail/PlainLayerTiles.h"
+#include "capture/nam/kernels/detail/ElementwiseKernels.h"
+#include "capture/nam/kernels/detail/BuildTable.h"
