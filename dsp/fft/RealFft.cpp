@@ -1,6 +1,7 @@
 #include "dsp/fft/RealFft.h"
 
 #include "dsp/fft/FftwPlanner.h"
+#include "dsp/math/CpuFeatures.h"
 
 #include <fftw3.h>
 
@@ -115,15 +116,7 @@ namespace detail
         acc[half] = accNyquist;
     }
 
-    bool spectrumKernelHasAvx2() noexcept
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-#else
-        return false;
-#endif
-    }
+    bool spectrumKernelHasAvx2() noexcept { return CpuFeatures::hasAvx2Fma(); }
 } // namespace detail
 
 RealFft::~RealFft()

@@ -1,25 +1,14 @@
 #include "capture/nam/kernels/Kernels.h"
 
+#include "capture/nam/kernels/detail/KernelParts.h"
+#include "dsp/math/CpuFeatures.h"
+
 #include <atomic>
 #include <cmath>
-
-// 256-bit vectors in the x86-64-v2 build are split by the compiler; they never cross a call boundary
-// (everything below is inlined into the exported kernels), so the ABI note does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#include <cstddef>
 
 namespace
 {
-constexpr int laneBytes = 16;
-
-inline float madd (float a, float b, float c) noexcept { return a * b + c; }
-
-typedef float vfloat __attribute__ ((vector_size (laneBytes)));
-inline vfloat madd (vfloat a, vfloat b, vfloat c) noexcept { return a * b + c; }
-
-#include "capture/nam/kernels/KernelsBody.h"
-
-const quillmark::nam::kernels::Table table { convAccumulateImpl, convApplyImpl, plainLayerImpl, plainLayerForImpl, convForImpl, firImpl, tanhInPlaceImpl, tanhAccumulateImpl, sigmoidInPlaceImpl, "x86-64-v2" };
-
 void referenceConvApply (const float* w, const float* bias, int rows, int cols, int taps, int dilation, const float* x,
                          std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool add) noexcept
 {
@@ -129,19 +118,12 @@ quillmark::nam::kernels::PlainLayerFunction referencePlainLayerFor (int channels
 const quillmark::nam::kernels::Table referenceTable { referenceConvAccumulate, referenceConvApply, referencePlainLayer, referencePlainLayerFor, referenceConvFor, referenceFir, referenceTanh, referenceTanhAccumulate, referenceSigmoid,
                                                       "reference" };
 
-bool cpuHasAvx2() noexcept
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-#else
-    return false;
-#endif
-}
+bool cpuHasAvx2() noexcept { return meridian::dsp::CpuFeatures::hasAvx2Fma(); }
 
 // Chosen at program start, so the audio thread never meets a first-use initialisation guard.
 std::atomic<const quillmark::nam::kernels::Table*> chosenTable {
-    cpuHasAvx2() ? &quillmark::nam::kernels::detail::avx2Table() : &table
+    cpuHasAvx2() ? &quillmark::nam::kernels::detail::table<quillmark::nam::kernels::detail::Isa::avx2>()
+                 : &quillmark::nam::kernels::detail::table<quillmark::nam::kernels::detail::Isa::baseline>()
 };
 static_assert (std::atomic<const quillmark::nam::kernels::Table*>::is_always_lock_free);
 
@@ -150,9 +132,9 @@ std::atomic<const quillmark::nam::kernels::Table*>& chosen() noexcept { return c
 
 namespace quillmark::nam::kernels
 {
-const Table& baseline() noexcept { return table; }
+const Table& baseline() noexcept { return detail::table<detail::Isa::baseline>(); }
 
-const Table* avx2() noexcept { return cpuHasAvx2() ? &detail::avx2Table() : nullptr; }
+const Table* avx2() noexcept { return cpuHasAvx2() ? &detail::table<detail::Isa::avx2>() : nullptr; }
 
 const Table& active() noexcept { return *chosen().load (std::memory_order_relaxed); }
 
@@ -162,7 +144,7 @@ void use (const Table& wanted) noexcept { chosen().store (&wanted, std::memory_o
 
 bool useAvx2 (bool shouldUseAvx2) noexcept
 {
-    const Table* wanted = shouldUseAvx2 ? avx2() : &table;
+    const Table* wanted = shouldUseAvx2 ? avx2() : &baseline();
     if (wanted == nullptr)
         return false;
     chosen().store (wanted, std::memory_order_relaxed);

@@ -109,9 +109,4 @@ struct Table
 bool useAvx2 (bool shouldUseAvx2) noexcept;
 /** Makes active() return this table (benches and tests; not while a model runs on another thread). */
 void use (const Table& table) noexcept;
-
-namespace detail
-{
-const Table& avx2Table() noexcept;
-}
 } // namespace quillmark::nam::kernels

@@ -1,0 +1,25 @@
+#pragma once
+
+// The AVX2/FMA build: 32-byte vectors, fused multiply-add. Included first by each *Avx2.cpp kernel
+// source (compiled with -mavx2 -mfma), before the kernel bodies.
+
+#include "capture/nam/kernels/detail/KernelParts.h"
+
+#include <immintrin.h>
+
+namespace
+{
+constexpr quillmark::nam::kernels::detail::Isa isa = quillmark::nam::kernels::detail::Isa::avx2;
+
+constexpr const char* buildName = "avx2-fma";
+
+constexpr int laneBytes = 32;
+
+inline float madd (float a, float b, float c) noexcept { return __builtin_fmaf (a, b, c); }
+
+typedef float vfloat __attribute__ ((vector_size (laneBytes)));
+inline vfloat madd (vfloat a, vfloat b, vfloat c) noexcept
+{
+    return (vfloat) _mm256_fmadd_ps ((__m256) a, (__m256) b, (__m256) c);
+}
+} // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+// The x86-64-v2 build: 16-byte vectors, multiply-add as a multiply then an add. Included first by
+// each baseline kernel source, before the kernel bodies.
+
+#include "capture/nam/kernels/detail/KernelParts.h"
+
+// 256-bit vectors in this build are split by the compiler; they never cross a call boundary
+// (everything is inlined into the exported kernels), so the ABI note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace
+{
+constexpr quillmark::nam::kernels::detail::Isa isa = quillmark::nam::kernels::detail::Isa::baseline;
+
+constexpr const char* buildName = "x86-64-v2";
+
+constexpr int laneBytes = 16;
+
+inline float madd (float a, float b, float c) noexcept { return a * b + c; }
+
+typedef float vfloat __attribute__ ((vector_size (laneBytes)));
+inline vfloat madd (vfloat a, vfloat b, vfloat c) noexcept { return a * b + c; }
+} // namespace
