@@ -3,7 +3,6 @@
 #include "cabinets/CabIrSlot.h"
 #include "dsp/effects/plumbing/ParameterSources.h"
 #include "dsp/tuner/TunerFeed.h"
-#include "processor/edition/Product.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,20 +52,15 @@ int roundedChoiceOf (const std::atomic<float>* p, int fallback) noexcept
 }
 } // namespace
 
-SignalChain::SignalChain (const Product& productIn, const ParameterPointers& pointersIn,
-                          juce::AudioProcessorValueTreeState& parameters, CabIrSlot& cabinetIn, TunerFeed& tunerIn)
-    : product (productIn), pointers (pointersIn), cabinet (cabinetIn), tuner (tunerIn)
+SignalChain::SignalChain (const EditionFeatures& editionIn, const ParameterPointers& pointersIn, CabIrSlot& cabinetIn,
+                          TunerFeed& tunerIn)
+    : edition (editionIn), pointers (pointersIn), cabinet (cabinetIn), tuner (tunerIn)
 {
-    const ParameterLookup lookup = [&parameters] (const char* id) -> const std::atomic<float>*
-    { return parameters.getRawParameterValue (id); };
-    eqSources = eqParameterSourcesFor (lookup);
-    delaySources = delayParameterSourcesFor (lookup);
-    reverbSources = reverbParameterSourcesFor (lookup);
 }
 
 bool SignalChain::driveActive() const noexcept
 {
-    return ! product.isBass() && product.hasDrive && pointers.driveGain != nullptr
+    return ! edition.isBass() && edition.hasDrive && pointers.driveGain != nullptr
            && isOn (pointers.stagePresence[stageDrive]);
 }
 
@@ -78,6 +72,10 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     maxBlock = std::max (1, blockIn);
     chainChannels = channels >= 2 ? 2 : 1;
     const int n = std::max (1, channels);
+
+    eqSources = eqParameterSourcesFor (pointers);
+    delaySources = delayParameterSourcesFor (pointers);
+    reverbSources = reverbParameterSourcesFor (pointers);
 
     routerReady = false;
     routerRow.assign (routerChunk, 0.0f);
@@ -101,7 +99,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     reverbOutput.prepare (fs);
 
     equaliser.prepare (fs, chainChannels);
-    equaliser.update (eqSettingsFromParameters (eqSources), product.isBass());
+    equaliser.update (eqSettingsFromParameters (eqSources), edition.isBass());
     inputCut.prepare (fs);
 
     GateSettings gateSettings;
@@ -113,7 +111,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     compressorReady = false;
     secondCompressorUsed = false;
     compressorFade.prepare (stageOn (stageCompressor) && raw (pointers.comp, 0.0f) > 0.0f, fs);
-    if (product.hasCompressor && pointers.comp != nullptr)
+    if (edition.hasCompressor && pointers.comp != nullptr)
     {
         compressorReady = compressors[0].prepare (maxBlock, fs) && compressors[1].prepare (maxBlock, fs);
         for (auto& c : compressors)
@@ -129,7 +127,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
             d.prepare (fs);
 
     octaveReady = false;
-    if (product.hasOctave && pointers.octave != nullptr)
+    if (edition.hasOctave && pointers.octave != nullptr)
     {
         octave.setSettings (octaveSettingsFor (raw (pointers.octave, 0.0f), raw (pointers.octaveToneHz, 120.0f),
                                                stageOn (stageGate), raw (pointers.gateThreshold, -50.0f)));
@@ -137,7 +135,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     }
 
     phaser.prepare (fs);
-    phaserFade.prepare (product.hasPhaser && stageOn (stagePhaser), fs);
+    phaserFade.prepare (edition.hasPhaser && stageOn (stagePhaser), fs);
     phaserPrimed = false;
 
     delayReady = delay.prepare (maxBlock, chainChannels, fs);
@@ -221,7 +219,7 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
         clock.add (slotTuner, t);
     }
 
-    equaliser.update (eqSettingsFromParameters (eqSources), product.isBass());
+    equaliser.update (eqSettingsFromParameters (eqSources), edition.isBass());
     updateDelayFromParameters (delay, delaySources, call.hostBpm);
     updateReverbFromParameters (reverb, reverbSources);
     effectTailSeconds.store (static_cast<double> (delay.tailSeconds()) + static_cast<double> (reverb.tailSeconds()), relaxed);
@@ -437,7 +435,7 @@ void SignalChain::applyGateCurve (float* const* ch, int width, int n) noexcept
 
 void SignalChain::runOctave (float* const* ch, int width, int n) noexcept
 {
-    if (! octaveReady || ! product.hasOctave || pointers.octave == nullptr)
+    if (! octaveReady || ! edition.hasOctave || pointers.octave == nullptr)
         return;
     const auto t = StageClock::now();
     const bool active = stageOn (stageOctave);
@@ -449,7 +447,7 @@ void SignalChain::runOctave (float* const* ch, int width, int n) noexcept
 
 void SignalChain::runCompressor (float* const* ch, int width, int n) noexcept
 {
-    if (! compressorReady || ! product.hasCompressor || pointers.comp == nullptr)
+    if (! compressorReady || ! edition.hasCompressor || pointers.comp == nullptr)
         return;
     const auto t = StageClock::now();
     const float amount = raw (pointers.comp, 0.0f);
@@ -519,7 +517,7 @@ void SignalChain::runDrive (float* const* ch, int width, int n) noexcept
 
 void SignalChain::runPhaser (float* const* ch, int width, int n) noexcept
 {
-    if (width <= 0 || pointers.phaserMix == nullptr || ! product.hasPhaser || product.isBass())
+    if (width <= 0 || pointers.phaserMix == nullptr || ! edition.hasPhaser || edition.isBass())
         return;
     const auto t = StageClock::now();
     const FadeSpan span = fadeSpan (phaserFade, stageOn (stagePhaser), n);
@@ -589,7 +587,7 @@ void SignalChain::runReverb (float* const* ch, int width, int n) noexcept
 void SignalChain::runBoost (float* const* ch, int numChannels, int n) noexcept
 {
     float target = 1.0f;
-    if (! product.isBass() && stageOn (stageAmp) && isOn (pointers.preampBoost) && pointers.preampBoost != nullptr)
+    if (! edition.isBass() && stageOn (stageAmp) && isOn (pointers.preampBoost) && pointers.preampBoost != nullptr)
         target = gainOrZero (raw (pointers.outBoost, 0.0f));
     if (target != boostTarget)
     {
