@@ -105,7 +105,7 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     // A finished load reports the new capture latency (the block runs this on the message thread;
     // set here, not in prepareToPlay, which may run on another thread).
     capturedBlock->onInstalled = [this] { updateLatency(); };
-    capturedBlock->select (juce::roundToInt (parameters.getRawParameterValue (ids::preampDevice)->load()));
+    capturedBlock->select (juce::roundToInt (pointers.preampDevice->load()));
     referenceDevice = 0;
     for (int i = 0; i < capturedBlock->devices.size(); ++i)
         if (capturedBlock->devices.getReference (i).displayName() == "Soldano X88-IR Crunch")

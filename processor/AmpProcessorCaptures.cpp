@@ -2,7 +2,6 @@
 
 #include "capture/block/CapturedBlock.h"
 #include "processor/captures/CaptureSettings.h"
-#include "resources/ParameterIds.h"
 
 // The captured block's part of the settings application: device, selectors, EQ mode, gain and
 // boost, knobs, then the capture jobs. Message thread; prepareToPlay on another thread posts it.
@@ -43,7 +42,7 @@ void AmpProcessor::applyCaptureSettings()
     auto& player = block.player;
 
     // Device.
-    const int device = juce::roundToInt (parameters.getRawParameterValue (ids::preampDevice)->load());
+    const int device = juce::roundToInt (pointers.preampDevice->load());
     if (block.selectedIndex != device)
         block.select (device);
 
@@ -91,7 +90,7 @@ void AmpProcessor::applyCaptureSettings()
         const auto count = std::min<std::size_t> (records.size(), 6);
         for (std::size_t k = 0; k < count; ++k)
         {
-            const float m = parameters.getRawParameterValue (ids::preampKnobs[k])->load();
+            const float m = pointers.preampKnobs[k]->load();
             if (juce::approximatelyEqual (m, block.appliedMeasures[k]))
                 continue;
             block.appliedMeasures[k] = m;

@@ -53,7 +53,7 @@ void AmpProcessor::applyCabinetSettings()
             installSilentCabIr (cabinetSlot);
         else if (const auto* bytes = cabUserBytes.load())
             (void) installCabIrBytes (cabinetSlot, bytes->getData(), bytes->getSize());
-        else if (const auto factory = factoryIrFor (product, juce::roundToInt (parameters.getRawParameterValue (ids::cabIr)->load()));
+        else if (const auto factory = factoryIrFor (product, juce::roundToInt (pointers.cabIr->load()));
                  factory.data != nullptr && factory.size > 0)
             (void) installCabIrBytes (cabinetSlot, factory.data, static_cast<std::size_t> (factory.size));
         return;

@@ -26,8 +26,11 @@ void ParameterPointers::resolve (const Lookup& raw, const EditionFeatures& editi
     preampSmooth = raw (ids::preampSmooth);
 
     limiterCeiling = raw (ids::limiterCeiling); outBoost = raw (ids::outBoost); preampBoost = raw (ids::preampBoost);
+    preampDevice = raw (ids::preampDevice); cabIr = raw (ids::cabIr);
     for (std::size_t k = 0; k < preampSel.size(); ++k)
         preampSel[k] = raw (ids::preampSelectors[k]);
+    for (std::size_t k = 0; k < preampKnobs.size(); ++k)
+        preampKnobs[k] = raw (ids::preampKnobs[k]);
 
     for (std::size_t s = 0; s < stageTable.size(); ++s)
     {

@@ -30,7 +30,9 @@ struct ParameterPointers
     Raw preampSmooth = nullptr;
 
     Raw limiterCeiling = nullptr, outBoost = nullptr, preampBoost = nullptr;
+    Raw preampDevice = nullptr, cabIr = nullptr;
     std::array<Raw, 2> preampSel {};
+    std::array<Raw, 6> preampKnobs {};
 
     std::array<Raw, stageCount> stageSwitches {};
     std::array<Raw, stageCount> stagePresence {};

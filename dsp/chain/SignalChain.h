@@ -121,7 +121,8 @@ private:
     const ParameterPointers& pointers;
     CabIrSlot& cabinet;
     TunerFeed& tuner;
-    EqParameterSources eqSources; // copied from the pointers in prepare
+    // The modules' views of the pointer table, taken in prepare.
+    EqParameterSources eqSources;
     DelayParameterSources delaySources;
     ReverbParameterSources reverbSources;
     StageClock clock;

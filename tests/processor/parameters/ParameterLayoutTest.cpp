@@ -26,7 +26,8 @@ constexpr auto I = Kind::integer;
 constexpr auto C = Kind::choice;
 
 // The whole layout of this edition as a processor outside the stand-alone app builds it
-// (stereo input: stereo mode 1), in host order.
+// (stereo input: stereo mode 1), in host order. The ids are spelled out rather than taken from
+// the id table: they are the texts saved states hold.
 const Row expected[] {
     { "tuner_on", B, "Tuner", 0, 1, 1, 1, 1 },
     { "tuner_mute", B, "Tuner Mute", 0, 1, 1, 1, 0 },
