@@ -13,6 +13,7 @@
 #include "capture/rig/RigPlayer.h"
 #include "capture/stage/NamStage.h"
 #include "processor/AmpProcessor.h"
+#include "resources/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -153,11 +154,11 @@ double runDefaultPatch (const juce::AudioBuffer<float>& signal, const juce::File
 {
     constexpr int block = 64;
     meridian::AmpProcessor processor (meridian::vesperProduct());
-    setParameter (processor, "stereo_mode", 2.0f); // "Stereo Space", the stand-alone default
-    for (const char* id : { "preamp_on", "cab_on", "delay_on", "reverb_on", "limiter_on" })
+    setParameter (processor, meridian::ids::stereoMode, 2.0f); // "Stereo Space", the stand-alone default
+    for (const char* id : { meridian::ids::preampOn, meridian::ids::cabOn, meridian::ids::delayOn, meridian::ids::reverbOn, meridian::ids::limiterOn })
         setParameter (processor, id, 1.0f);
-    setParameter (processor, "delay_mix", 25.0f);
-    setParameter (processor, "reverb_mix", 20.0f);
+    setParameter (processor, meridian::ids::delayMix, 25.0f);
+    setParameter (processor, meridian::ids::reverbMix, 20.0f);
     processor.prepareToPlay (rate, block);
     if (! loadCapture (processor, capture, block, 1))
     {

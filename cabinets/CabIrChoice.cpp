@@ -3,6 +3,7 @@
 #include "cabinets/CabIrInstall.h"
 #include "cabinets/IrReader.h"
 #include "resources/ChoiceLists.h"
+#include "resources/ParameterIds.h"
 
 namespace meridian
 {
@@ -11,7 +12,7 @@ CabIrChoice describeCabIr (juce::AudioProcessorValueTreeState& parameters, const
                            FactoryIrCache& factory)
 {
     CabIrChoice choice;
-    if (const auto* raw = parameters.getRawParameterValue ("cab_ir"))
+    if (const auto* raw = parameters.getRawParameterValue (ids::cabIr))
         choice.index = choiceIndex (raw->load(), factoryIrNames.size());
 
     const auto& state = parameters.state;

@@ -4,6 +4,7 @@
 #include "dsp/fft/ComplexFft.h"
 #include "dsp/math/Prewarp.h"
 #include "resources/ChoiceLists.h"
+#include "resources/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,15 +340,15 @@ CabIrShaping cabIrShapingFrom (juce::AudioProcessorValueTreeState& parameters, b
     };
     const int slopeCount = static_cast<int> (std::size (slopeDbPerOctave));
     CabIrShaping shaping;
-    shaping.trimOn = ! bassEdition && value ("cab_trim_on", 0.0f) > 0.5f;
-    shaping.trimFraction = value ("cab_trim", 1.0f);
-    shaping.hpfOn = ! bassEdition && value ("cab_hpf_on", 0.0f) > 0.5f;
-    shaping.hpfHz = value ("cab_hpf_hz", 80.0f);
-    shaping.hpfSlope = slopeDbPerOctave[choiceIndex (value ("cab_hpf_slope", 1.0f), slopeCount)];
-    shaping.lpfOn = ! bassEdition && value ("cab_lpf_on", 0.0f) > 0.5f;
-    shaping.lpfHz = value ("cab_lpf_hz", 7000.0f);
-    shaping.lpfSlope = slopeDbPerOctave[choiceIndex (value ("cab_lpf_slope", 1.0f), slopeCount)];
-    shaping.invertPolarity = value ("cab_phase", 0.0f) > 0.5f;
+    shaping.trimOn = ! bassEdition && value (ids::cabTrimOn, 0.0f) > 0.5f;
+    shaping.trimFraction = value (ids::cabTrim, 1.0f);
+    shaping.hpfOn = ! bassEdition && value (ids::cabHpfOn, 0.0f) > 0.5f;
+    shaping.hpfHz = value (ids::cabHpfHz, 80.0f);
+    shaping.hpfSlope = slopeDbPerOctave[choiceIndex (value (ids::cabHpfSlope, 1.0f), slopeCount)];
+    shaping.lpfOn = ! bassEdition && value (ids::cabLpfOn, 0.0f) > 0.5f;
+    shaping.lpfHz = value (ids::cabLpfHz, 7000.0f);
+    shaping.lpfSlope = slopeDbPerOctave[choiceIndex (value (ids::cabLpfSlope, 1.0f), slopeCount)];
+    shaping.invertPolarity = value (ids::cabPhase, 0.0f) > 0.5f;
     return shaping;
 }
 

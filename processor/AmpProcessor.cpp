@@ -10,6 +10,7 @@
 #include "cabinets/UserIrFolder.h"
 #include "processor/edition/LitByGuitar.h"
 #include "resources/FactoryIrTable.h"
+#include "resources/ParameterIds.h"
 #include "resources/ProductTable.h"
 
 #include <cmath>
@@ -25,8 +26,20 @@ constexpr int bypassWireMaxLength = 262'144;
 // to their edition default.
 bool keepsLastGoodValue (const juce::String& id)
 {
-    return id == "octave" || id == "filter" || id == "chorus" || id == "comp" || id == "comp_threshold"
-           || id == "comp_ratio";
+    return id == ids::octave || id == ids::filter || id == ids::chorus || id == ids::comp || id == ids::compThreshold
+           || id == ids::compRatio;
+}
+
+EditionFeatures editionFeaturesOf (const Product& product)
+{
+    EditionFeatures features;
+    features.kind = product.isBass() ? EditionKind::bass : EditionKind::guitar;
+    features.hasTuner = product.hasTuner;
+    features.hasCompressor = product.hasCompressor;
+    features.hasOctave = product.hasOctave;
+    features.hasDrive = product.hasDrive;
+    features.hasPhaser = product.hasPhaser;
+    return features;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout layoutFor (const Product& product, int stereoMode)
@@ -63,6 +76,7 @@ int AmpProcessor::automaticStereoMode() const
 AmpProcessor::AmpProcessor (const Product& productIn)
     : juce::AudioProcessor (busesFor (productIn)),
       product (productIn),
+      edition (editionFeaturesOf (productIn)),
       parameters (*this, nullptr, "state", layoutFor (productIn, automaticStereoMode())),
       history ([this] { return parameters.copyState(); },
                [this] (const juce::ValueTree& tree)
@@ -75,15 +89,15 @@ AmpProcessor::AmpProcessor (const Product& productIn)
       capturedBlock (std::make_unique<core::CapturedBlock>()),
       blockView (std::make_unique<CapturedBlockView> (*capturedBlock)),
       preampChoices (parameters, history, *blockView),
-      chain (productIn, pointers, parameters, cabinetSlot, tunerFeed)
+      chain (edition, pointers, cabinetSlot, tunerFeed)
 {
-    auto bypass = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false);
+    auto bypass = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::bypass, 1 }, "Bypass", false);
     bypassParameter = bypass.get();
     addParameter (bypass.release());
     for (auto& controller : midiControllers)
         controller.store (-1);
 
-    pointers.resolve (parameters, product);
+    pointers.resolve (parameters, edition);
     lastAutoStereoMode = automaticStereoMode();
 
     // The device library, and the device the preamp_device parameter starts on.
@@ -92,7 +106,7 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     // A finished load reports the new capture latency (the block runs this on the message thread;
     // set here, not in prepareToPlay, which may run on another thread).
     capturedBlock->onInstalled = [this] { updateLatency(); };
-    capturedBlock->select (juce::roundToInt (parameters.getRawParameterValue ("preamp_device")->load()));
+    capturedBlock->select (juce::roundToInt (pointers.preampDevice->load()));
     // The device the layout took its knob defaults from, and where a non-finite write of the
     // device choice falls back to; looked up by name, as its position depends on the library.
     referenceDevice = 0;

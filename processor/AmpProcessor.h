@@ -2,10 +2,11 @@
 
 #include "appkit/UpdateChecker.h"
 #include "processor/parameters/ParameterGuard.h"
-#include "processor/parameters/ParameterPointers.h"
+#include "resources/ParameterPointers.h"
 #include "processor/edition/ProductEngine.h"
 #include "processor/edition/Product.h"
-#include "processor/parameters/StageTable.h"
+#include "resources/StageTable.h"
+#include "resources/EditionFeatures.h"
 #include "processor/edition/UpdateStore.h"
 #include "processor/history/WorkspaceHistory.h"
 #include "processor/captures/CabSynthRequests.h"
@@ -168,6 +169,7 @@ private:
     int maxBlock = 0;
     std::vector<ParameterGuard> parameterGuards;
     const Product& product;
+    const EditionFeatures edition; // what the pointer table and the chain know of the product
     juce::AudioProcessorValueTreeState parameters;
     WorkspaceHistory history;
     std::shared_ptr<prefs::UpdateStore> updateStore;

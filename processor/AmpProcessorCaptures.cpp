@@ -42,7 +42,7 @@ void AmpProcessor::applyCaptureSettings()
     auto& player = block.player;
 
     // Device.
-    const int device = juce::roundToInt (parameters.getRawParameterValue ("preamp_device")->load());
+    const int device = juce::roundToInt (pointers.preampDevice->load());
     if (block.selectedIndex != device)
         block.select (device);
 
@@ -90,7 +90,7 @@ void AmpProcessor::applyCaptureSettings()
         const auto count = std::min<std::size_t> (records.size(), 6);
         for (std::size_t k = 0; k < count; ++k)
         {
-            const float m = parameters.getRawParameterValue ("preamp_meas" + juce::String (static_cast<int> (k) + 1))->load();
+            const float m = pointers.preampKnobs[k]->load();
             if (juce::approximatelyEqual (m, block.appliedMeasures[k]))
                 continue;
             block.appliedMeasures[k] = m;

@@ -7,6 +7,7 @@
 #include "dsp/tuner/TunerSettings.h"
 #include "processor/edition/SettingsStoreReader.h"
 #include "dsp/tuner/TunerUpdate.h"
+#include "resources/ParameterIds.h"
 
 // The message-thread timer: history, settings of the audio path and the state blob.
 namespace meridian
@@ -53,13 +54,13 @@ void AmpProcessor::applyCabinetSettings()
             installSilentCabIr (cabinetSlot);
         else if (const auto* bytes = cabUserBytes.load())
             (void) installCabIrBytes (cabinetSlot, bytes->getData(), bytes->getSize());
-        else if (const auto factory = factoryIrFor (product.keyText(), product.kind, juce::roundToInt (parameters.getRawParameterValue ("cab_ir")->load()));
+        else if (const auto factory = factoryIrFor (product.keyText(), product.kind, juce::roundToInt (pointers.cabIr->load()));
                  factory.data != nullptr && factory.size > 0)
             (void) installCabIrBytes (cabinetSlot, factory.data, static_cast<std::size_t> (factory.size));
         return;
     }
 
-    auto* choiceParameter = parameters.getParameter ("cab_ir");
+    auto* choiceParameter = parameters.getParameter (ids::cabIr);
     const int choice = juce::roundToInt (choiceParameter->convertFrom0to1 (choiceParameter->getValue()));
     if (! cabChoiceSeen && choice != lastCabChoice && parameters.state.hasProperty ("cab_ir_user"))
     {

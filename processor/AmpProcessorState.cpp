@@ -7,6 +7,7 @@
 
 #include "resources/ChoiceLists.h"
 #include "resources/FactoryIrTable.h"
+#include "resources/ParameterIds.h"
 
 // Saving and restoring the workspace as plug-in state.
 namespace meridian
@@ -217,8 +218,8 @@ void AmpProcessor::migrateInputZero (juce::ValueTree& tree) const
             if (param.isValid())
                 param.setProperty ("value", juce::jlimit (lo, hi, static_cast<float> (param.getProperty ("value")) - static_cast<float> (z)), nullptr);
         };
-        shift ("in_trim", -24.0f, 24.0f);
-        shift ("gate_threshold", -80.0f, -10.0f);
+        shift (ids::inTrim, -24.0f, 24.0f);
+        shift (ids::gateThreshold, -80.0f, -10.0f);
         state.removeProperty (key, nullptr);
     });
 }
@@ -231,7 +232,7 @@ void AmpProcessor::migrateOpeningCabinet (juce::ValueTree& tree)
                                                               : factoryIrNames.indexOf ("DARK MATTER");
         if (opening >= 0 && opening != defaultFactoryIr && opening < factoryIrNames.size())
         {
-            auto choice = paramChild (state, "cab_ir");
+            auto choice = paramChild (state, ids::cabIr);
             if (choice.isValid() && juce::roundToInt (static_cast<float> (choice.getProperty ("value"))) == opening)
                 choice.setProperty ("value", defaultFactoryIr, nullptr);
         }
@@ -329,7 +330,7 @@ void AmpProcessor::preloadFactoryIr()
 
 void AmpProcessor::processorLayoutsChanged()
 {
-    auto* mode = parameters.getParameter ("stereo_mode");
+    auto* mode = parameters.getParameter (ids::stereoMode);
     if (hostStateSet || mode == nullptr)
         return;
     const int want = automaticStereoMode();

@@ -4,7 +4,6 @@
 #include "dsp/effects/plumbing/ParameterSources.h"
 #include "dsp/math/OnePole.h"
 #include "dsp/tuner/TunerFeed.h"
-#include "processor/edition/Product.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,20 +53,15 @@ int roundedChoiceOf (const std::atomic<float>* p, int fallback) noexcept
 }
 } // namespace
 
-SignalChain::SignalChain (const Product& productIn, const ParameterPointers& pointersIn,
-                          juce::AudioProcessorValueTreeState& parameters, CabIrSlot& cabinetIn, TunerFeed& tunerIn)
-    : product (productIn), pointers (pointersIn), cabinet (cabinetIn), tuner (tunerIn)
+SignalChain::SignalChain (const EditionFeatures& editionIn, const ParameterPointers& pointersIn, CabIrSlot& cabinetIn,
+                          TunerFeed& tunerIn)
+    : edition (editionIn), pointers (pointersIn), cabinet (cabinetIn), tuner (tunerIn)
 {
-    const ParameterLookup lookup = [&parameters] (const char* id) -> const std::atomic<float>*
-    { return parameters.getRawParameterValue (id); };
-    eqSources = eqParameterSourcesFor (lookup);
-    delaySources = delayParameterSourcesFor (lookup);
-    reverbSources = reverbParameterSourcesFor (lookup);
 }
 
 bool SignalChain::driveActive() const noexcept
 {
-    return ! product.isBass() && product.hasDrive && pointers.driveGain != nullptr
+    return ! edition.isBass() && edition.hasDrive && pointers.driveGain != nullptr
            && isOn (pointers.stagePresence[stageDrive]);
 }
 
@@ -80,6 +74,10 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     chainChannels = channels >= 2 ? 2 : 1;
     const int n = std::max (1, channels);
     const StageSpec spec { fs, maxBlock, chainChannels };
+
+    eqSources = eqParameterSourcesFor (pointers);
+    delaySources = delayParameterSourcesFor (pointers);
+    reverbSources = reverbParameterSourcesFor (pointers);
 
     routerReady = false;
     routerRow.assign (routerChunk, 0.0f);
@@ -103,7 +101,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     reverbOutput.prepare (spec);
 
     equaliser.prepare (spec);
-    equaliser.update (eqSettingsFromParameters (eqSources), product.isBass());
+    equaliser.update (eqSettingsFromParameters (eqSources), edition.isBass());
     inputCut.prepare (spec);
 
     GateSettings gateSettings;
@@ -115,7 +113,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     compressorReady = false;
     secondCompressorUsed = false;
     compressorFade.prepare (spec, stageOn (stageCompressor) && raw (pointers.comp, 0.0f) > 0.0f);
-    if (product.hasCompressor && pointers.comp != nullptr)
+    if (edition.hasCompressor && pointers.comp != nullptr)
     {
         compressorReady = compressors[0].prepare (spec) && compressors[1].prepare (spec);
         for (auto& c : compressors)
@@ -131,7 +129,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
             d.prepare (spec);
 
     octaveReady = false;
-    if (product.hasOctave && pointers.octave != nullptr)
+    if (edition.hasOctave && pointers.octave != nullptr)
     {
         octave.setSettings (octaveSettingsFor (raw (pointers.octave, 0.0f), raw (pointers.octaveToneHz, 120.0f),
                                                stageOn (stageGate), raw (pointers.gateThreshold, -50.0f)));
@@ -139,7 +137,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     }
 
     phaser.prepare (spec);
-    phaserFade.prepare (spec, product.hasPhaser && stageOn (stagePhaser));
+    phaserFade.prepare (spec, edition.hasPhaser && stageOn (stagePhaser));
     phaserPrimed = false;
 
     delayReady = delay.prepare (spec);
@@ -223,7 +221,7 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
         clock.add (slotTuner, t);
     }
 
-    equaliser.update (eqSettingsFromParameters (eqSources), product.isBass());
+    equaliser.update (eqSettingsFromParameters (eqSources), edition.isBass());
     updateDelayFromParameters (delay, delaySources, call.hostBpm);
     updateReverbFromParameters (reverb, reverbSources);
     effectTailSeconds.store (static_cast<double> (delay.tailSeconds()) + static_cast<double> (reverb.tailSeconds()), relaxed);
@@ -439,7 +437,7 @@ void SignalChain::applyGateCurve (float* const* ch, int width, int n) noexcept
 
 void SignalChain::runOctave (float* const* ch, int width, int n) noexcept
 {
-    if (! octaveReady || ! product.hasOctave || pointers.octave == nullptr)
+    if (! octaveReady || ! edition.hasOctave || pointers.octave == nullptr)
         return;
     const auto t = StageClock::now();
     const bool active = stageOn (stageOctave);
@@ -451,7 +449,7 @@ void SignalChain::runOctave (float* const* ch, int width, int n) noexcept
 
 void SignalChain::runCompressor (float* const* ch, int width, int n) noexcept
 {
-    if (! compressorReady || ! product.hasCompressor || pointers.comp == nullptr)
+    if (! compressorReady || ! edition.hasCompressor || pointers.comp == nullptr)
         return;
     const auto t = StageClock::now();
     const float amount = raw (pointers.comp, 0.0f);
@@ -521,7 +519,7 @@ void SignalChain::runDrive (float* const* ch, int width, int n) noexcept
 
 void SignalChain::runPhaser (float* const* ch, int width, int n) noexcept
 {
-    if (width <= 0 || pointers.phaserMix == nullptr || ! product.hasPhaser || product.isBass())
+    if (width <= 0 || pointers.phaserMix == nullptr || ! edition.hasPhaser || edition.isBass())
         return;
     const auto t = StageClock::now();
     const FadeSpan span = fadeSpan (phaserFade, stageOn (stagePhaser), n);
@@ -591,7 +589,7 @@ void SignalChain::runReverb (float* const* ch, int width, int n) noexcept
 void SignalChain::runBoost (float* const* ch, int numChannels, int n) noexcept
 {
     float target = 1.0f;
-    if (! product.isBass() && stageOn (stageAmp) && isOn (pointers.preampBoost) && pointers.preampBoost != nullptr)
+    if (! edition.isBass() && stageOn (stageAmp) && isOn (pointers.preampBoost) && pointers.preampBoost != nullptr)
         target = gainOrZero (raw (pointers.outBoost, 0.0f));
     if (target != boostTarget)
     {

@@ -17,9 +17,10 @@
 #include "dsp/effects/modulation/PhaserModule.h"
 #include "dsp/effects/time/ReverbModule.h"
 #include "dsp/effects/time/TempoDelay.h"
-#include "processor/parameters/ParameterPointers.h"
+#include "resources/EditionFeatures.h"
+#include "resources/ParameterPointers.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <atomic>
@@ -28,7 +29,6 @@
 namespace meridian
 {
 struct CabIrSlot;
-struct Product;
 class TunerFeed;
 } // namespace meridian
 
@@ -59,8 +59,8 @@ public:
     static constexpr int limiterChannelsMax = 16;
     static constexpr int driveLatency = 63;
 
-    SignalChain (const Product& product, const ParameterPointers& pointers, juce::AudioProcessorValueTreeState& parameters,
-                 CabIrSlot& cabinet, TunerFeed& tuner);
+    /** Every parameter is read through `pointers`, which must be resolved before `prepare`. */
+    SignalChain (const EditionFeatures& edition, const ParameterPointers& pointers, CabIrSlot& cabinet, TunerFeed& tuner);
 
     /** Message thread, audio stopped. `rate` not positive counts as 48000; `channels` is the
         larger of the processor's input and output counts. */
@@ -117,10 +117,11 @@ private:
     void runLimiter (float* const* ch, int numChannels, int n) noexcept;
     void runBypass (float* const* ch, int numChannels, int inputsUsed, int n, bool bypassed) noexcept;
 
-    const Product& product;
+    const EditionFeatures edition;
     const ParameterPointers& pointers;
     CabIrSlot& cabinet;
     TunerFeed& tuner;
+    // The modules' views of the pointer table, taken in prepare.
     EqParameterSources eqSources;
     DelayParameterSources delaySources;
     ReverbParameterSources reverbSources;

@@ -1,6 +1,7 @@
 #include "processor/captures/PreampChoices.h"
 
 #include "processor/history/WorkspaceHistory.h"
+#include "resources/ParameterIds.h"
 
 #include <utility>
 
@@ -24,12 +25,12 @@ PreampChoices::PreampChoices (juce::AudioProcessorValueTreeState& parametersIn, 
 
 juce::String PreampChoices::positionKey (int knobIndex)
 {
-    return "preamp_meas" + juce::String (knobIndex + 1) + "_pos";
+    return juce::String (ids::preampKnobs[static_cast<std::size_t> (knobIndex)]) + "_pos";
 }
 
 juce::RangedAudioParameter* PreampChoices::knob (int index) const
 {
-    return parameters.getParameter ("preamp_meas" + juce::String (index + 1));
+    return parameters.getParameter (ids::preampKnobs[static_cast<std::size_t> (index)]);
 }
 
 float PreampChoices::rawValue (const juce::String& id) const
@@ -48,7 +49,7 @@ void PreampChoices::clearMissingDevice()
 
 void PreampChoices::markMissingDevice (const juce::String& name)
 {
-    const int index = juce::roundToInt (rawValue ("preamp_device"));
+    const int index = juce::roundToInt (rawValue (ids::preampDevice));
     if (device.missingDeviceName() == name && device.selectedIndex() == index)
         return;
     device.setMissingDeviceName (name);
@@ -70,7 +71,7 @@ void PreampChoices::watchPreampDevice()
     {
         clearMissingDevice();
     }
-    else if (auto* chosen = parameters.getParameter ("preamp_device"); chosen != nullptr && differs (chosen->getValue(), watchedDeviceValue))
+    else if (auto* chosen = parameters.getParameter (ids::preampDevice); chosen != nullptr && differs (chosen->getValue(), watchedDeviceValue))
     {
         // Somebody picked a device during the watch: their choice wins.
         if (storeDeviceChoice (true))
@@ -169,7 +170,7 @@ int PreampChoices::namedPosition (int knobIndex, const juce::String& text, float
 
 void PreampChoices::trackPreampChoices()
 {
-    const float chosen = rawValue ("preamp_device");
+    const float chosen = rawValue (ids::preampDevice);
     if (deviceWatchTicks > 0 || ! choicesTracked)
     {
         lastDeviceValue = chosen;
@@ -197,7 +198,7 @@ void PreampChoices::trackPreampChoices()
 
 bool PreampChoices::storeDeviceChoice (bool removeFirst)
 {
-    const float chosen = rawValue ("preamp_device");
+    const float chosen = rawValue (ids::preampDevice);
     if (device.selectedIndex() != juce::roundToInt (chosen))
         return false;
 
@@ -268,8 +269,8 @@ void PreampChoices::resync()
     else
         clearMissingDevice();
 
-    lastDeviceValue = rawValue ("preamp_device");
-    if (const auto* chosen = parameters.getParameter ("preamp_device"))
+    lastDeviceValue = rawValue (ids::preampDevice);
+    if (const auto* chosen = parameters.getParameter (ids::preampDevice))
         watchedDeviceValue = chosen->getValue();
     for (int k = 0; k < knobCount; ++k)
     {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <vector>
+#include "resources/ParameterIds.h"
 
 namespace meridian
 {
@@ -72,7 +73,7 @@ private:
     static juce::String positionKey (int knob);
     juce::RangedAudioParameter* knob (int index) const;
     float rawValue (const juce::String& id) const;
-    float rawKnob (int index) const { return rawValue ("preamp_meas" + juce::String (index + 1)); }
+    float rawKnob (int index) const { return rawValue (ids::preampKnobs[static_cast<std::size_t> (index)]); }
     void clearMissingDevice();
     void markMissingDevice (const juce::String& name);
     int namedPosition (int knob, const juce::String& text, float& position) const;

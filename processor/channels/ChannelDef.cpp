@@ -1,4 +1,5 @@
 #include "processor/channels/ChannelDef.h"
+#include "resources/ParameterIds.h"
 
 #include <atomic>
 
@@ -13,7 +14,7 @@ ChannelDef buildVesperChannels()
     ++buildCount;
     ChannelDef def;
     def.treeName = "vesper";
-    def.channelParamId = "vesper_channel";
+    def.channelParamId = ids::vesperChannel;
     def.defaultIrName = "red-giant";
 
     auto channel = [] (const char* name, const char* deviceId, float reverbMix, float delayMix, bool flag)

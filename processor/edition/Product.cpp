@@ -4,6 +4,7 @@
 #include "processor/parameters/ParameterLayout.h"
 #include "processor/channels/ChannelDef.h"
 #include "resources/ChoiceLists.h"
+#include "resources/ParameterIds.h"
 
 namespace meridian
 {
@@ -29,13 +30,13 @@ void readVesperChannelSettings (LayoutOptions& options)
     for (const auto& [id, value] : def.parameterDefaults)
     {
         const bool on = value > 0.5f;
-        if (id == "comp") options.compAmount = value;
-        else if (id == "bass_lpf_on") options.bassLpfOn = on;
-        else if (id == "comp_on") options.compOn = on;
-        else if (id == "filter_present") options.filterPresent = on;
-        else if (id == "reverb_present") options.reverbPresent = on;
-        else if (id == "comp_present") options.compPresent = on;
-        else if (id == "octave_present") options.octavePresent = on;
+        if (id == ids::comp) options.compAmount = value;
+        else if (id == ids::bassLpfOn) options.bassLpfOn = on;
+        else if (id == ids::compOn) options.compOn = on;
+        else if (id == ids::filterPresent) options.filterPresent = on;
+        else if (id == ids::reverbPresent) options.reverbPresent = on;
+        else if (id == ids::compPresent) options.compPresent = on;
+        else if (id == ids::octavePresent) options.octavePresent = on;
     }
 }
 

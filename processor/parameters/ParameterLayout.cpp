@@ -2,15 +2,13 @@
 
 #include "resources/ChoiceLists.h"
 #include "resources/FactoryIrTable.h"
+#include "resources/ParameterIds.h"
 
 namespace meridian
 {
 namespace
 {
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
-
-const juce::String preamp ("preamp");
-const juce::String eqInfix ("_eq_");
 
 juce::ParameterID pid (const juce::String& id) { return { id, 1 }; }
 
@@ -36,8 +34,6 @@ void addChoice (Layout& layout, const juce::String& id, const juce::String& name
 {
     layout.add (std::make_unique<juce::AudioParameterChoice> (pid (id), name, items, defaultIndex));
 }
-
-juce::String eqId (const char* suffix) { return preamp + eqInfix + suffix; }
 
 std::optional<long> decimalDigits (const juce::String& text)
 {
@@ -123,111 +119,106 @@ Layout buildParameterLayout (const DeviceCatalogue& catalogue, const LayoutOptio
     const auto device = layoutDeviceDefaults (catalogue, options);
     Layout layout;
 
-    addBool (layout, "tuner_on", "Tuner", true);
-    addBool (layout, "tuner_mute", "Tuner Mute", false);
-    addBool (layout, "preamp_on", "Amp", true);
-    addBool (layout, "reverb_on", "Reverb", options.reverbOn);
+    addBool (layout, ids::tunerOn, "Tuner", true);
+    addBool (layout, ids::tunerMute, "Tuner Mute", false);
+    addBool (layout, ids::preampOn, "Amp", true);
+    addBool (layout, ids::reverbOn, "Reverb", options.reverbOn);
 
-    addFloat (layout, "in_trim", "Input Trim", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f);
-    addFloat (layout, "out_trim", "Output Trim", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f);
-    addBool (layout, "limiter_on", "Limiter", true);
-    addFloat (layout, "limiter_ceiling", "Limiter Ceiling", -3.0f, -0.1f, 0.1f, 1.0f, -0.3f);
-    addFloat (layout, "out_boost", "Boost Level", -3.0f, 9.0f, 1.0f, 1.0f, options.outBoost);
+    addFloat (layout, ids::inTrim, "Input Trim", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f);
+    addFloat (layout, ids::outTrim, "Output Trim", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f);
+    addBool (layout, ids::limiterOn, "Limiter", true);
+    addFloat (layout, ids::limiterCeiling, "Limiter Ceiling", -3.0f, -0.1f, 0.1f, 1.0f, -0.3f);
+    addFloat (layout, ids::outBoost, "Boost Level", -3.0f, 9.0f, 1.0f, 1.0f, options.outBoost);
 
-    addBool (layout, "gate_on", "Gate", false);
-    addFloat (layout, "gate_threshold", "Gate Threshold", -80.0f, -10.0f, 1.0f, 1.0f, -50.0f);
-    addChoice (layout, "gate_pos", "Gate Mute At", gatePosChoices, 1);
-    addChoice (layout, "gate_decay", "Gate Decay", gateDecayChoices, 0);
+    addBool (layout, ids::gateOn, "Gate", false);
+    addFloat (layout, ids::gateThreshold, "Gate Threshold", -80.0f, -10.0f, 1.0f, 1.0f, -50.0f);
+    addChoice (layout, ids::gatePos, "Gate Mute At", gatePosChoices, 1);
+    addChoice (layout, ids::gateDecay, "Gate Decay", gateDecayChoices, 0);
 
     const juce::String amp ("Amp");
-    addChoice (layout, preamp + "_eq_mode", amp + " EQ", eqModeChoices, 0);
-    addBool (layout, preamp + "_smooth", amp + " Smooth", false);
+    addChoice (layout, ids::preampEqMode, amp + " EQ", eqModeChoices, 0);
+    addBool (layout, ids::preampSmooth, amp + " Smooth", false);
     for (int n = 1; n <= 2; ++n)
-        addInt (layout, selectorParamId (preamp, n - 1), amp + " Select " + juce::String (n), 0, 15,
+        addInt (layout, ids::preampSelectors[static_cast<std::size_t> (n - 1)], amp + " Select " + juce::String (n), 0, 15,
                 juce::jlimit (0, 15, device.selections[static_cast<std::size_t> (n - 1)]));
-    addInt (layout, preamp + "_device", amp + " Device", 0, 127, juce::jlimit (0, 127, device.device));
+    addInt (layout, ids::preampDevice, amp + " Device", 0, 127, juce::jlimit (0, 127, device.device));
     for (int n = 1; n <= 6; ++n)
-        addFloat (layout, "preamp_meas" + juce::String (n), amp + " " + juce::String (n), 0.0f, 1.0f, 0.001f, 1.0f,
+        addFloat (layout, ids::preampKnobs[static_cast<std::size_t> (n - 1)], amp + " " + juce::String (n), 0.0f, 1.0f, 0.001f, 1.0f,
                   device.knobs[static_cast<std::size_t> (n - 1)]);
-    addFloat (layout, "preamp_gain", "Gain", 0.0f, 10.0f, 0.01f, 1.0f, 5.0f);
-    addBool (layout, preamp + "_boost", amp + " Boost", false);
+    addFloat (layout, ids::preampGain, "Gain", 0.0f, 10.0f, 0.01f, 1.0f, 5.0f);
+    addBool (layout, ids::preampBoost, amp + " Boost", false);
 
     const juce::String eq ("Amp EQ ");
-    addBool (layout, eqId ("hpf_on"), eq + "HPF", false);
-    addFloat (layout, eqId ("hpf_hz"), eq + "HPF Freq", 0.0f, 1000.0f, 0.1f, 0.274434537f, 80.0f);
-    addChoice (layout, eqId ("hpf_slope"), eq + "HPF Slope", slopeChoices, 1);
-    addBool (layout, eqId ("lpf_on"), eq + "LPF", false);
-    addFloat (layout, eqId ("lpf_hz"), eq + "LPF Freq", 1200.0f, 20000.0f, 0.1f, 0.681604683f, 10000.0f);
-    addChoice (layout, eqId ("lpf_slope"), eq + "LPF Slope", slopeChoices, 1);
-    addFloat (layout, eqId ("lo_db"), eq + "Lo", -15.0f, 15.0f, 0.1f, 1.0f, 0.0f);
-    addFloat (layout, eqId ("lo_hz"), eq + "Lo Freq", 30.0f, 500.0f, 0.1f, 0.364002496f, 100.0f);
-    addFloat (layout, eqId ("hi_db"), eq + "Hi", -15.0f, 15.0f, 0.1f, 1.0f, 0.0f);
-    addFloat (layout, eqId ("hi_hz"), eq + "Hi Freq", 1500.0f, 16000.0f, 0.1f, 0.592397392f, 8000.0f);
-    addFloat (layout, eqBandDbId (0), eq + "B1", -15.0f, 15.0f, 0.1f, 1.0f, 0.0f);
-    addFloat (layout, eqBandHzId (0), eq + "B1 Freq", 60.0f, 3000.0f, 0.1f, 0.32131514f, options.band1Hz);
-    addFloat (layout, eqBandQId (0), eq + "B1 Q", 0.3f, 6.0f, 0.01f, 0.5f, 1.0f);
-    addFloat (layout, eqBandDbId (1), eq + "B2", -15.0f, 15.0f, 0.1f, 1.0f, 0.0f);
-    addFloat (layout, eqBandHzId (1), eq + "B2 Freq", 300.0f, 12000.0f, 0.1f, 0.41477716f, 2500.0f);
-    addFloat (layout, eqBandQId (1), eq + "B2 Q", 0.3f, 6.0f, 0.01f, 0.5f, 1.0f);
-    addBool (layout, eqId ("b3_on"), eq + "B3", false);
-    addFloat (layout, eqBandDbId (2), eq + "B3", -15.0f, 15.0f, 0.1f, 1.0f, 0.0f);
-    addFloat (layout, eqBandHzId (2), eq + "B3 Freq", 100.0f, 12000.0f, 0.1f, 0.49095735f, 3000.0f);
-    addFloat (layout, eqBandQId (2), eq + "B3 Q", 1.0f, 18.0f, 0.01f, 0.5f, 8.0f);
+    addBool (layout, ids::preampEqHpfOn, eq + "HPF", false);
+    addFloat (layout, ids::preampEqHpfHz, eq + "HPF Freq", 0.0f, 1000.0f, 0.1f, 0.274434537f, 80.0f);
+    addChoice (layout, ids::preampEqHpfSlope, eq + "HPF Slope", slopeChoices, 1);
+    addBool (layout, ids::preampEqLpfOn, eq + "LPF", false);
+    addFloat (layout, ids::preampEqLpfHz, eq + "LPF Freq", 1200.0f, 20000.0f, 0.1f, 0.681604683f, 10000.0f);
+    addChoice (layout, ids::preampEqLpfSlope, eq + "LPF Slope", slopeChoices, 1);
+    addFloat (layout, ids::preampEqLoDb, eq + "Lo", -15.0f, 15.0f, 0.1f, 1.0f, 0.0f);
+    addFloat (layout, ids::preampEqLoHz, eq + "Lo Freq", 30.0f, 500.0f, 0.1f, 0.364002496f, 100.0f);
+    addFloat (layout, ids::preampEqHiDb, eq + "Hi", -15.0f, 15.0f, 0.1f, 1.0f, 0.0f);
+    addFloat (layout, ids::preampEqHiHz, eq + "Hi Freq", 1500.0f, 16000.0f, 0.1f, 0.592397392f, 8000.0f);
+    addFloat (layout, ids::preampEqBandDb[0], eq + "B1", -15.0f, 15.0f, 0.1f, 1.0f, 0.0f);
+    addFloat (layout, ids::preampEqBandHz[0], eq + "B1 Freq", 60.0f, 3000.0f, 0.1f, 0.32131514f, options.band1Hz);
+    addFloat (layout, ids::preampEqBandQ[0], eq + "B1 Q", 0.3f, 6.0f, 0.01f, 0.5f, 1.0f);
+    addFloat (layout, ids::preampEqBandDb[1], eq + "B2", -15.0f, 15.0f, 0.1f, 1.0f, 0.0f);
+    addFloat (layout, ids::preampEqBandHz[1], eq + "B2 Freq", 300.0f, 12000.0f, 0.1f, 0.41477716f, 2500.0f);
+    addFloat (layout, ids::preampEqBandQ[1], eq + "B2 Q", 0.3f, 6.0f, 0.01f, 0.5f, 1.0f);
+    addBool (layout, ids::preampEqB3On, eq + "B3", false);
+    addFloat (layout, ids::preampEqBandDb[2], eq + "B3", -15.0f, 15.0f, 0.1f, 1.0f, 0.0f);
+    addFloat (layout, ids::preampEqBandHz[2], eq + "B3 Freq", 100.0f, 12000.0f, 0.1f, 0.49095735f, 3000.0f);
+    addFloat (layout, ids::preampEqBandQ[2], eq + "B3 Q", 1.0f, 18.0f, 0.01f, 0.5f, 8.0f);
 
-    addBool (layout, "cab_on", "Cabinet", true);
-    addBool (layout, "cab_hpf_on", "Cab HPF", false);
-    addFloat (layout, "cab_hpf_hz", "Cab HPF Hz", 0.0f, 1000.0f, 1.0f, 0.5f, 80.0f);
-    addChoice (layout, "cab_hpf_slope", "Cab HPF Slope", slopeChoices, 1);
-    addBool (layout, "cab_lpf_on", "Cab LPF", false);
-    addFloat (layout, "cab_lpf_hz", "Cab LPF Hz", 1200.0f, 20000.0f, 10.0f, 0.5f, 7000.0f);
-    addChoice (layout, "cab_lpf_slope", "Cab LPF Slope", slopeChoices, 1);
-    addBool (layout, "cab_trim_on", "Cab Trim", false);
-    addFloat (layout, "cab_trim", "Cab Trim Length", 0.001f, 1.0f, 0.001f, 1.0f, 1.0f);
-    addBool (layout, "cab_phase", "Cab Phase", false);
+    addBool (layout, ids::cabOn, "Cabinet", true);
+    addBool (layout, ids::cabHpfOn, "Cab HPF", false);
+    addFloat (layout, ids::cabHpfHz, "Cab HPF Hz", 0.0f, 1000.0f, 1.0f, 0.5f, 80.0f);
+    addChoice (layout, ids::cabHpfSlope, "Cab HPF Slope", slopeChoices, 1);
+    addBool (layout, ids::cabLpfOn, "Cab LPF", false);
+    addFloat (layout, ids::cabLpfHz, "Cab LPF Hz", 1200.0f, 20000.0f, 10.0f, 0.5f, 7000.0f);
+    addChoice (layout, ids::cabLpfSlope, "Cab LPF Slope", slopeChoices, 1);
+    addBool (layout, ids::cabTrimOn, "Cab Trim", false);
+    addFloat (layout, ids::cabTrim, "Cab Trim Length", 0.001f, 1.0f, 0.001f, 1.0f, 1.0f);
+    addBool (layout, ids::cabPhase, "Cab Phase", false);
 
-    addChoice (layout, "stereo_mode", "Stereo Mode", stereoModeChoices, options.stereoMode);
-    addBool (layout, "pack_level_comp", "Pack Level Comp", true);
-    addChoice (layout, "cab_ir", "Cabinet IR", factoryIrNames, defaultFactoryIr);
+    addChoice (layout, ids::stereoMode, "Stereo Mode", stereoModeChoices, options.stereoMode);
+    addBool (layout, ids::packLevelComp, "Pack Level Comp", true);
+    addChoice (layout, ids::cabIr, "Cabinet IR", factoryIrNames, defaultFactoryIr);
 
-    addBool (layout, "delay_on", "Delay", options.delayOn);
-    addBool (layout, "delay_sync", "Delay Sync", true);
-    addBool (layout, "delay_host_tempo", "Delay Follows Host", true);
-    addChoice (layout, "delay_div", "Delay Division", delayDivisionChoices, 5);
-    addFloat (layout, "delay_bpm", "Delay BPM", 40.0f, 240.0f, 0.1f, 1.0f, 120.0f);
-    addFloat (layout, "delay_time_ms", "Delay Time", 20.0f, 2000.0f, 1.0f, 0.5f, 350.0f);
-    addFloat (layout, "delay_repeats", "Delay Repeats", 0.0f, 100.0f, 0.1f, 1.0f, 35.0f);
-    addFloat (layout, "delay_dark", "Delay Dark", 0.0f, 100.0f, 0.1f, 1.0f, 45.0f);
-    addFloat (layout, "delay_offset", "Delay Offset", -30.0f, 30.0f, 0.1f, 1.0f, 0.0f);
-    addFloat (layout, "delay_mix", "Delay Mix", 0.0f, 100.0f, 0.1f, 1.0f, options.delayMix);
-    addChoice (layout, "delay_place", "Delay Place", placeChoices, 0);
+    addBool (layout, ids::delayOn, "Delay", options.delayOn);
+    addBool (layout, ids::delaySync, "Delay Sync", true);
+    addBool (layout, ids::delayHostTempo, "Delay Follows Host", true);
+    addChoice (layout, ids::delayDiv, "Delay Division", delayDivisionChoices, 5);
+    addFloat (layout, ids::delayBpm, "Delay BPM", 40.0f, 240.0f, 0.1f, 1.0f, 120.0f);
+    addFloat (layout, ids::delayTimeMs, "Delay Time", 20.0f, 2000.0f, 1.0f, 0.5f, 350.0f);
+    addFloat (layout, ids::delayRepeats, "Delay Repeats", 0.0f, 100.0f, 0.1f, 1.0f, 35.0f);
+    addFloat (layout, ids::delayDark, "Delay Dark", 0.0f, 100.0f, 0.1f, 1.0f, 45.0f);
+    addFloat (layout, ids::delayOffset, "Delay Offset", -30.0f, 30.0f, 0.1f, 1.0f, 0.0f);
+    addFloat (layout, ids::delayMix, "Delay Mix", 0.0f, 100.0f, 0.1f, 1.0f, options.delayMix);
+    addChoice (layout, ids::delayPlace, "Delay Place", placeChoices, 0);
 
-    addChoice (layout, "reverb_type", "Reverb", reverbTypeChoices, juce::jmax (0, reverbTypeChoices.indexOf (options.reverbType)));
-    addFloat (layout, "reverb_mix", "Mix", 0.0f, 100.0f, 0.1f, 1.0f, options.reverbMix);
-    addFloat (layout, "reverb_decay", "Reverb Decay", 0.5f, 2.0f, 0.01f, 0.630929768f, 1.0f);
-    addFloat (layout, "reverb_predelay", "Reverb Predelay", 0.0f, 100.0f, 1.0f, 1.0f, 0.0f);
-    addFloat (layout, "reverb_hpf_hz", "Reverb HPF Hz", 40.0f, 500.0f, 0.1f, 0.396265298f, 120.0f);
-    addChoice (layout, "reverb_place", "Reverb Place", placeChoices, 0);
+    addChoice (layout, ids::reverbType, "Reverb", reverbTypeChoices, juce::jmax (0, reverbTypeChoices.indexOf (options.reverbType)));
+    addFloat (layout, ids::reverbMix, "Mix", 0.0f, 100.0f, 0.1f, 1.0f, options.reverbMix);
+    addFloat (layout, ids::reverbDecay, "Reverb Decay", 0.5f, 2.0f, 0.01f, 0.630929768f, 1.0f);
+    addFloat (layout, ids::reverbPredelay, "Reverb Predelay", 0.0f, 100.0f, 1.0f, 1.0f, 0.0f);
+    addFloat (layout, ids::reverbHpfHz, "Reverb HPF Hz", 40.0f, 500.0f, 0.1f, 0.396265298f, 120.0f);
+    addChoice (layout, ids::reverbPlace, "Reverb Place", placeChoices, 0);
     return layout;
 }
 
 float editionDefault (const juce::RangedAudioParameter& parameter, int defaultDevice)
 {
     const auto id = parameter.getParameterID();
-    if (id == "preamp_device")
+    if (id == ids::preampDevice)
         return parameter.convertTo0to1 (static_cast<float> (defaultDevice));
-    if (id == "stereo_mode")
+    if (id == ids::stereoMode)
         return parameter.convertTo0to1 (0.0f);
-    if (id == "reverb_type")
+    if (id == ids::reverbType)
         return parameter.convertTo0to1 (static_cast<float> (juce::jmax (0, reverbTypeChoices.indexOf ("Plate"))));
-    if (id == "reverb_mix")
+    if (id == ids::reverbMix)
         return parameter.convertTo0to1 (30.0f);
-    if (id == "delay_mix")
+    if (id == ids::delayMix)
         return parameter.convertTo0to1 (0.0f);
     return parameter.getDefaultValue();
 }
-
-juce::String selectorParamId (const juce::String& prefix, int k) { return prefix + "_sel" + juce::String (k + 1); }
-juce::String eqBandDbId (int k) { return preamp + eqInfix + "b" + juce::String (k + 1) + "_db"; }
-juce::String eqBandHzId (int k) { return preamp + eqInfix + "b" + juce::String (k + 1) + "_hz"; }
-juce::String eqBandQId (int k) { return preamp + eqInfix + "b" + juce::String (k + 1) + "_q"; }
 } // namespace meridian

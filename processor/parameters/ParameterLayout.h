@@ -60,9 +60,4 @@ juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout (const 
 
 /** The normalised value a reset gives a parameter (five ids have fixed reset values). */
 float editionDefault (const juce::RangedAudioParameter& parameter, int defaultDevice);
-
-juce::String selectorParamId (const juce::String& prefix, int k);
-juce::String eqBandDbId (int k);
-juce::String eqBandHzId (int k);
-juce::String eqBandQId (int k);
 } // namespace meridian

@@ -2,6 +2,7 @@
 #include "processor/AmpProcessor.h"
 #include "resources/ProductTable.h"
 #include "tests/support/Fixtures.h"
+#include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST (StandaloneHolder, IsFoundWhileAliveAndHostsAStandAloneProcessor)
         auto* processor = dynamic_cast<AmpProcessor*> (holder.processor.get());
         ASSERT_NE (processor, nullptr);
         EXPECT_TRUE (processor->isStandalone());
-        EXPECT_EQ (processor->parameterState().getRawParameterValue ("stereo_mode")->load(), 2.0f);
+        EXPECT_EQ (processor->parameterState().getRawParameterValue (ids::stereoMode)->load(), 2.0f);
         EXPECT_TRUE (productLink ("VesperAmp", processor->isStandalone()).endsWith ("utm_medium=app"));
 
         holder.savePluginState();

@@ -3,6 +3,7 @@
 #include "app/StandaloneHolder.h"
 #include "processor/AmpProcessor.h"
 #include "tests/support/Fixtures.h"
+#include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -132,7 +133,7 @@ TEST (StandaloneJack, ProcessesAtTheDevicesPaceAndReachesTheOutputPorts)
     holder.shouldMuteInput = false;
     holder.muteInput = false; // the Value above reaches it only through the message loop
     // No factory responses are installed here: the cabinet would be missing and muted.
-    dynamic_cast<AmpProcessor&> (*holder.processor).parameterState().getParameter ("cab_on")->setValueNotifyingHost (0.0f);
+    dynamic_cast<AmpProcessor&> (*holder.processor).parameterState().getParameter (ids::cabOn)->setValueNotifyingHost (0.0f);
     holder.deviceManager.setCurrentAudioDeviceType ("JACK", true);
     auto setup = holder.deviceManager.getAudioDeviceSetup();
     setup.inputChannels.setRange (0, 2, true);

@@ -8,6 +8,7 @@
 #include "tests/support/CabirIrFiles.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ParameterHost.h"
+#include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,13 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout l;
-        l.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "cab_ir", 1 }, "Cabinet IR", factoryIrNames, defaultFactoryIr));
+        l.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ids::cabIr, 1 }, "Cabinet IR", factoryIrNames, defaultFactoryIr));
         return l;
     }
 
     void choose (int index)
     {
-        auto* p = parameters.getParameter ("cab_ir");
+        auto* p = parameters.getParameter (ids::cabIr);
         p->setValueNotifyingHost (p->convertTo0to1 (static_cast<float> (index)));
     }
 };

@@ -9,6 +9,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/NamkitModels.h"
 #include "tests/support/RepeatingThread.h"
+#include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ struct MonoProcessor
         layout.inputBuses.add (juce::AudioChannelSet::mono());
         layout.outputBuses.add (juce::AudioChannelSet::mono());
         EXPECT_TRUE (p.setBusesLayout (layout));
-        setParameter (p, "cab_on", 0.0f);
+        setParameter (p, ids::cabOn, 0.0f);
         p.prepareToPlay (48000.0, block);
     }
 
@@ -57,7 +58,7 @@ struct MonoProcessor
     {
         const int index = p.getCapturedBlock().findDeviceIndex (device);
         ASSERT_GE (index, 0) << device;
-        setParameter (p, "preamp_device", (float) index);
+        setParameter (p, ids::preampDevice, (float) index);
     }
 
     /** Audio in blocks; after each block whatever messages wait (the timer among them). */
@@ -128,7 +129,7 @@ TEST (ProcessorCaptures, ChosenDeviceLoadsOnThePoolAndPlaysAsTheModelKit)
     auto& c = p.getCapturedBlock();
     ASSERT_GE (c.findDeviceIndex ("Sweep"), 0); // the scan of the product's folder found the packages
     c.player.applyModelLevel = false;
-    setParameter (p, "preamp_gain", 5.0f);
+    setParameter (p, ids::preampGain, 5.0f);
 
     rig.select ("Mesa");
     ASSERT_TRUE (rig.settle ("Mesa Mk3 HiGain.nam"));
@@ -227,12 +228,12 @@ TEST (ProcessorCaptures, SettingsReachTheGainControlOrThePlainGain)
     MonoProcessor rig;
     auto& p = rig.p;
     auto& c = p.getCapturedBlock();
-    setParameter (p, "preamp_smooth", 0.0f);
+    setParameter (p, ids::preampSmooth, 0.0f);
 
     // "Sweep" has a gain control captured at 0, 5 and 10 (scale 10).
     rig.select ("Sweep");
-    setParameter (p, "preamp_boost", 0.0f);
-    setParameter (p, "preamp_gain", 4.0f);
+    setParameter (p, ids::preampBoost, 0.0f);
+    setParameter (p, ids::preampGain, 4.0f);
     p.applySettings();
     EXPECT_EQ (c.selectedName, "Sweep");
     EXPECT_EQ (c.player.gainControl, "gain");
@@ -240,8 +241,8 @@ TEST (ProcessorCaptures, SettingsReachTheGainControlOrThePlainGain)
     EXPECT_FLOAT_EQ (p.plainGainFactor(), 1.0f);
     EXPECT_FLOAT_EQ (p.extraBoostDb(), 0.0f);
 
-    setParameter (p, "preamp_gain", 10.0f);
-    setParameter (p, "preamp_boost", 1.0f);
+    setParameter (p, ids::preampGain, 10.0f);
+    setParameter (p, ids::preampBoost, 1.0f);
     p.applySettings();
     EXPECT_DOUBLE_EQ (c.player.gainValue, 10.0);
     EXPECT_FLOAT_EQ (p.extraBoostDb(), 6.0f); // f = 2, K = 4: two steps past the last value
@@ -252,12 +253,12 @@ TEST (ProcessorCaptures, SettingsReachTheGainControlOrThePlainGain)
     rig.select ("Standard");
     for (const auto& [gain, factor] : { std::pair { 0.0f, 0.1f }, { 5.0f, 1.0f }, { 10.0f, 10.0f } })
     {
-        setParameter (p, "preamp_gain", gain);
+        setParameter (p, ids::preampGain, gain);
         p.applySettings();
         EXPECT_NEAR (p.plainGainFactor(), factor, factor * 1e-5f) << gain;
         EXPECT_FLOAT_EQ (p.extraBoostDb(), 6.0f);
     }
-    setParameter (p, "preamp_boost", 0.0f);
+    setParameter (p, ids::preampBoost, 0.0f);
     p.applySettings();
     EXPECT_FLOAT_EQ (p.extraBoostDb(), 0.0f);
 }
@@ -289,23 +290,23 @@ TEST (ProcessorCaptures, SelectorsAndKnobsReachTheRigAndKnobsAreNamed)
     MonoProcessor rig;
     auto& p = rig.p;
     auto& c = p.getCapturedBlock();
-    setParameter (p, "preamp_eq_mode", 0.0f);
-    setParameter (p, "preamp_boost", 1.0f);
+    setParameter (p, ids::preampEqMode, 0.0f);
+    setParameter (p, ids::preampBoost, 1.0f);
     rig.select ("Knobs");
     p.applySettings();
     ASSERT_EQ (c.selectedName, "Knobs");
     EXPECT_EQ (p.boostSelectorIndex(), 1); // the device's own boost: no boost of the processor's
     EXPECT_FLOAT_EQ (p.extraBoostDb(), 0.0f);
 
-    setParameter (p, "preamp_sel1", 1.0f);
-    setParameter (p, "preamp_sel2", 1.0f);
+    setParameter (p, ids::preampSelectors[0], 1.0f);
+    setParameter (p, ids::preampSelectors[1], 1.0f);
     p.applySettings();
     EXPECT_EQ (c.player.captureSettings.at ("channel"), "lead");
     EXPECT_EQ (c.player.captureSettings.at ("boost"), "on");
 
     for (const auto& [value, position] : { std::pair { 0.625f, "p2" }, { 0.875f, "p4" }, { 0.0f, "p0" } })
     {
-        setParameter (p, "preamp_meas1", value);
+        setParameter (p, ids::preampKnobs[0], value);
         p.applySettings();
         EXPECT_EQ (c.player.toneSettings.at ("voice"), position) << value;
         p.getPreampChoices().trackPreampChoices();
@@ -340,7 +341,7 @@ TEST (ProcessorCaptures, SavedStateNamesTheDeviceAndFindsItWhereverItMoved)
     p.setStateInformation (saved.getData(), (int) saved.getSize());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! p.isRestorePending(); }, 5000));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return p.getCapturedBlock().selectedName == "Standard"; }, 5000));
-    EXPECT_EQ (juce::roundToInt (raw (p, "preamp_device")), standardNow);
+    EXPECT_EQ (juce::roundToInt (raw (p, ids::preampDevice)), standardNow);
     EXPECT_EQ (p.parameterState().state.getProperty ("preamp_device_dev").toString(), "Standard");
 
     // A state naming a device this library lacks keeps the index, plays nothing and keeps the name.
@@ -355,7 +356,7 @@ TEST (ProcessorCaptures, SavedStateNamesTheDeviceAndFindsItWhereverItMoved)
     EXPECT_EQ (c.missingDevice, "Gone");
     EXPECT_EQ (c.pack, nullptr);
     EXPECT_FALSE (c.player.rigLoaded);
-    EXPECT_EQ (juce::roundToInt (raw (p, "preamp_device")), standardNow);
+    EXPECT_EQ (juce::roundToInt (raw (p, ids::preampDevice)), standardNow);
     juce::MemoryBlock again;
     p.getStateInformation (again);
     EXPECT_EQ (p.parameterState().state.getProperty ("preamp_device_dev").toString(), "Gone");
@@ -405,8 +406,8 @@ TEST (ProcessorCapturesConcurrency, SwitchingDevicesWhileAudioRunsEndsWithTheLas
     auto& c = p.getCapturedBlock();
     const int sweep = c.findDeviceIndex ("Sweep");
     ASSERT_GE (sweep, 0);
-    auto* device = p.parameterState().getParameter ("preamp_device");
-    setParameter (p, "preamp_gain", 0.0f); // the sweep's low capture
+    auto* device = p.parameterState().getParameter (ids::preampDevice);
+    setParameter (p, ids::preampGain, 0.0f); // the sweep's low capture
 
     AudioThread audio (p);
     std::mt19937 random (20261231);

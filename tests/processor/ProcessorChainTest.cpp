@@ -3,6 +3,7 @@
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/BufferChecks.h"
 #include "tests/support/Fixtures.h"
+#include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ struct MonoRig
     explicit MonoRig (int block = 64, double rate = 48000.0)
     {
         setLayout (p, juce::AudioChannelSet::mono());
-        setParameter (p, "cab_on", 0.0f);
+        setParameter (p, ids::cabOn, 0.0f);
         p.prepareToPlay (rate, block);
     }
     AmpProcessor p { vesperProduct() };
@@ -88,10 +89,10 @@ TEST (ProcessorChain, RunsTheStagesInOrderAndTimesEachForTheLoadReport)
 {
     MonoRig rig;
     auto& p = rig.p;
-    setParameter (p, "gate_on", 1.0f);
-    setParameter (p, "delay_on", 1.0f);
-    setParameter (p, "reverb_on", 1.0f);
-    setParameter (p, "cab_on", 1.0f);
+    setParameter (p, ids::gateOn, 1.0f);
+    setParameter (p, ids::delayOn, 1.0f);
+    setParameter (p, ids::reverbOn, 1.0f);
+    setParameter (p, ids::cabOn, 1.0f);
     juce::AudioBuffer<float> buffer (1, 64);
     double phase = 0.0;
     for (int block = 0; block < 200; ++block)
@@ -175,8 +176,8 @@ TEST (ProcessorChain, TheAmpBoostGlidesToItsLevelOnlyWhileTheAmpIsOn)
 {
     MonoRig rig (240);
     auto& p = rig.p;
-    setParameter (p, "limiter_on", 0.0f);
-    setParameter (p, "out_boost", 6.0f);
+    setParameter (p, ids::limiterOn, 0.0f);
+    setParameter (p, ids::outBoost, 6.0f);
     juce::AudioBuffer<float> buffer (1, 240);
     double phase = 0.0;
     auto level = [&] (int blocks)
@@ -189,10 +190,10 @@ TEST (ProcessorChain, TheAmpBoostGlidesToItsLevelOnlyWhileTheAmpIsOn)
         return buffer.getMagnitude (0, 0, 240);
     };
     const float plain = level (40);
-    setParameter (p, "preamp_boost", 1.0f);
+    setParameter (p, ids::preampBoost, 1.0f);
     EXPECT_LT (level (1), plain * 1.9f); // the 15 ms glide has only begun
     EXPECT_NEAR (level (4) / plain, std::pow (10.0f, 6.0f / 20.0f), 0.01f);
-    setParameter (p, "preamp_on", 0.0f);
+    setParameter (p, ids::preampOn, 0.0f);
     EXPECT_NEAR (level (10) / plain, 1.0f, 0.02f); // unboosted, and without the amp EQ
 }
 
@@ -217,7 +218,7 @@ TEST (ProcessorChain, PublishesMetersOfEachStage)
     EXPECT_FALSE (m.outputClip.load());
     EXPECT_EQ (m.gateLevelDb.load(), 0.0f); // gate off: unity
 
-    setParameter (p, "limiter_on", 0.0f);
+    setParameter (p, ids::limiterOn, 0.0f);
     for (int block = 0; block < 10; ++block)
     {
         sine (buffer, phase, 440.0, 48000.0, 0.5f);
@@ -236,15 +237,15 @@ TEST (ProcessorChain, EveryStageSwitchesWithAFifteenMillisecondFadeAndNoClick)
         const char* id;
         bool bypass;
     };
-    const Case cases[] { { "preamp_on", false }, { "limiter_on", false }, { "gate_on", false }, { "delay_on", false },
-                         { "reverb_on", false }, { "tuner_mute", false }, { "bypass", true } };
+    const Case cases[] { { ids::preampOn, false }, { ids::limiterOn, false }, { ids::gateOn, false }, { ids::delayOn, false },
+                         { ids::reverbOn, false }, { ids::tunerMute, false }, { ids::bypass, true } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
         MonoRig rig (64);
         auto& p = rig.p;
         ASSERT_TRUE (loadCapture (p, captureFile ("linear_fir.nam"), 48000.0, 64, 1));
-        setParameter (p, "gate_threshold", -80.0f);
+        setParameter (p, ids::gateThreshold, -80.0f);
         juce::AudioBuffer<float> buffer (1, 64);
         double phase = 0.0;
         float previous = 0.0f, largestStep = 0.0f;
@@ -297,10 +298,10 @@ TEST (ProcessorChain, AnImpulseArrivesAtTheReportedLatencyWhateverStagesAreOn)
         MonoRig rig (128, rate);
         auto& p = rig.p;
         EXPECT_TRUE (loadCapture (p, captureFile ("linear_fir.nam"), rate, 128, 1));
-        setParameter (p, "preamp_on", c.amp ? 1.0f : 0.0f);
-        setParameter (p, "delay_on", c.delay ? 1.0f : 0.0f);
-        setParameter (p, "reverb_on", c.reverb ? 1.0f : 0.0f);
-        setParameter (p, "limiter_on", c.limiter ? 1.0f : 0.0f);
+        setParameter (p, ids::preampOn, c.amp ? 1.0f : 0.0f);
+        setParameter (p, ids::delayOn, c.delay ? 1.0f : 0.0f);
+        setParameter (p, ids::reverbOn, c.reverb ? 1.0f : 0.0f);
+        setParameter (p, ids::limiterOn, c.limiter ? 1.0f : 0.0f);
         juce::AudioBuffer<float> buffer (1, 128);
         for (int block = 0; block < 400; ++block) // past the capture's warm-up and every fade
         {
@@ -373,12 +374,12 @@ TEST (ProcessorChain, HostBlocksOfAnySizeGiveTheSameOutputAsFixedBlocks)
     AmpProcessor varied (vesperProduct()), fixed (vesperProduct());
     for (auto* p : { &varied, &fixed })
     {
-        setParameter (*p, "cab_on", 0.0f);
-        setParameter (*p, "gate_on", 1.0f);
-        setParameter (*p, "delay_on", 1.0f);
-        setParameter (*p, "delay_mix", 40.0f);
-        setParameter (*p, "reverb_on", 1.0f);
-        setParameter (*p, "reverb_mix", 40.0f);
+        setParameter (*p, ids::cabOn, 0.0f);
+        setParameter (*p, ids::gateOn, 1.0f);
+        setParameter (*p, ids::delayOn, 1.0f);
+        setParameter (*p, ids::delayMix, 40.0f);
+        setParameter (*p, ids::reverbOn, 1.0f);
+        setParameter (*p, ids::reverbMix, 40.0f);
     }
     varied.prepareToPlay (48000.0, 4096);
     fixed.prepareToPlay (48000.0, 64);
@@ -451,14 +452,14 @@ TEST (ProcessorChain, BypassGivesTheInputDelayedByTheLatencyAndTunerMuteSilences
     EXPECT_EQ (worst, 0.0f);
 
     *dynamic_cast<juce::AudioParameterBool*> (p.getBypassParameter()) = false;
-    setParameter (p, "tuner_mute", 1.0f);
+    setParameter (p, ids::tunerMute, 1.0f);
     for (int block = 0; block < 20; ++block)
     {
         sine (buffer, phase, 330.0, 44100.0, 0.4f);
         p.processBlock (buffer, rig.midi);
     }
     EXPECT_EQ (buffer.getMagnitude (0, 100), 0.0f);
-    setParameter (p, "tuner_on", 0.0f);
+    setParameter (p, ids::tunerOn, 0.0f);
     for (int block = 0; block < 20; ++block)
     {
         sine (buffer, phase, 330.0, 44100.0, 0.4f);
@@ -484,7 +485,7 @@ TEST (ProcessorChain, SurvivesATortureOfSizesRatesPreparesAndParameters)
         const int block = std::array<int, 6> { 64, 1, 512, 4096, 128, 37 }[static_cast<std::size_t> (cycle)];
         SCOPED_TRACE (testing::Message() << rate << " Hz, block " << block);
         p.releaseResources();
-        for (const char* id : { "gate_on", "delay_on", "reverb_on", "cab_on", "limiter_on", "preamp_on", "tuner_on" })
+        for (const char* id : { ids::gateOn, ids::delayOn, ids::reverbOn, ids::cabOn, ids::limiterOn, ids::preampOn, ids::tunerOn })
             setParameter (p, id, 1.0f);
         p.prepareToPlay (rate, block);
         if (capture.existsAsFile())

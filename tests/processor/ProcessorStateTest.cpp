@@ -1,4 +1,5 @@
 #include "processor/AmpProcessor.h"
+#include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ void setEverythingOffDefault (AmpProcessor& p)
     for (auto* param : p.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
-        if (ranged == nullptr || ranged->getParameterID() == "bypass")
+        if (ranged == nullptr || ranged->getParameterID() == ids::bypass)
             continue;
         const float jitter = std::uniform_real_distribution<float> (0.0f, 0.15f) (rng);
         ranged->setValueNotifyingHost (ranged->getDefaultValue() < 0.5f ? 0.8f + jitter : 0.2f - jitter);
@@ -84,7 +85,7 @@ TEST (ProcessorState, EveryParameterAndEmbeddedResponseSurvivesARoundTrip)
     for (auto* param : first.getParameters())
     {
         auto* a = dynamic_cast<juce::RangedAudioParameter*> (param);
-        if (a == nullptr || a->getParameterID() == "bypass")
+        if (a == nullptr || a->getParameterID() == ids::bypass)
             continue;
         const auto id = a->getParameterID();
         EXPECT_FLOAT_EQ (second.parameterState().getRawParameterValue (id)->load(),
@@ -125,9 +126,9 @@ TEST (ProcessorState, EmbedsEachNamedResponseOnceAndSkipsMissingOnes)
 TEST (ProcessorState, RestoresSnapsAndReportsACountMismatch)
 {
     AmpProcessor source (vesperProduct());
-    source.parameterState().getParameter ("in_trim")->setValueNotifyingHost (0.75f);
+    source.parameterState().getParameter (ids::inTrim)->setValueNotifyingHost (0.75f);
     source.getHistory().selectSnap (2);
-    source.parameterState().getParameter ("in_trim")->setValueNotifyingHost (0.25f);
+    source.parameterState().getParameter (ids::inTrim)->setValueNotifyingHost (0.25f);
     auto tree = treeOf (save (source));
     auto snaps = tree.getChildWithName ("Snaps");
     for (int i = 4; i < 6; ++i)
@@ -144,9 +145,9 @@ TEST (ProcessorState, RestoresSnapsAndReportsACountMismatch)
     restore (target, blobOf (tree));
     EXPECT_EQ (mismatch, (std::pair<int, int> { 6, 4 }));
     EXPECT_EQ (target.getHistory().active, 2);
-    EXPECT_NEAR (raw (target, "in_trim"), -12.0f, 0.05f);
+    EXPECT_NEAR (raw (target, ids::inTrim), -12.0f, 0.05f);
     target.getHistory().selectSnap (0);
-    EXPECT_NEAR (raw (target, "in_trim"), 12.0f, 0.05f);
+    EXPECT_NEAR (raw (target, ids::inTrim), 12.0f, 0.05f);
 }
 
 TEST (ProcessorState, OlderStatesAreMigrated)
@@ -161,33 +162,33 @@ TEST (ProcessorState, OlderStatesAreMigrated)
             if (child.getProperty ("id").toString() == id)
                 child.setProperty ("value", value, nullptr);
     };
-    setParam ("in_trim", 20.0f);
-    setParam ("gate_threshold", -75.0f);
-    setParam ("cab_ir", 21.0f); // opened with "DARK MATTER"
+    setParam (ids::inTrim, 20.0f);
+    setParam (ids::gateThreshold, -75.0f);
+    setParam (ids::cabIr, 21.0f); // opened with "DARK MATTER"
 
     AmpProcessor target (vesperProduct());
     restore (target, blobOf (state)); // a bare "state" tree, as older saves wrote
-    EXPECT_FLOAT_EQ (raw (target, "in_trim"), 14.0f);
-    EXPECT_FLOAT_EQ (raw (target, "gate_threshold"), -80.0f);
-    EXPECT_FLOAT_EQ (raw (target, "cab_ir"), 29.0f);
+    EXPECT_FLOAT_EQ (raw (target, ids::inTrim), 14.0f);
+    EXPECT_FLOAT_EQ (raw (target, ids::gateThreshold), -80.0f);
+    EXPECT_FLOAT_EQ (raw (target, ids::cabIr), 29.0f);
     EXPECT_FALSE (target.parameterState().state.hasProperty ("vesper_input_zero"));
     EXPECT_EQ (static_cast<int> (target.parameterState().state.getProperty ("cab_opening")), 29);
     for (const auto& snap : target.getHistory().snaps)
         EXPECT_FALSE (snap.valid);
 
     state.setProperty ("vesper_input_zero", -30, nullptr);
-    setParam ("cab_ir", 5.0f);
+    setParam (ids::cabIr, 5.0f);
     restore (target, blobOf (state));
-    EXPECT_FLOAT_EQ (raw (target, "in_trim"), 24.0f);
-    EXPECT_FLOAT_EQ (raw (target, "cab_ir"), 5.0f);
+    EXPECT_FLOAT_EQ (raw (target, ids::inTrim), 24.0f);
+    EXPECT_FLOAT_EQ (raw (target, ids::cabIr), 5.0f);
 }
 
 TEST (ProcessorState, RefusesOtherInstrumentsShapesAndBrokenBytes)
 {
     AmpProcessor p (vesperProduct());
-    p.parameterState().getParameter ("in_trim")->setValueNotifyingHost (0.6f);
+    p.parameterState().getParameter (ids::inTrim)->setValueNotifyingHost (0.6f);
     const auto good = save (p);
-    const float before = raw (p, "in_trim");
+    const float before = raw (p, ids::inTrim);
 
     auto bassTree = treeOf (good);
     bassTree.setProperty ("chain", "bass", nullptr);
@@ -217,32 +218,32 @@ TEST (ProcessorState, RefusesOtherInstrumentsShapesAndBrokenBytes)
         bad.push_back (someIrBytes (static_cast<int> (rng()), 1 + rng() % 400));
 
     AmpProcessor fresh (vesperProduct());
-    const float freshValue = raw (fresh, "in_trim");
+    const float freshValue = raw (fresh, ids::inTrim);
     for (const auto& block : bad)
     {
         restore (fresh, block);
         EXPECT_FALSE (fresh.isRestorePending());
     }
-    EXPECT_FLOAT_EQ (raw (fresh, "in_trim"), freshValue);
+    EXPECT_FLOAT_EQ (raw (fresh, ids::inTrim), freshValue);
     EXPECT_NE (before, freshValue);
 
     // A stored length larger than the block is cut to the block: the text is still whole.
     auto lying = good;
     static_cast<std::uint8_t*> (lying.getData())[5] = 0xff;
     restore (fresh, lying);
-    EXPECT_FLOAT_EQ (raw (fresh, "in_trim"), before);
+    EXPECT_FLOAT_EQ (raw (fresh, ids::inTrim), before);
 
     Product bass = vesperProduct();
     bass.kind = EditionKind::bass;
     AmpProcessor bassProcessor (bass);
     restore (bassProcessor, good); // no "bass" chain: refused
-    EXPECT_FLOAT_EQ (raw (bassProcessor, "in_trim"), freshValue);
+    EXPECT_FLOAT_EQ (raw (bassProcessor, ids::inTrim), freshValue);
 }
 
 TEST (ProcessorState, AStateOfferedOffTheMessageThreadIsHandedBackUntilRestored)
 {
     AmpProcessor source (vesperProduct());
-    source.parameterState().getParameter ("out_trim")->setValueNotifyingHost (0.9f);
+    source.parameterState().getParameter (ids::outTrim)->setValueNotifyingHost (0.9f);
     const auto blob = save (source);
 
     AmpProcessor target (vesperProduct());

@@ -4,6 +4,7 @@
 #include "tests/support/BufferChecks.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/Fixtures.h"
+#include "resources/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -40,7 +41,7 @@ float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuff
 
 /** With no factory responses installed the cabinet is missing and muted: tests of the rest
     of the chain switch it off. */
-void switchCabinetOff (AmpProcessor& p) { p.parameterState().getParameter ("cab_on")->setValueNotifyingHost (0.0f); }
+void switchCabinetOff (AmpProcessor& p) { p.parameterState().getParameter (ids::cabOn)->setValueNotifyingHost (0.0f); }
 
 /** A 64-sample response at 48 kHz: 0.8, then 0.8 * second, then 0.8 * second². */
 bool writeShortResponse (const juce::File& file, float second)
@@ -57,12 +58,12 @@ bool writeShortResponse (const juce::File& file, float second)
 }
 
 /** Switched off, the limiter's stage passes its input delayed by its latency, exactly. */
-void switchLimiterOff (AmpProcessor& p) { p.parameterState().getParameter ("limiter_on")->setValueNotifyingHost (0.0f); }
+void switchLimiterOff (AmpProcessor& p) { p.parameterState().getParameter (ids::limiterOn)->setValueNotifyingHost (0.0f); }
 
 /** Delay and reverb off: what is left of the chain only delays and high-passes the input. */
 void switchEffectsOff (AmpProcessor& p)
 {
-    for (const char* id : { "delay_on", "reverb_on" })
+    for (const char* id : { ids::delayOn, ids::reverbOn })
         p.parameterState().getParameter (id)->setValueNotifyingHost (0.0f);
 }
 
@@ -128,12 +129,12 @@ TEST (Processor, CachesOnlyTheStageSwitchesThisEditionHas)
 TEST (Processor, StereoModeStartsFromTheHostsInputs)
 {
     AmpProcessor p (vesperProduct());
-    EXPECT_EQ (p.parameterState().getRawParameterValue ("stereo_mode")->load(), 1.0f);
+    EXPECT_EQ (p.parameterState().getRawParameterValue (ids::stereoMode)->load(), 1.0f);
 
     Product bass = vesperProduct();
     bass.kind = EditionKind::bass;
     AmpProcessor b (bass);
-    EXPECT_EQ (b.parameterState().getRawParameterValue ("stereo_mode")->load(), 0.0f);
+    EXPECT_EQ (b.parameterState().getRawParameterValue (ids::stereoMode)->load(), 0.0f);
 }
 
 TEST (Processor, PassesAudioOnlyHighPassedAndDelayedWithoutCaptureOrCabinetAtAnyRateAndBlock)
@@ -310,7 +311,7 @@ TEST (Processor, NonFiniteParameterValuesAreRepairedBeforeTheBlockRuns)
     AmpProcessor p (vesperProduct()), q (vesperProduct());
     for (auto* x : { &p, &q })
         x->prepareToPlay (48000.0, 64);
-    auto* trim = p.parameterState().getRawParameterValue ("in_trim");
+    auto* trim = p.parameterState().getRawParameterValue (ids::inTrim);
     trim->store (std::numeric_limits<float>::infinity());
     std::mt19937 rng (5), same (5);
     juce::AudioBuffer<float> a (2, 64), b (2, 64);
@@ -354,7 +355,7 @@ TEST (Processor, TrimsAndBypassRampInsteadOfJumping)
     const float level = tone.getMagnitude (0, 0, 480); // 0.5 through the 50 Hz high-pass
     EXPECT_NEAR (level, 0.5f, 0.05f);
 
-    p.parameterState().getRawParameterValue ("out_trim")->store (-6.0f);
+    p.parameterState().getRawParameterValue (ids::outTrim)->store (-6.0f);
     for (int block = 0; block < 4; ++block)
         run(), watch();
     EXPECT_NEAR (tone.getMagnitude (0, 0, 480) / level, 0.5012f, 2e-3f);
@@ -478,7 +479,7 @@ TEST (ProcessorConcurrency, TheTimerAppliesChangesWhileAudioRunsUntouched)
     auto& state = p.parameterState();
     for (int step = 0; step < 60; ++step)
     {
-        for (const char* id : { "in_trim", "out_trim", "cab_trim", "preamp_gain", "reverb_mix", "delay_on" })
+        for (const char* id : { ids::inTrim, ids::outTrim, ids::cabTrim, ids::preampGain, ids::reverbMix, ids::delayOn })
             state.getParameter (id)->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (random));
         vesper::test::pumpMessagesUntil ([] { return false; }, 10);
     }

@@ -1,13 +1,14 @@
 #include "dsp/effects/dynamics/GateLearner.h"
 
 #include "dsp/math/DspMath.h"
+#include "resources/ParameterIds.h"
 
 namespace meridian
 {
 GateLearner::GateLearner (juce::AudioProcessorValueTreeState& parameters, const std::atomic<float>& inputLevelDb)
     : inputLevel (inputLevelDb),
-      gateOn (parameters.getParameter ("gate_on")),
-      gateThreshold (parameters.getParameter ("gate_threshold"))
+      gateOn (parameters.getParameter (ids::gateOn)),
+      gateThreshold (parameters.getParameter (ids::gateThreshold))
 {
     if (gateOn != nullptr)
         gateOnAttachment = std::make_unique<juce::ParameterAttachment> (*gateOn, [] (float) {});

@@ -52,7 +52,7 @@ std::int32_t roundedChoice (float raw) noexcept
 ParameterSnapshot snapshotParameters (const SnapshotSources& s, double hostBpm) noexcept
 {
     ParameterSnapshot p;
-    const bool isBass = s.kind == 1;
+    const bool isBass = s.kind == EditionKind::bass;
 
     p.gateOn = onRule (s.gateOn, nullptr);
     readValue (s.gateThreshold, p.gateThresholdDb);

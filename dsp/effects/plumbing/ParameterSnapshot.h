@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/EditionKind.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -76,7 +78,7 @@ struct SnapshotSources
 {
     using Raw = const std::atomic<float>*;
 
-    int kind = 0; // 1 bass, anything else guitar
+    EditionKind kind = EditionKind::guitar;
     bool hasCompressor = false;
     bool hasOctave = false;
 

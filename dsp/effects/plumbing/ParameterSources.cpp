@@ -2,110 +2,113 @@
 
 namespace meridian::dsp
 {
-SnapshotSources snapshotSourcesFor (const ParameterLookup& find, const ProductFlags& product)
+SnapshotSources snapshotSourcesFor (const ParameterPointers& p, const EditionFeatures& edition)
 {
+    const auto stageSwitch = [&p] (int stage) { return p.stageSwitches[static_cast<std::size_t> (stage)]; };
+    const auto stagePresence = [&p] (int stage) { return p.stagePresence[static_cast<std::size_t> (stage)]; };
+
     SnapshotSources s;
-    s.kind = product.kind;
-    s.hasCompressor = product.hasCompressor;
-    s.hasOctave = product.hasOctave;
-    s.gateOn = find ("gate_on");
-    s.gateThreshold = find ("gate_threshold");
-    s.gatePos = find ("gate_pos");
-    s.gateDecay = find ("gate_decay");
-    s.compOn = find ("comp_on");
-    s.compPresent = find ("comp_present");
-    s.comp = find ("comp");
-    s.compThreshold = find ("comp_threshold");
-    s.compRatio = find ("comp_ratio");
-    s.compAttack = find ("comp_attack");
-    s.compRelease = find ("comp_release");
-    s.compCharacter = find ("comp_character");
-    s.octaveOn = find ("octave_on");
-    s.octavePresent = find ("octave_present");
-    s.octave = find ("octave");
-    s.octaveToneHz = find ("octave_tone_hz");
-    s.filterOn = find ("filter_on");
-    s.filterPresent = find ("filter_present");
-    s.filter = find ("filter");
-    s.filterMode = find ("filter_mode");
-    s.filterDirection = find ("filter_direction");
-    s.filterResonance = find ("filter_resonance");
-    s.filterRange = find ("filter_range");
-    s.filterKeepLows = find ("filter_keep_lows");
-    s.filterKeepHz = find ("filter_keep_hz");
-    s.filterReleaseMs = find ("filter_release_ms");
-    s.chorusOn = find ("chorus_on");
-    s.chorusPresent = find ("chorus_present");
-    s.chorus = find ("chorus");
-    s.chorusRateHz = find ("chorus_rate_hz");
-    s.chorusCrossoverHz = find ("chorus_crossover_hz");
-    s.delayOn = find ("delay_on");
-    s.delayPresent = find ("delay_present");
-    s.delayPlace = find ("delay_place");
-    s.delaySync = find ("delay_sync");
-    s.delayHostTempo = find ("delay_host_tempo");
-    s.delayDiv = find ("delay_div");
-    s.delayBpm = find ("delay_bpm");
-    s.delayTimeMs = find ("delay_time_ms");
-    s.delayRepeats = find ("delay_repeats");
-    s.delayDark = find ("delay_dark");
-    s.delayOffset = find ("delay_offset");
-    s.delayMix = find ("delay_mix");
-    s.reverbOn = find ("reverb_on");
-    s.reverbPresent = find ("reverb_present");
-    s.reverbPlace = find ("reverb_place");
-    s.reverbType = find ("reverb_type");
-    s.reverbMix = find ("reverb_mix");
-    s.reverbDecay = find ("reverb_decay");
-    s.reverbPredelay = find ("reverb_predelay");
-    s.reverbHpfHz = find ("reverb_hpf_hz");
-    s.cabOn = find ("cab_on");
-    s.cabMix = find ("cab_mix");
-    s.bassHpfOn = find ("bass_hpf_on");
-    s.bassHpf = find ("bass_hpf");
-    s.bassHpfHz4 = find ("bass_hpf_hz_4");
-    s.bassHpfHz5 = find ("bass_hpf_hz_5");
-    s.bassLpfOn = find ("bass_lpf_on");
-    s.bassLpf = find ("bass_lpf");
-    s.bassLpfHzFingers = find ("bass_lpf_hz_fingers");
-    s.bassLpfHzSlap = find ("bass_lpf_hz_slap");
+    s.kind = edition.kind;
+    s.hasCompressor = edition.hasCompressor;
+    s.hasOctave = edition.hasOctave;
+    s.gateOn = stageSwitch (stageGate);
+    s.gateThreshold = p.gateThreshold;
+    s.gatePos = p.gatePos;
+    s.gateDecay = p.gateDecay;
+    s.compOn = stageSwitch (stageCompressor);
+    s.compPresent = stagePresence (stageCompressor);
+    s.comp = p.comp;
+    s.compThreshold = p.compThreshold;
+    s.compRatio = p.compRatio;
+    s.compAttack = p.compAttack;
+    s.compRelease = p.compRelease;
+    s.compCharacter = p.compCharacter;
+    s.octaveOn = stageSwitch (stageOctave);
+    s.octavePresent = stagePresence (stageOctave);
+    s.octave = p.octave;
+    s.octaveToneHz = p.octaveToneHz;
+    s.filterOn = stageSwitch (stageEnvelope);
+    s.filterPresent = stagePresence (stageEnvelope);
+    s.filter = p.filter;
+    s.filterMode = p.filterMode;
+    s.filterDirection = p.filterDirection;
+    s.filterResonance = p.filterResonance;
+    s.filterRange = p.filterRange;
+    s.filterKeepLows = p.filterKeepLows;
+    s.filterKeepHz = p.filterKeepHz;
+    s.filterReleaseMs = p.filterReleaseMs;
+    s.chorusOn = stageSwitch (stageChorus);
+    s.chorusPresent = stagePresence (stageChorus);
+    s.chorus = p.chorus;
+    s.chorusRateHz = p.chorusRateHz;
+    s.chorusCrossoverHz = p.chorusCrossoverHz;
+    s.delayOn = stageSwitch (stageDelay);
+    s.delayPresent = stagePresence (stageDelay);
+    s.delayPlace = p.delayPlace;
+    s.delaySync = p.delaySync;
+    s.delayHostTempo = p.delayHostTempo;
+    s.delayDiv = p.delayDiv;
+    s.delayBpm = p.delayBpm;
+    s.delayTimeMs = p.delayTimeMs;
+    s.delayRepeats = p.delayRepeats;
+    s.delayDark = p.delayDark;
+    s.delayOffset = p.delayOffset;
+    s.delayMix = p.delayMix;
+    s.reverbOn = stageSwitch (stageReverb);
+    s.reverbPresent = stagePresence (stageReverb);
+    s.reverbPlace = p.reverbPlace;
+    s.reverbType = p.reverbType;
+    s.reverbMix = p.reverbMix;
+    s.reverbDecay = p.reverbDecay;
+    s.reverbPredelay = p.reverbPredelay;
+    s.reverbHpfHz = p.reverbHpfHz;
+    s.cabOn = stageSwitch (stageCabinet);
+    s.cabMix = p.cabMix;
+    s.bassHpfOn = p.bassHpfOn;
+    s.bassHpf = p.bassHpf;
+    s.bassHpfHz4 = p.bassHpfHz4;
+    s.bassHpfHz5 = p.bassHpfHz5;
+    s.bassLpfOn = p.bassLpfOn;
+    s.bassLpf = p.bassLpf;
+    s.bassLpfHzFingers = p.bassLpfHzFingers;
+    s.bassLpfHzSlap = p.bassLpfHzSlap;
     return s;
 }
 
-DelayParameterSources delayParameterSourcesFor (const ParameterLookup& find)
+DelayParameterSources delayParameterSourcesFor (const ParameterPointers& p)
 {
-    return { find ("delay_sync"), find ("delay_host_tempo"), find ("delay_div"), find ("delay_bpm"), find ("delay_time_ms"),
-             find ("delay_repeats"), find ("delay_dark"), find ("delay_offset"), find ("delay_mix") };
+    return { p.delaySync, p.delayHostTempo, p.delayDiv, p.delayBpm, p.delayTimeMs,
+             p.delayRepeats, p.delayDark, p.delayOffset, p.delayMix };
 }
 
-ReverbParameterSources reverbParameterSourcesFor (const ParameterLookup& find)
+ReverbParameterSources reverbParameterSourcesFor (const ParameterPointers& p)
 {
-    return { find ("reverb_type"), find ("reverb_mix"), find ("reverb_decay"), find ("reverb_predelay"), find ("reverb_hpf_hz") };
+    return { p.reverbType, p.reverbMix, p.reverbDecay, p.reverbPredelay, p.reverbHpfHz };
 }
 
-EqParameterSources eqParameterSourcesFor (const ParameterLookup& find)
+EqParameterSources eqParameterSourcesFor (const ParameterPointers& p)
 {
     EqParameterSources s;
-    s.hpOn = find ("preamp_eq_hpf_on");
-    s.hpHz = find ("preamp_eq_hpf_hz");
-    s.hpSlope = find ("preamp_eq_hpf_slope");
-    s.lpOn = find ("preamp_eq_lpf_on");
-    s.lpHz = find ("preamp_eq_lpf_hz");
-    s.lpSlope = find ("preamp_eq_lpf_slope");
-    s.loDb = find ("preamp_eq_lo_db");
-    s.loHz = find ("preamp_eq_lo_hz");
-    s.hiDb = find ("preamp_eq_hi_db");
-    s.hiHz = find ("preamp_eq_hi_hz");
-    s.b1Db = find ("preamp_eq_b1_db");
-    s.b1Hz = find ("preamp_eq_b1_hz");
-    s.b1Q = find ("preamp_eq_b1_q");
-    s.b2Db = find ("preamp_eq_b2_db");
-    s.b2Hz = find ("preamp_eq_b2_hz");
-    s.b2Q = find ("preamp_eq_b2_q");
-    s.b3On = find ("preamp_eq_b3_on");
-    s.b3Db = find ("preamp_eq_b3_db");
-    s.b3Hz = find ("preamp_eq_b3_hz");
-    s.b3Q = find ("preamp_eq_b3_q");
+    s.hpOn = p.eqHpfOn;
+    s.hpHz = p.eqHpfHz;
+    s.hpSlope = p.eqHpfSlope;
+    s.lpOn = p.eqLpfOn;
+    s.lpHz = p.eqLpfHz;
+    s.lpSlope = p.eqLpfSlope;
+    s.loDb = p.eqLoDb;
+    s.loHz = p.eqLoHz;
+    s.hiDb = p.eqHiDb;
+    s.hiHz = p.eqHiHz;
+    s.b1Db = p.eqBandDb[0];
+    s.b1Hz = p.eqBandHz[0];
+    s.b1Q = p.eqBandQ[0];
+    s.b2Db = p.eqBandDb[1];
+    s.b2Hz = p.eqBandHz[1];
+    s.b2Q = p.eqBandQ[1];
+    s.b3On = p.eqB3On;
+    s.b3Db = p.eqBandDb[2];
+    s.b3Hz = p.eqBandHz[2];
+    s.b3Q = p.eqBandQ[2];
     return s;
 }
 } // namespace meridian::dsp

@@ -4,25 +4,14 @@
 #include "dsp/effects/plumbing/ParameterSnapshot.h"
 #include "dsp/effects/time/ReverbModule.h"
 #include "dsp/effects/time/TempoDelay.h"
-
-#include <atomic>
-#include <functional>
+#include "resources/EditionFeatures.h"
+#include "resources/ParameterPointers.h"
 
 namespace meridian::dsp
 {
-/** Finds the raw value the parameter tree keeps for an id; null when the edition's
-    layout lacks it. Used once, off the audio thread, to fill the pointer records. */
-using ParameterLookup = std::function<const std::atomic<float>* (const char* id)>;
-
-struct ProductFlags
-{
-    int kind = 0; // 1 bass, anything else guitar
-    bool hasCompressor = false;
-    bool hasOctave = false;
-};
-
-[[nodiscard]] SnapshotSources snapshotSourcesFor (const ParameterLookup& lookup, const ProductFlags& product);
-[[nodiscard]] DelayParameterSources delayParameterSourcesFor (const ParameterLookup& lookup);
-[[nodiscard]] ReverbParameterSources reverbParameterSourcesFor (const ParameterLookup& lookup);
-[[nodiscard]] EqParameterSources eqParameterSourcesFor (const ParameterLookup& lookup);
+// The modules' pointer records, copied from the one resolved table (message thread).
+[[nodiscard]] SnapshotSources snapshotSourcesFor (const ParameterPointers& pointers, const EditionFeatures& edition);
+[[nodiscard]] DelayParameterSources delayParameterSourcesFor (const ParameterPointers& pointers);
+[[nodiscard]] ReverbParameterSources reverbParameterSourcesFor (const ParameterPointers& pointers);
+[[nodiscard]] EqParameterSources eqParameterSourcesFor (const ParameterPointers& pointers);
 } // namespace meridian::dsp

@@ -4,6 +4,7 @@
 #include "cabinets/document/CabinetText.h"
 #include "cabinets/document/CabinetWriter.h"
 #include "tests/support/AllocationGuard.h"
+#include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ CabSynthResult fakeResult (float first)
 TEST (CabSynthRequestsConcurrency, AFullResultBecomesTheUserCabinetAndPlaysWithoutAudioAllocation)
 {
     AmpProcessor p (vesperProduct());
-    p.parameterState().getParameter ("limiter_on")->setValueNotifyingHost (0.0f);
+    p.parameterState().getParameter (ids::limiterOn)->setValueNotifyingHost (0.0f);
     p.prepareToPlay (48000.0, 480);
     ASSERT_TRUE (p.isCabinetMissing());   // no factory responses on this machine: muted
     HeldCompletions held;

@@ -1,6 +1,7 @@
 #include "processor/captures/PreampChoices.h"
 #include "processor/history/WorkspaceHistory.h"
 #include "tests/support/ParameterHost.h"
+#include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ namespace
 {
 using meridian::PreampChoices;
 using meridian::PreampDeviceView;
+namespace ids = meridian::ids;
 
 /** A device list of three entries; device 1 ("Plexi") has a named-position first knob. */
 class FakeDevices : public PreampDeviceView
@@ -43,9 +45,9 @@ public:
 juce::AudioProcessorValueTreeState::ParameterLayout preampLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "preamp_device", 1 }, "Device", 0, 127, 0));
-    for (int n = 1; n <= 6; ++n)
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "preamp_meas" + juce::String (n), 1 },
+    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { ids::preampDevice, 1 }, "Device", 0, 127, 0));
+    for (const char* knob : ids::preampKnobs)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { knob, 1 },
                                                                  "Knob", juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f), 0.0f));
     return layout;
 }
@@ -66,7 +68,7 @@ struct PreampChoicesTest : ::testing::Test
     juce::String property (const juce::String& key) const { return host.parameters.state.getProperty (key).toString(); }
     void selectDevice (int index)
     {
-        set ("preamp_device", static_cast<float> (index));
+        set (ids::preampDevice, static_cast<float> (index));
         devices.selected = devices.loaded = index;
     }
 };
@@ -78,7 +80,7 @@ TEST_F (PreampChoicesTest, TrackingNamesTheDeviceAndTheKnobsNamedPosition)
     EXPECT_EQ (property ("preamp_device_dev"), "Clean");
     EXPECT_FALSE (host.parameters.state.hasProperty ("preamp_meas1_pos"));
 
-    set ("preamp_device", 1.0f);
+    set (ids::preampDevice, 1.0f);
     choices.trackPreampChoices(); // the block has not taken the device yet: nothing written
     EXPECT_EQ (property ("preamp_device_dev"), "Clean");
 
@@ -91,7 +93,7 @@ TEST_F (PreampChoicesTest, TrackingNamesTheDeviceAndTheKnobsNamedPosition)
     const std::pair<float, const char*> cases[] = { { 0.5f, "Bright" }, { 0.75f, "Linked" }, { 0.24f, "Normal" } };
     for (const auto& [value, expected] : cases)
     {
-        set ("preamp_meas1", value);
+        set (ids::preampKnobs[0], value);
         choices.trackPreampChoices();
         EXPECT_EQ (property ("preamp_meas1_pos"), expected) << value;
     }
@@ -104,18 +106,18 @@ TEST_F (PreampChoicesTest, WatchMovesIndicesOntoTheNamedDeviceAndPositionOnceLoa
     // (the device list changed since the state was saved).
     host.parameters.state.setProperty ("preamp_device_dev", "Plexi", nullptr);
     host.parameters.state.setProperty ("preamp_meas1_pos", "Linked", nullptr);
-    set ("preamp_device", 2.0f);
+    set (ids::preampDevice, 2.0f);
     choices.resync();
     history.settle();
     EXPECT_EQ (choices.remainingWatchTicks(), PreampChoices::watchTicks);
 
     choices.watchPreampDevice();
-    EXPECT_EQ (juce::roundToInt (host.raw ("preamp_device")), 1);
+    EXPECT_EQ (juce::roundToInt (host.raw (ids::preampDevice)), 1);
     EXPECT_GT (choices.remainingWatchTicks(), 0) << "the device is not loaded yet";
 
     devices.selected = devices.loaded = 1;
     choices.watchPreampDevice();
-    EXPECT_FLOAT_EQ (host.raw ("preamp_meas1"), 1.0f);
+    EXPECT_FLOAT_EQ (host.raw (ids::preampKnobs[0]), 1.0f);
     EXPECT_EQ (choices.remainingWatchTicks(), 0) << "everything named was matched";
     for (int tick = 0; tick < 20; ++tick)
         history.tick();
@@ -125,7 +127,7 @@ TEST_F (PreampChoicesTest, WatchMovesIndicesOntoTheNamedDeviceAndPositionOnceLoa
 TEST_F (PreampChoicesTest, AMissingDeviceKeepsItsNameAndPlaysNothing)
 {
     host.parameters.state.setProperty ("preamp_device_dev", "Vanished Amp", nullptr);
-    set ("preamp_device", 2.0f);
+    set (ids::preampDevice, 2.0f);
     choices.resync();
     EXPECT_EQ (devices.missing, "Vanished Amp");
     EXPECT_EQ (devices.selected, 2);
@@ -154,15 +156,15 @@ TEST_F (PreampChoicesTest, ThePlayersChoiceDuringTheWatchWins)
     host.parameters.state.setProperty ("preamp_meas1_pos", "Bright", nullptr);
     choices.resync();
 
-    set ("preamp_meas1", 1.0f); // the player moves the knob while the watch runs
+    set (ids::preampKnobs[0], 1.0f); // the player moves the knob while the watch runs
     choices.watchPreampDevice();
-    EXPECT_FLOAT_EQ (host.raw ("preamp_meas1"), 1.0f);
+    EXPECT_FLOAT_EQ (host.raw (ids::preampKnobs[0]), 1.0f);
     EXPECT_EQ (property ("preamp_meas1_pos"), "Linked");
 
     choices.resync();
     selectDevice (0); // the player picks another device while a watch runs
     choices.watchPreampDevice();
     EXPECT_EQ (property ("preamp_device_dev"), "Clean");
-    EXPECT_EQ (juce::roundToInt (host.raw ("preamp_device")), 0);
+    EXPECT_EQ (juce::roundToInt (host.raw (ids::preampDevice)), 0);
 }
 } // namespace

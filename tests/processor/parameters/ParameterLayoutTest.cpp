@@ -1,6 +1,7 @@
 #include "processor/AmpProcessor.h"
 #include "processor/parameters/ParameterLayout.h"
 #include "resources/UserFolders.h"
+#include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ constexpr auto I = Kind::integer;
 constexpr auto C = Kind::choice;
 
 // The whole layout of this edition as a processor outside the stand-alone app builds it
-// (stereo input: stereo mode 1), in host order.
+// (stereo input: stereo mode 1), in host order. The ids are spelled out rather than taken from
+// the id table: they are the texts saved states hold.
 const Row expected[] {
     { "tuner_on", B, "Tuner", 0, 1, 1, 1, 1 },
     { "tuner_mute", B, "Tuner Mute", 0, 1, 1, 1, 0 },
@@ -170,30 +172,21 @@ TEST (ParameterLayout, ChoiceItemsAndEditionDefaults)
     auto& state = processor.parameterState();
     auto choice = [&] (const char* id) { return dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id)); };
 
-    EXPECT_EQ (choice ("cab_ir")->getCurrentChoiceName(), "RED GIANT");
-    EXPECT_EQ (choice ("delay_div")->getCurrentChoiceName(), "1/4");
-    EXPECT_EQ (choice ("reverb_type")->getCurrentChoiceName(), "Plate");
-    EXPECT_EQ (choice ("gate_pos")->getCurrentChoiceName(), "End");
-    for (const char* id : { "preamp_eq_hpf_slope", "preamp_eq_lpf_slope", "cab_hpf_slope", "cab_lpf_slope" })
+    EXPECT_EQ (choice (ids::cabIr)->getCurrentChoiceName(), "RED GIANT");
+    EXPECT_EQ (choice (ids::delayDiv)->getCurrentChoiceName(), "1/4");
+    EXPECT_EQ (choice (ids::reverbType)->getCurrentChoiceName(), "Plate");
+    EXPECT_EQ (choice (ids::gatePos)->getCurrentChoiceName(), "End");
+    for (const char* id : { ids::preampEqHpfSlope, ids::preampEqLpfSlope, ids::cabHpfSlope, ids::cabLpfSlope })
         EXPECT_EQ (choice (id)->getCurrentChoiceName(), "12") << id;
-    EXPECT_EQ (choice ("vesper_channel")->choices, juce::StringArray ({ "Clean", "Edge", "Crunch", "Hi-Gain" }));
+    EXPECT_EQ (choice (ids::vesperChannel)->choices, juce::StringArray ({ "Clean", "Edge", "Crunch", "Hi-Gain" }));
 
     struct Case { const char* id; int device; float expected; };
     const Case cases[] {
-        { "reverb_mix", 0, 0.3f }, { "delay_mix", 0, 0.0f }, { "stereo_mode", 0, 0.0f },
-        { "reverb_type", 0, 0.6f }, { "preamp_device", 5, 5.0f / 127.0f }, { "gate_threshold", 0, 30.0f / 70.0f },
+        { ids::reverbMix, 0, 0.3f }, { ids::delayMix, 0, 0.0f }, { ids::stereoMode, 0, 0.0f },
+        { ids::reverbType, 0, 0.6f }, { ids::preampDevice, 5, 5.0f / 127.0f }, { ids::gateThreshold, 0, 30.0f / 70.0f },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (editionDefault (*state.getParameter (c.id), c.device), c.expected, 1e-6f) << c.id;
-}
-
-TEST (ParameterLayout, IdBuildersComposeTheLayoutsIds)
-{
-    EXPECT_EQ (selectorParamId ("preamp", 0), "preamp_sel1");
-    EXPECT_EQ (selectorParamId ("preamp", 1), "preamp_sel2");
-    EXPECT_EQ (eqBandDbId (0), "preamp_eq_b1_db");
-    EXPECT_EQ (eqBandHzId (0), "preamp_eq_b1_hz");
-    EXPECT_EQ (eqBandQId (2), "preamp_eq_b3_q");
 }
 
 namespace
@@ -306,7 +299,7 @@ TEST (ParameterLayout, TheProcessorTakesItsDeviceDefaultsFromTheUsersDevicesFold
                 expected = i;
     }
     AmpProcessor processor (vesperProduct());
-    const auto device = processor.parameterState().getRawParameterValue ("preamp_device")->load();
+    const auto device = processor.parameterState().getRawParameterValue (ids::preampDevice)->load();
     devices.deleteRecursively();
 
     ASSERT_GE (expected, 0);

@@ -3,6 +3,7 @@
 #include "tests/support/EffectsSignals.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ParameterHost.h"
+#include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,14 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout l;
-        l.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "gate_on", 1 }, "Gate", false));
-        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gate_threshold", 1 }, "Gate Threshold",
+        l.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::gateOn, 1 }, "Gate", false));
+        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::gateThreshold, 1 }, "Gate Threshold",
                                                             juce::NormalisableRange<float> (-80.0f, -10.0f, 1.0f), -50.0f));
         return l;
     }
 
-    float threshold() const { return raw ("gate_threshold"); }
-    bool gateOn() const { return raw ("gate_on") > 0.5f; }
+    float threshold() const { return raw (ids::gateThreshold); }
+    bool gateOn() const { return raw (ids::gateOn) > 0.5f; }
 };
 
 struct Run
@@ -89,7 +90,7 @@ TEST (GateLearner, PlucksOutsideTheMeasuredTicksDoNotCount)
 TEST (GateLearner, TouchingTheGateDuringARunCancelsIt)
 {
     GateParameterHost host;
-    auto* on = host.parameters.getParameter ("gate_on");
+    auto* on = host.parameters.getParameter (ids::gateOn);
     const auto run = learn (host, [] (int) { return -60.0f; }, [&] (int tick) {
         if (tick == 40)
             on->setValueNotifyingHost (1.0f);

@@ -1,12 +1,14 @@
 #include "dsp/effects/filters/CutFilters.h"
 #include "dsp/effects/plumbing/ParameterSnapshot.h"
 #include "dsp/effects/plumbing/ParameterSources.h"
+#include "resources/ParameterIds.h"
 
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
+using namespace meridian;
 using namespace meridian::dsp;
 
 TEST (ParameterSnapshot, MissingIdsKeepDefaultsAndStagesOffWithoutFeatureFlags)
@@ -29,7 +31,7 @@ TEST (ParameterSnapshot, PresentParameterRulesTheStage)
 {
     std::atomic<float> present { 1.0f }, on { 0.0f };
     SnapshotSources sources;
-    sources.kind = 1;
+    sources.kind = EditionKind::bass;
     sources.filterPresent = &present;
     EXPECT_TRUE (snapshotParameters (sources, 0.0).filterOn);
     present = 0.0f;
@@ -58,20 +60,22 @@ TEST (ParameterSnapshot, ChoicesRoundTiesToEven)
     EXPECT_EQ (s.hostBpm, 133.0);
 }
 
-TEST (ParameterSnapshot, SourcesResolveByIdAndAbsentIdsStayNull)
+TEST (ParameterSnapshot, SourcesComeFromTheResolvedTableAndAbsentIdsStayNull)
 {
     std::map<std::string, std::atomic<float>> tree;
-    tree["gate_on"] = 1.0f;
-    tree["gate_threshold"] = -61.0f;
-    tree["reverb_type"] = 1.0f;
-    tree["bass_hpf_on"] = 1.0f;
-    tree["bass_hpf"] = 1.0f;
-    tree["bass_hpf_hz_4"] = 41.0f;
-    const ParameterLookup lookup = [&] (const char* id) -> const std::atomic<float>* {
+    tree[ids::gateOn] = 1.0f;
+    tree[ids::gateThreshold] = -61.0f;
+    tree[ids::reverbType] = 1.0f;
+    tree[ids::bassHpfOn] = 1.0f;
+    tree[ids::bassHpf] = 1.0f;
+    tree[ids::bassHpfHz4] = 41.0f;
+    ParameterPointers pointers;
+    pointers.resolve ([&] (const char* id) -> std::atomic<float>* {
         const auto it = tree.find (id);
         return it == tree.end() ? nullptr : &it->second;
-    };
-    const auto sources = snapshotSourcesFor (lookup, { 1, false, false });
+    }, { EditionKind::bass });
+    const auto sources = snapshotSourcesFor (pointers, { EditionKind::bass });
+    EXPECT_EQ (sources.kind, EditionKind::bass);
     EXPECT_EQ (sources.comp, nullptr);
     const auto s = snapshotParameters (sources, 0.0);
     EXPECT_TRUE (s.gateOn);
@@ -81,6 +85,6 @@ TEST (ParameterSnapshot, SourcesResolveByIdAndAbsentIdsStayNull)
     EXPECT_TRUE (cut.hpOn);
     EXPECT_EQ (cut.hpHz, 41.0); // "4 Str" picks the 4-string corner
     EXPECT_FALSE (cut.lpOn);
-    EXPECT_EQ (delayParameterSourcesFor (lookup).mix, nullptr);
-    EXPECT_NE (reverbParameterSourcesFor (lookup).type, nullptr);
+    EXPECT_EQ (delayParameterSourcesFor (pointers).mix, nullptr);
+    EXPECT_EQ (reverbParameterSourcesFor (pointers).type, &tree[ids::reverbType]);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/ParameterIds.h"
+
 #include <array>
 
 namespace meridian
@@ -22,19 +24,19 @@ inline constexpr int stageCount = 15;
 /** The chain's stages in signal order; the load report shows the same rows. */
 inline constexpr std::array<StageRow, stageCount> stageTable { {
     { "IN", nullptr, nullptr, 16, 16, false, true },
-    { "TUNER", "tuner_on", nullptr, 1, 16, false, true },
-    { "GATE", "gate_on", nullptr, 2, 16, false, false },
-    { "COMP", "comp_on", "comp_present", 3, 16, false, false },
-    { "OCTAVE", "octave_on", "octave_present", 4, 16, false, false },
-    { "ENVELOPE", "filter_on", "filter_present", 5, 16, false, false },
-    { "DRIVE", "drive_on", "drive_present", 6, 16, false, true },
-    { "AMP", "preamp_on", nullptr, 7, 8, true, true },
-    { "CHORUS", "chorus_on", "chorus_present", 9, 16, false, false },
-    { "PHASER", "phaser_on", nullptr, 10, 16, false, true },
-    { "DELAY", "delay_on", "delay_present", 11, 16, false, true },
-    { "REVERB", "reverb_on", "reverb_present", 12, 16, false, true },
-    { "CAB IR", "cab_on", nullptr, 13, 16, true, true },
-    { "LIMIT", "limiter_on", nullptr, 14, 16, false, false },
+    { "TUNER", ids::tunerOn, nullptr, 1, 16, false, true },
+    { "GATE", ids::gateOn, nullptr, 2, 16, false, false },
+    { "COMP", ids::compOn, ids::compPresent, 3, 16, false, false },
+    { "OCTAVE", ids::octaveOn, ids::octavePresent, 4, 16, false, false },
+    { "ENVELOPE", ids::filterOn, ids::filterPresent, 5, 16, false, false },
+    { "DRIVE", ids::driveOn, ids::drivePresent, 6, 16, false, true },
+    { "AMP", ids::preampOn, nullptr, 7, 8, true, true },
+    { "CHORUS", ids::chorusOn, ids::chorusPresent, 9, 16, false, false },
+    { "PHASER", ids::phaserOn, nullptr, 10, 16, false, true },
+    { "DELAY", ids::delayOn, ids::delayPresent, 11, 16, false, true },
+    { "REVERB", ids::reverbOn, ids::reverbPresent, 12, 16, false, true },
+    { "CAB IR", ids::cabOn, nullptr, 13, 16, true, true },
+    { "LIMIT", ids::limiterOn, nullptr, 14, 16, false, false },
     { "OUT", nullptr, nullptr, 15, 16, false, true },
 } };
 

@@ -1,19 +1,20 @@
 #pragma once
 
-#include "processor/parameters/StageTable.h"
+#include "resources/EditionFeatures.h"
+#include "resources/StageTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 namespace meridian
 {
-struct Product;
-
 /** Raw-value pointers of every parameter the chain and the timer read, resolved once at
-    construction so the audio thread never looks a parameter up by id. A pointer is null
-    when the edition's layout lacks the id; a null stage switch or presence counts as on. */
+    construction so the audio thread never looks a parameter up by id; the chain's modules
+    take their pointers from here. A pointer is null when the edition's layout lacks the id
+    or the edition lacks the stage; a null stage switch or presence counts as on. */
 struct ParameterPointers
 {
     using Raw = std::atomic<float>*;
@@ -28,19 +29,17 @@ struct ParameterPointers
     Raw inTrim = nullptr, outTrim = nullptr, tunerMute = nullptr, stereoMode = nullptr;
     Raw preampSmooth = nullptr;
 
-    Raw cabHpfOn = nullptr, cabHpfHz = nullptr, cabHpfSlope = nullptr;
-    Raw cabLpfOn = nullptr, cabLpfHz = nullptr, cabLpfSlope = nullptr;
-    Raw cabTrimOn = nullptr, cabTrim = nullptr, cabPhase = nullptr;
-
     Raw limiterCeiling = nullptr, outBoost = nullptr, preampBoost = nullptr;
+    Raw preampDevice = nullptr, cabIr = nullptr;
     std::array<Raw, 2> preampSel {};
+    std::array<Raw, 6> preampKnobs {};
 
     std::array<Raw, stageCount> stageSwitches {};
     std::array<Raw, stageCount> stagePresence {};
 
     // Compressor, amp blend, bass filters, octave, envelope filter and chorus.
     Raw comp = nullptr, compAttack = nullptr, compRelease = nullptr, compCharacter = nullptr;
-    Raw ampBlendWet = nullptr, ampBlendHz = nullptr, ampBlendInvert = nullptr, cabMix = nullptr;
+    Raw ampBlendWet = nullptr, ampBlendHz = nullptr, cabMix = nullptr;
     Raw bassHpf = nullptr, bassHpfHz4 = nullptr, bassHpfHz5 = nullptr;
     Raw bassLpf = nullptr, bassLpfHzFingers = nullptr, bassLpfHzSlap = nullptr;
     Raw octave = nullptr, octaveToneHz = nullptr;
@@ -60,8 +59,12 @@ struct ParameterPointers
     Raw delayPlace = nullptr, reverbPlace = nullptr, reverbHpfHz = nullptr, packLevelComp = nullptr;
     Raw preampGain = nullptr;
 
-    /** Looks every id up in `parameters`, in the processor's fixed order. */
-    void resolve (juce::AudioProcessorValueTreeState& parameters, const Product& product);
+    /** Finds the raw value kept for an id; null when there is none. */
+    using Lookup = std::function<Raw (const char* id)>;
+
+    /** Looks every id up in `parameters`, in a fixed order (message thread). */
+    void resolve (juce::AudioProcessorValueTreeState& parameters, const EditionFeatures& edition);
+    void resolve (const Lookup& find, const EditionFeatures& edition);
 
     /** A stage is switched on when its switch and presence values (where present) exceed 0.5. */
     static bool isOn (const Raw p) noexcept { return p == nullptr || p->load (std::memory_order_relaxed) > 0.5f; }
