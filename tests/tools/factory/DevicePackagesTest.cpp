@@ -1,0 +1,219 @@
+#include "capture/devices/DeviceLibrary.h"
+#include "capture/devices/PackMemberReader.h"
+#include "capture/namz/NamzReader.h"
+#include "processor/channels/ChannelDef.h"
+#include "processor/parameters/ParameterLayout.h"
+#include "resources/UserFolders.h"
+#include "tests/support/Fixtures.h"
+#include "tools/factory/DemoLoops.h"
+#include "tools/factory/DevicePackages.h"
+#include "tools/factory/FactoryAudition.h"
+#include "tools/factory/FactoryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace vesper::factory;
+using meridian::device::DeviceLibrary;
+
+namespace
+{
+/** The packages and the manifest written once per test process, and what the scan lists. */
+struct ScannedPackages
+{
+    vesper::test::TemporaryFolder folder;
+    juce::Array<DeviceLibrary::Pack> devices;
+
+    ScannedPackages()
+    {
+        for (const auto& file : DevicePackages::files (DemoLoops::referencePhrase()))
+            (void) folder.get().getChildFile (file.relativePath).replaceWithData (file.bytes.getData(), file.bytes.getSize());
+        const auto manifest = folder.get().getChildFile ("sets/VesperAmp.txt");
+        (void) manifest.create();
+        (void) manifest.replaceWithText (FactoryFolder::manifest());
+
+        // As the product's scan builds its set list: the last component of each line.
+        juce::StringArray setList;
+        for (const auto& line : meridian::irSetEntries (folder.get(), FactoryFolder::productKey))
+            setList.add (line.fromLastOccurrenceOf ("/", false, false));
+        devices = DeviceLibrary::scanRoots (2, folder.get(), folder.get().getChildFile ("Devices"), setList);
+    }
+};
+
+const ScannedPackages& scanned()
+{
+    static const ScannedPackages packages;
+    return packages;
+}
+
+std::vector<float> sine (double hz, double amplitude, std::size_t length)
+{
+    std::vector<float> out (length);
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = static_cast<float> (amplitude * std::sin (2.0 * std::numbers::pi * hz * static_cast<double> (i) / 48000.0));
+    return out;
+}
+
+/** Amplitude of the component at `hz` over the last `length` samples (whole cycles). */
+double amplitudeAt (const std::vector<float>& samples, double hz, std::size_t length)
+{
+    double re = 0.0, im = 0.0;
+    const auto start = samples.size() - length;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const double phase = 2.0 * std::numbers::pi * hz * static_cast<double> (i) / 48000.0;
+        re += samples[start + i] * std::cos (phase);
+        im += samples[start + i] * std::sin (phase);
+    }
+    return 2.0 * std::hypot (re, im) / static_cast<double> (length);
+}
+
+/** Spectral centroid between 80 Hz and 12 kHz of the averaged 4096-point power spectrum. */
+double centroidHz (const std::vector<float>& samples)
+{
+    constexpr int order = 12;
+    constexpr int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    juce::dsp::WindowingFunction<float> window (size, juce::dsp::WindowingFunction<float>::hann, false);
+    std::vector<double> power (size / 2, 0.0);
+    std::vector<float> frame (2 * size);
+    for (std::size_t start = 0; start + size <= samples.size(); start += size / 2)
+    {
+        std::fill (frame.begin(), frame.end(), 0.0f);
+        std::copy_n (samples.begin() + static_cast<std::ptrdiff_t> (start), size, frame.begin());
+        window.multiplyWithWindowingTable (frame.data(), size);
+        fft.performFrequencyOnlyForwardTransform (frame.data());
+        for (int k = 0; k < size / 2; ++k)
+            power[static_cast<std::size_t> (k)] += static_cast<double> (frame[static_cast<std::size_t> (k)]) * frame[static_cast<std::size_t> (k)];
+    }
+    double weighted = 0.0, total = 0.0;
+    for (int k = 0; k < size / 2; ++k)
+    {
+        const double hz = k * 48000.0 / size;
+        if (hz < 80.0 || hz > 12000.0)
+            continue;
+        weighted += hz * power[static_cast<std::size_t> (k)];
+        total += power[static_cast<std::size_t> (k)];
+    }
+    return weighted / total;
+}
+
+double crestDb (const std::vector<float>& samples)
+{
+    const auto levels = FactoryAudition::levelsOf (samples);
+    return levels.peakDb() - levels.rmsDb();
+}
+
+juce::MemoryBlock captureAt (const DeviceLibrary::Pack& device, std::size_t index)
+{
+    return meridian::device::readPackMember (device, device.rig.stages.front().captures.files.at (index).file);
+}
+} // namespace
+
+TEST (DevicePackages, ScanIntoTheFourChannelDevicesInChannelOrder)
+{
+    const auto& devices = scanned().devices;
+    const auto& specs = meridian::channels::vesperChannelDef().specs;
+    ASSERT_EQ (devices.size(), 4);
+    ASSERT_EQ (specs.size(), 4u);
+    for (int i = 0; i < devices.size(); ++i)
+    {
+        const auto& device = devices.getReference (i);
+        SCOPED_TRACE (device.displayName());
+        EXPECT_EQ (device.rigId, juce::String (specs[static_cast<std::size_t> (i)].deviceId));
+        EXPECT_TRUE (device.factory);
+        EXPECT_TRUE (device.zipped);
+        EXPECT_EQ (device.toneClass, i); // clean, edge, crunch, hi-gain
+        EXPECT_EQ (device.gearSlot, DeviceLibrary::amp);
+        EXPECT_NE (device.displayName(), juce::String (meridian::referenceDeviceName));
+
+        // A gain knob captured at three to five positions, one capture per position.
+        ASSERT_EQ (device.rig.stages.size(), 1u);
+        const auto& set = device.rig.stages.front().captures;
+        ASSERT_EQ (set.controls.size(), 1u);
+        const auto& gain = set.controls.front();
+        EXPECT_EQ (gain.role, meridian::device::roleGain);
+        EXPECT_GE (gain.values.size(), 3u);
+        EXPECT_LE (gain.values.size(), 5u);
+        ASSERT_EQ (set.files.size(), gain.values.size());
+        for (std::size_t f = 0; f < set.files.size(); ++f)
+            EXPECT_EQ (set.files[f].settings.at (gain.name), gain.values[f]);
+        EXPECT_EQ (device.rig.stages.front().tones.size(), 1u);
+    }
+}
+
+TEST (DevicePackages, EveryCapturePlaysFiniteAudibleAndWithoutDc)
+{
+    const auto phrase = DemoLoops::render (6);
+    int packed = 0;
+    for (const auto& device : scanned().devices)
+        for (std::size_t f = 0; f < device.rig.stages.front().captures.files.size(); ++f)
+        {
+            const auto bytes = captureAt (device, f);
+            SCOPED_TRACE (device.rig.stages.front().captures.files[f].file);
+            ASSERT_GT (bytes.getSize(), 0u);
+            if (namz::isNamz (bytes.getData(), bytes.getSize()))
+            {
+                ++packed;
+                EXPECT_FALSE (namz::readMeta (bytes.getData(), bytes.getSize()).empty());
+            }
+
+            const auto out = FactoryAudition::play (bytes, phrase, 48000.0);
+            ASSERT_EQ (out.size(), phrase.size()) << "the capture did not load";
+            for (const auto sample : out)
+                ASSERT_TRUE (std::isfinite (sample));
+            const auto levels = FactoryAudition::levelsOf (out);
+            EXPECT_GT (levels.rmsDb(), -30.0);
+            EXPECT_LT (levels.peakDb(), 3.0);
+            EXPECT_LT (std::abs (levels.mean), 0.01 * levels.rms) << "DC at the output";
+
+            const auto quiet = FactoryAudition::play (bytes, std::vector<float> (4096, 0.0f), 48000.0);
+            EXPECT_LT (FactoryAudition::levelsOf (quiet).peak, 1e-5) << "silence in, noise out";
+        }
+    EXPECT_EQ (packed, 1);
+}
+
+TEST (DevicePackages, VoicesRunFromCleanToCompressedAndBright)
+{
+    const auto riff = DemoLoops::render (7);
+    const auto& devices = scanned().devices;
+    std::vector<double> crest;
+    std::vector<double> bright;
+    for (const auto& device : devices)
+    {
+        SCOPED_TRACE (device.displayName());
+        const auto count = device.rig.stages.front().captures.files.size();
+        double previousCrest = 1e9;
+        for (std::size_t f = 0; f < count; ++f)
+        {
+            const auto out = FactoryAudition::play (captureAt (device, f), riff, 48000.0);
+            EXPECT_LE (crestDb (out), previousCrest + 0.1) << "more gain must not make it less compressed";
+            previousCrest = crestDb (out);
+            if (f == count / 2)
+            {
+                crest.push_back (crestDb (out));
+                bright.push_back (centroidHz (out));
+            }
+        }
+    }
+    ASSERT_EQ (crest.size(), 4u);
+    for (std::size_t i = 1; i < crest.size(); ++i)
+        EXPECT_LT (crest[i], crest[i - 1] - 1.0) << "channel " << i << " is not more compressed than the one before";
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_GT (bright[3], 1.05 * bright[i]) << "the high-gain voice is not brighter than channel " << i;
+
+    // Clean stays clean at its highest gain: harmonics of a firm 220 Hz note stay below 3 %.
+    const auto& clean = devices.getReference (0);
+    const auto out = FactoryAudition::play (captureAt (clean, clean.rig.stages.front().captures.files.size() - 1),
+                                            sine (220.0, 0.3, 48000), 48000.0);
+    const double fundamental = amplitudeAt (out, 220.0, 24000);
+    double harmonics = 0.0;
+    for (int h = 2; h <= 10; ++h)
+        harmonics += std::pow (amplitudeAt (out, 220.0 * h, 24000), 2.0);
+    EXPECT_LT (std::sqrt (harmonics) / fundamental, 0.03);
+}
