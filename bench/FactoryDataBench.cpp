@@ -1,16 +1,23 @@
-// The factory data generator: how long one generation takes, and peak and RMS (dBFS) of
+// The factory data generator: how long one generation takes, the cabinet responses' levels
+// and tonal balance (bands against the 300 Hz - 2 kHz mid band), and peak and RMS (dBFS) of
 // real DI riffs through every captured gain position of every factory preamp, with the
 // capture's level correction. The DI folder is the first argument (default: the shared
 // fixtures' real/di); without its riffs the table uses our own reference phrase, and says so.
+#include "cabinets/CabIrSlot.h"
+#include "cabinets/IrReader.h"
 #include "capture/devices/DeviceLibrary.h"
 #include "capture/devices/PackMemberReader.h"
 #include "tools/factory/DemoLoops.h"
 #include "tools/factory/FactoryAudition.h"
+#include "resources/FactoryIrTable.h"
 #include "tools/factory/FactoryFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <cstdio>
 #include <string>
@@ -48,6 +55,44 @@ std::vector<Riff> riffs (const juce::File& folder)
         list.push_back ({ "reference phrase", vesper::factory::DemoLoops::referencePhrase(), 48000.0 });
     }
     return list;
+}
+/** Energy of a response between two frequencies, from its 16384-point spectrum, in dB. */
+double bandDb (const std::vector<float>& response, double loHz, double hiHz)
+{
+    constexpr int order = 14;
+    juce::dsp::FFT fft (order);
+    std::vector<float> data (2u << order, 0.0f);
+    std::copy_n (response.begin(), std::min<std::size_t> (response.size(), 1u << order), data.begin());
+    fft.performFrequencyOnlyForwardTransform (data.data());
+    double energy = 0.0;
+    for (int k = 1; k < (1 << (order - 1)); ++k)
+    {
+        const double hz = k * 48000.0 / (1 << order);
+        if (hz >= loHz && hz < hiHz)
+            energy += static_cast<double> (data[static_cast<std::size_t> (k)]) * data[static_cast<std::size_t> (k)];
+    }
+    return 10.0 * std::log10 (std::max (energy, 1e-30) / (hiHz - loHz));
+}
+
+void printTonalBalance (const juce::File& folder)
+{
+    std::printf ("\n%-3s %-22s %8s %9s %8s %8s %8s\n", "row", "title", "peak dB", "gain dB", "80-300", "2k-5k", "5k-10k");
+    for (int i = 0; i < meridian::factoryIrCount; ++i)
+    {
+        juce::MemoryBlock bytes;
+        if (! folder.getChildFile (meridian::factoryIrRelativePath (i)).loadFileAsData (bytes))
+            continue;
+        auto reader = meridian::openIrReader (bytes.getData(), bytes.getSize());
+        if (reader == nullptr)
+            continue;
+        const auto response = meridian::readIrFirstChannel (*reader);
+        const auto levels = FactoryAudition::levelsOf (response);
+        const double mid = bandDb (response, 300.0, 2000.0);
+        std::printf ("%-3d %-22s %8.1f %9.1f %8.1f %8.1f %8.1f%s\n", i, std::string (meridian::factoryIrRow (i)->title).c_str(),
+                     levels.peakDb(), 20.0 * std::log10 (meridian::cabIrLoudnessGain (response, 48000.0, false)),
+                     bandDb (response, 80.0, 300.0) - mid, bandDb (response, 2000.0, 5000.0) - mid, bandDb (response, 5000.0, 10000.0) - mid,
+                     i == meridian::defaultFactoryIr ? "  (default)" : "");
+    }
 }
 } // namespace
 
@@ -103,6 +148,7 @@ int main (int argc, char** argv)
             std::printf ("\n");
         }
     }
+    printTonalBalance (folder);
     folder.deleteRecursively();
     return 0;
 }
