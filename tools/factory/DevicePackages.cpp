@@ -11,8 +11,9 @@ namespace
 {
 void addMember (juce::ZipFile::Builder& zip, const juce::String& name, const void* data, std::size_t size)
 {
-    // The builder owns the stream; a fixed time keeps the archive reproducible.
-    zip.addEntry (new juce::MemoryInputStream (data, size, true), 9, name, juce::Time (2026, 0, 1, 0, 0, 0, 0, false));
+    // The builder owns the stream. It writes the member time as local clock fields, so the
+    // time is made from local fields too: the same bytes in every time zone.
+    zip.addEntry (new juce::MemoryInputStream (data, size, true), 9, name, juce::Time (2026, 0, 1, 12, 0, 0, 0, true));
 }
 } // namespace
 

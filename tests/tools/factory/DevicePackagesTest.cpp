@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <numbers>
 
 using namespace vesper::factory;
@@ -145,6 +147,28 @@ TEST (DevicePackages, ScanIntoTheFourChannelDevicesInChannelOrder)
             EXPECT_EQ (set.files[f].settings.at (gain.name), gain.values[f]);
         EXPECT_EQ (device.rig.stages.front().tones.size(), 1u);
     }
+}
+
+TEST (DevicePackages, AreTheSameBytesInEveryTimeZone)
+{
+    const auto packagesIn = [] (const char* zone) {
+        const juce::String previous (std::getenv ("TZ") != nullptr ? std::getenv ("TZ") : "");
+        const bool hadZone = std::getenv ("TZ") != nullptr;
+        ::setenv ("TZ", zone, 1);
+        ::tzset();
+        auto files = DevicePackages::files (DemoLoops::referencePhrase());
+        if (hadZone)
+            ::setenv ("TZ", previous.toRawUTF8(), 1);
+        else
+            ::unsetenv ("TZ");
+        ::tzset();
+        return files;
+    };
+    const auto west = packagesIn ("WEST8");
+    const auto east = packagesIn ("EAST-9");
+    ASSERT_EQ (west.size(), east.size());
+    for (std::size_t i = 0; i < west.size(); ++i)
+        EXPECT_TRUE (west[i].bytes == east[i].bytes) << west[i].relativePath;
 }
 
 TEST (DevicePackages, EveryCapturePlaysFiniteAudibleAndWithoutDc)
