@@ -1,6 +1,7 @@
 #include "capture/devices/DeviceLibrary.h"
 #include "capture/devices/PackMemberReader.h"
 #include "capture/namz/NamzReader.h"
+#include "capture/rig/SweepPlan.h"
 #include "processor/channels/ChannelDef.h"
 #include "processor/parameters/ParameterLayout.h"
 #include "resources/UserFolders.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <ctime>
 #include <numbers>
 
@@ -145,6 +147,15 @@ TEST (DevicePackages, ScanIntoTheFourChannelDevicesInChannelOrder)
         ASSERT_EQ (set.files.size(), gain.values.size());
         for (std::size_t f = 0; f < set.files.size(); ++f)
             EXPECT_EQ (set.files[f].settings.at (gain.name), gain.values[f]);
+
+        // The player's gain sweep finds every position and crossfades between neighbours.
+        const quillmark::rigplayer::CaptureSettings defaults { { gain.name, quillmark::rigplayer::defaultValueOf (gain) } };
+        const double between = 0.5 * (std::stod (gain.values[0]) + std::stod (gain.values[1]));
+        const auto plan = quillmark::rigplayer::planSweep (set, defaults, gain.name, between, 0.5, 1.0, 0.05);
+        EXPECT_EQ (plan.points.size(), gain.values.size());
+        EXPECT_EQ (plan.files.lower, 0);
+        EXPECT_EQ (plan.files.upper, 1);
+        EXPECT_DOUBLE_EQ (plan.files.blend, 0.5);
         EXPECT_EQ (device.rig.stages.front().tones.size(), 1u);
     }
 }
