@@ -219,6 +219,8 @@ TEST (DevicePackages, VoicesRunFromCleanToCompressedAndBright)
     const auto& devices = scanned().devices;
     std::vector<double> crest;
     std::vector<double> bright;
+    std::vector<double> peaks;
+    std::vector<double> rms;
     for (const auto& device : devices)
     {
         SCOPED_TRACE (device.displayName());
@@ -229,6 +231,8 @@ TEST (DevicePackages, VoicesRunFromCleanToCompressedAndBright)
             const auto out = FactoryAudition::play (captureAt (device, f), riff, 48000.0);
             EXPECT_LE (crestDb (out), previousCrest + 0.1) << "more gain must not make it less compressed";
             previousCrest = crestDb (out);
+            peaks.push_back (FactoryAudition::levelsOf (out).peakDb());
+            rms.push_back (FactoryAudition::levelsOf (out).rmsDb());
             if (f == count / 2)
             {
                 crest.push_back (crestDb (out));
@@ -241,6 +245,13 @@ TEST (DevicePackages, VoicesRunFromCleanToCompressedAndBright)
         EXPECT_LT (crest[i], crest[i - 1] - 1.0) << "channel " << i << " is not more compressed than the one before";
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_GT (bright[3], 1.05 * bright[i]) << "the high-gain voice is not brighter than channel " << i;
+
+    // Levelled alike: on another riff than the levelling one, peaks and RMS stay close.
+    const auto spread = [] (const std::vector<double>& values) {
+        return *std::max_element (values.begin(), values.end()) - *std::min_element (values.begin(), values.end());
+    };
+    EXPECT_LT (spread (peaks), 10.0);
+    EXPECT_LT (spread (rms), 8.0);
 
     // Clean stays clean at its highest gain: harmonics of a firm 220 Hz note stay below 3 %.
     const auto& clean = devices.getReference (0);
