@@ -5,6 +5,10 @@ file(GLOB FACTORY_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tools/factory/*.cpp ${CMAKE_SOURCE_DIR}/tools/factory/*.h)
 list(FILTER FACTORY_SOURCES EXCLUDE REGEX "/FactoryDataMain\\.cpp$")
 
+# Strict floating point, as for the cabinet synthesiser, so a build for another machine
+# does not fuse the generator's arithmetic differently.
+set_property(SOURCE ${FACTORY_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off -fno-fast-math)
+
 add_library(vesper_factory STATIC ${FACTORY_SOURCES})
 target_link_libraries(vesper_factory PUBLIC vesper_core)
 target_compile_options(vesper_factory PRIVATE ${VESPER_WARNINGS})

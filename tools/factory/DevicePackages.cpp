@@ -5,6 +5,8 @@
 #include "tools/factory/PreampVoicing.h"
 #include "tools/factory/RigDocument.h"
 
+#include <stdexcept>
+
 namespace vesper::factory
 {
 namespace
