@@ -1,3 +1,4 @@
+#include "capture/block/CapturedBlock.h"
 #include "capture/devices/DeviceLibrary.h"
 #include "capture/devices/PackMemberReader.h"
 #include "capture/namz/NamzReader.h"
@@ -5,6 +6,8 @@
 #include "processor/channels/ChannelDef.h"
 #include "processor/parameters/ParameterLayout.h"
 #include "resources/UserFolders.h"
+#include "tests/support/AllocationGuard.h"
+#include "tests/support/BlockDevices.h"
 #include "tests/support/Fixtures.h"
 #include "tools/factory/DemoLoops.h"
 #include "tools/factory/DevicePackages.h"
@@ -113,6 +116,54 @@ double crestDb (const std::vector<float>& samples)
     return levels.peakDb() - levels.rmsDb();
 }
 
+/** The captured block on the factory devices, mono at 48 kHz, run by the test thread as message
+    and audio thread in turn. */
+struct FactoryBlock
+{
+    static constexpr int block = 64;
+    juce::ThreadPool pool { 1 };
+    meridian::core::CapturedBlock capture;
+    std::int64_t audioHeapCalls = 0;
+
+    explicit FactoryBlock (const juce::Array<DeviceLibrary::Pack>& devices)
+    {
+        capture.devices = devices;
+        capture.prepare (48000.0, block, 1);
+    }
+    ~FactoryBlock() { pool.removeAllJobs (true, 10000); }
+
+    std::vector<float> run (std::vector<float> audio)
+    {
+        for (std::size_t start = 0; start < audio.size(); start += block)
+        {
+            float* channel = audio.data() + start;
+            {
+                vesper::test::ScopedAllocationCheck check;
+                capture.process (&channel, 1, static_cast<int> (std::min<std::size_t> (block, audio.size() - start)));
+                audioHeapCalls += check.allocations() + check.frees();
+            }
+            capture.loadingStep (pool);
+            capture.serveFit (pool);
+            vesper::test::dispatchPendingMessages();
+        }
+        return audio;
+    }
+
+    /** Runs silence until slot A plays a model; false after 10 s. */
+    bool settle()
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 10000u;
+        const auto playing = [this] { return ! capture.slotCapture[0].empty() && capture.player.slots().model[0] != 0; };
+        while (! playing() && juce::Time::getMillisecondCounter() < end)
+        {
+            (void) run (std::vector<float> (block, 0.0f));
+            (void) vesper::test::pumpMessagesUntil ([this] { return ! capture.rig.jobOutstanding; }, 5000);
+        }
+        (void) run (std::vector<float> (4800, 0.0f));
+        return playing();
+    }
+};
+
 juce::MemoryBlock captureAt (const DeviceLibrary::Pack& device, std::size_t index)
 {
     return meridian::device::readPackMember (device, device.rig.stages.front().captures.files.at (index).file);
@@ -158,6 +209,30 @@ TEST (DevicePackages, ScanIntoTheFourChannelDevicesInChannelOrder)
         EXPECT_DOUBLE_EQ (plan.files.blend, 0.5);
         EXPECT_EQ (device.rig.stages.front().tones.size(), 1u);
     }
+}
+
+TEST (DevicePackages, EveryDevicePlaysInTheCapturedBlock)
+{
+    FactoryBlock rig (scanned().devices);
+    auto riff = DemoLoops::render (2);
+    riff.resize (48000);
+    for (int i = 0; i < scanned().devices.size(); ++i)
+    {
+        SCOPED_TRACE (scanned().devices.getReference (i).displayName());
+        rig.capture.select (i);
+        ASSERT_TRUE (rig.capture.player.rigLoaded);
+        ASSERT_TRUE (rig.settle());
+        const auto out = rig.run (riff);
+        std::vector<float> change (out.size());
+        for (std::size_t s = 0; s < out.size(); ++s)
+        {
+            ASSERT_TRUE (std::isfinite (out[s]));
+            change[s] = out[s] - riff[s];
+        }
+        EXPECT_GT (FactoryAudition::levelsOf (out).rmsDb(), -40.0);
+        EXPECT_GT (FactoryAudition::levelsOf (change).rms, 0.1 * FactoryAudition::levelsOf (riff).rms) << "the riff passed dry";
+    }
+    EXPECT_EQ (rig.audioHeapCalls, 0);
 }
 
 TEST (DevicePackages, AreTheSameBytesInEveryTimeZone)
