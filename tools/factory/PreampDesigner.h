@@ -20,7 +20,7 @@ namespace vesper::factory
          no drive is a linear pass, so a clean voice stays one soft stage deep.
       4. The tone stack splits the last stage's signal s by two low-passes: three smoothing
          kernels (dilations 1, 2, 4; about 2 kHz) and three box averages (about 330 Hz).
-         The head sums treble (s − lpA), mid (lpA − lpB) and bass (lpB) with the voicing's
+         The head sums treble (s - lpA), mid (lpA - lpB) and bass (lpB) with the voicing's
          weights: the dilated convolutions filter, the 1x1 mixers route, the head mixes.
       5. Two more box averages (dilations 64, 256) and a two-tap one (1024) estimate the
          DC of s, which the head subtracts: the bias's offset never reaches the output.
