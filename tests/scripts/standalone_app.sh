@@ -7,7 +7,8 @@ app=$1
 out=$2
 rm -rf "$out"; mkdir -p "$out"
 
-settings_of() { echo "$1/.config/Application Support/Tolland Rook/Amps/Vesper Amp/standalone.settings"; }
+settings_of() { echo "$1/.config/Tolland Rook/Amps/Vesper Amp/standalone.settings"; }
+unset XDG_CONFIG_HOME
 
 check_saved() {
   local file; file=$(settings_of "$1")
