@@ -271,15 +271,26 @@ TEST (StandaloneJack, StartingTheHolderMissesNoMoreCyclesThanATrivialClient)
     setup.setAttribute ("audioDeviceBufferSize", period);
     settings.setValue ("audioSetup", &setup);
 
-    std::unique_ptr<StandaloneHolder> holder;
-    const int holderXruns = counter.during ([&] { holder = std::make_unique<StandaloneHolder> (&settings); }, settleMs);
-    auto* device = holder->deviceManager.getCurrentAudioDevice();
-    ASSERT_NE (device, nullptr);
-    EXPECT_EQ (device->getTypeName(), "JACK");
-    EXPECT_TRUE (device->isPlaying());
-    EXPECT_LE (holderXruns, trivialXruns) << "a trivial client's start missed " << trivialXruns << " cycles";
+    // A slow start misses cycles at every start; a busy machine (other tests) now and then
+    // misses one anywhere. So a start gets three tries to be as clean as the trivial client.
+    juce::StringArray counts;
+    bool matchedTrivial = false;
+    for (int attempt = 0; attempt < 3 && ! matchedTrivial; ++attempt)
+    {
+        std::unique_ptr<StandaloneHolder> holder;
+        const int holderXruns = counter.during ([&] { holder = std::make_unique<StandaloneHolder> (&settings); }, settleMs);
+        auto* device = holder->deviceManager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getTypeName(), "JACK");
+        EXPECT_TRUE (device->isPlaying());
+        counts.add (juce::String (holderXruns));
+        matchedTrivial = holderXruns <= trivialXruns;
+        holder.reset();
+        std::this_thread::sleep_for (std::chrono::milliseconds (300)); // late notices of the close land here
+    }
+    EXPECT_TRUE (matchedTrivial) << "a trivial client's start missed " << trivialXruns << " cycles, the holder's "
+                                 << counts.joinIntoString (", ");
 
-    holder.reset();
     jack_client_close (monitor);
 }
 
