@@ -34,6 +34,8 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Before anything reads the user folder: files an earlier build kept elsewhere come over.
+        (void) moveEarlierUserFolder (vesperProduct().keyText());
         quitSignals = std::make_unique<QuitSignalWatcher>();
 
         if (! juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -87,8 +89,6 @@ private:
             juce::PropertiesFile::Options options;
             options.applicationName = "Vesper Amp";
             options.filenameSuffix = ".settings";
-            options.osxLibrarySubFolder = "Application Support";
-            options.folderName = "";
             const auto file = standaloneSettingsFile();
             (void) file.getParentDirectory().createDirectory();
             (void) quillmark::appkit::setAsideIfUnreadable (file);

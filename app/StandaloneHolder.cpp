@@ -1,19 +1,31 @@
 #include "app/StandaloneHolder.h"
 
+#include "app/AudioSettingsPanel.h"
+
 namespace meridian
 {
+namespace
+{
+const char* const muteKey = "shouldMuteInput";
+const char* const stateFilePattern = ""; // any file
+} // namespace
+
 StandaloneHolder* StandaloneHolder::currentHolder = nullptr;
 
 StandaloneHolder::StandaloneHolder (juce::PropertySet* settingsToUse)
-    : juce::StandalonePluginHolder (settingsToUse, false, {}, nullptr, {}, false)
+    : settings (settingsToUse)
 {
-    // The base opened the device while only its own callbacks existed: start it again so
-    // that the picked buffer is sized by this holder's about-to-start.
-    if (deviceManager.getCurrentAudioDevice() != nullptr)
-    {
-        deviceManager.closeAudioDevice();
-        deviceManager.restartLastAudioDevice();
-    }
+    // A first start plays the input: the user's choice, once made, is kept.
+    const bool muted = settings != nullptr && settings->getBoolValue (muteKey, false);
+    shouldMuteInput = muted;
+    muteInput = muted;
+    shouldMuteInput.addListener (this);
+
+    createPlugin();
+    reloadPluginState();
+    startPlaying();
+    // Last: the device's about-to-start prepares the processor before its first callback.
+    openAudioDevice();
     currentHolder = this;
 }
 
@@ -21,8 +33,91 @@ StandaloneHolder::~StandaloneHolder()
 {
     if (currentHolder == this)
         currentHolder = nullptr;
+    shouldMuteInput.removeListener (this);
+    saveAudioDeviceState();
     // Stop the device before this object's callbacks go away with it.
+    deviceManager.removeMidiInputDeviceCallback ({}, &player);
+    deviceManager.removeAudioCallback (this);
     deviceManager.closeAudioDevice();
+    deletePlugin();
+}
+
+void StandaloneHolder::createPlugin()
+{
+    processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_Standalone);
+    processor->disableNonMainBuses();
+    processor->setRateAndBufferSizeDetails (44100, 512);
+}
+
+void StandaloneHolder::deletePlugin()
+{
+    stopPlaying();
+    processor = nullptr;
+}
+
+void StandaloneHolder::startPlaying() { player.setProcessor (processor.get()); }
+
+void StandaloneHolder::stopPlaying() { player.setProcessor (nullptr); }
+
+int StandaloneHolder::numProcessorInputs() const
+{
+    return processor != nullptr ? processor->getMainBusNumInputChannels() : 0;
+}
+
+int StandaloneHolder::numProcessorOutputs() const
+{
+    return processor != nullptr ? processor->getMainBusNumOutputChannels() : 0;
+}
+
+void StandaloneHolder::openAudioDevice()
+{
+    deviceManager.addAudioCallback (this);
+    deviceManager.addMidiInputDeviceCallback ({}, &player);
+    const auto savedSetup = settings != nullptr ? settings->getXmlValue ("audioSetup") : nullptr;
+    (void) deviceManager.initialise (numProcessorInputs(), numProcessorOutputs(), savedSetup.get(), true);
+}
+
+void StandaloneHolder::saveAudioDeviceState()
+{
+    if (settings == nullptr)
+        return;
+    const auto setup = deviceManager.createStateXml();
+    settings->setValue ("audioSetup", setup.get());
+    settings->setValue (muteKey, isInputMuted());
+}
+
+void StandaloneHolder::setInputMuted (bool shouldBeMuted)
+{
+    muteInput = shouldBeMuted;
+    shouldMuteInput = shouldBeMuted;
+    if (settings != nullptr)
+        settings->setValue (muteKey, shouldBeMuted);
+}
+
+void StandaloneHolder::valueChanged (juce::Value& value)
+{
+    const bool muted = static_cast<bool> (value.getValue());
+    muteInput = muted;
+    if (settings != nullptr)
+        settings->setValue (muteKey, muted);
+}
+
+void StandaloneHolder::savePluginState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+    juce::MemoryBlock data;
+    processor->getStateInformation (data);
+    settings->setValue ("filterState", data.toBase64Encoding());
+}
+
+void StandaloneHolder::reloadPluginState()
+{
+    if (settings == nullptr || processor == nullptr)
+        return;
+    juce::MemoryBlock data;
+    if (data.fromBase64Encoding (settings->getValue ("filterState")) && data.getSize() > 0)
+        processor->setStateInformation (data.getData(), static_cast<int> (data.getSize()));
 }
 
 void StandaloneHolder::setInputPicker (InputPicker* picker)
@@ -36,14 +131,14 @@ void StandaloneHolder::setInputPicker (InputPicker* picker)
 
 void StandaloneHolder::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    const int bufferSize = device->getCurrentBufferSizeSamples();
-    emptyBuffer.setSize (device->getActiveInputChannels().countNumberOfSetBits(), bufferSize);
-    emptyBuffer.clear();
+    largestBlock = device->getCurrentBufferSizeSamples();
+    const int numInputs = device->getActiveInputChannels().countNumberOfSetBits();
+    pieceInputs.resize (static_cast<size_t> (numInputs));
+    pieceOutputs.resize (static_cast<size_t> (device->getActiveOutputChannels().countNumberOfSetBits()));
 
-    const int picked = processor == nullptr ? 0
-                       : channelConfiguration.isEmpty() ? processor->getMainBusNumInputChannels()
-                                                        : channelConfiguration[0].numIns;
-    pickedInput.setSize (picked, bufferSize);
+    emptyBuffer.setSize (numInputs, largestBlock);
+    emptyBuffer.clear();
+    pickedInput.setSize (numProcessorInputs(), largestBlock);
     pickedInput.clear();
 
     if (inputPicker != nullptr)
@@ -58,10 +153,34 @@ void StandaloneHolder::audioDeviceIOCallbackWithContext (const float* const* inp
                                                          int numSamples,
                                                          const juce::AudioIODeviceCallbackContext& context)
 {
+    if (numSamples <= largestBlock)
+    {
+        processChunk (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples, context);
+        return;
+    }
+    // A device that calls with more than it announced is served in announced-size pieces.
+    const int numInputs = juce::jmin (numInputChannels, static_cast<int> (pieceInputs.size()));
+    const int numOutputs = juce::jmin (numOutputChannels, static_cast<int> (pieceOutputs.size()));
+    for (int position = 0; largestBlock > 0 && position < numSamples; position += largestBlock)
+    {
+        for (int c = 0; c < numInputs; ++c)
+            pieceInputs[static_cast<size_t> (c)] = inputChannelData[c] + position;
+        for (int c = 0; c < numOutputs; ++c)
+            pieceOutputs[static_cast<size_t> (c)] = outputChannelData[c] + position;
+        processChunk (pieceInputs.data(), numInputs, pieceOutputs.data(), numOutputs,
+                      juce::jmin (largestBlock, numSamples - position), context);
+    }
+}
+
+void StandaloneHolder::processChunk (const float* const* inputChannelData, int numInputChannels,
+                                     float* const* outputChannelData, int numOutputChannels, int numSamples,
+                                     const juce::AudioIODeviceCallbackContext& context)
+{
     if (muteInput)
     {
         emptyBuffer.clear();
         inputChannelData = emptyBuffer.getArrayOfReadPointers();
+        numInputChannels = juce::jmin (numInputChannels, emptyBuffer.getNumChannels());
     }
 
     if (inputPicker != nullptr && pickedInput.getNumSamples() >= numSamples)
@@ -83,5 +202,66 @@ void StandaloneHolder::audioDeviceStopped()
     player.audioDeviceStopped();
     emptyBuffer.setSize (0, 0);
     pickedInput.setSize (0, 0);
+    largestBlock = 0;
+}
+
+void StandaloneHolder::showAudioSettingsDialog()
+{
+    juce::DialogWindow::LaunchOptions options;
+    auto panel = std::make_unique<AudioSettingsPanel> (deviceManager, numProcessorInputs(), numProcessorOutputs(),
+                                                       shouldMuteInput);
+    options.content.setOwned (panel.release());
+    options.dialogTitle = "Audio/MIDI Settings";
+    options.dialogBackgroundColour = options.content->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.launchAsync();
+}
+
+juce::File StandaloneHolder::lastStateFile() const
+{
+    const juce::File last = settings != nullptr ? juce::File (settings->getValue ("lastStateFile")) : juce::File();
+    return last != juce::File() ? last : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+void StandaloneHolder::askUserToSaveState()
+{
+    stateFileChooser = std::make_unique<juce::FileChooser> ("Save current state", lastStateFile(), stateFilePattern);
+    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::warnAboutOverwriting;
+    stateFileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser)
+    {
+        const auto file = chooser.getResult();
+        if (file == juce::File() || processor == nullptr)
+            return;
+        if (settings != nullptr)
+            settings->setValue ("lastStateFile", file.getFullPathName());
+        juce::MemoryBlock data;
+        processor->getStateInformation (data);
+        if (! file.replaceWithData (data.getData(), data.getSize()))
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
+                                                    "Couldn't write to the specified file!");
+    });
+}
+
+void StandaloneHolder::askUserToLoadState()
+{
+    stateFileChooser = std::make_unique<juce::FileChooser> ("Load a saved state", lastStateFile(), stateFilePattern);
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    stateFileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser)
+    {
+        const auto file = chooser.getResult();
+        if (file == juce::File() || processor == nullptr)
+            return;
+        if (settings != nullptr)
+            settings->setValue ("lastStateFile", file.getFullPathName());
+        juce::MemoryBlock data;
+        if (file.loadFileAsData (data))
+            processor->setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+        else
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst loading",
+                                                    "Couldn't read from the specified file!");
+    });
 }
 } // namespace meridian

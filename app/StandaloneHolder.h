@@ -2,12 +2,19 @@
 
 #include "app/detail/JuceStandalone.h"
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
 namespace meridian
 {
-/** The framework's stand-alone holder with three additions: an input picker that chooses
-    which device inputs feed the processor, the buffer of picked channels, and a pointer to
-    the live holder. Its audio callbacks run on the device's thread. */
-class StandaloneHolder : public juce::StandalonePluginHolder
+/** Hosts the processor on the audio device for the stand-alone application: the processor,
+    the device manager, the player, the input mute and an input picker that chooses which
+    device inputs feed the processor. Everything is ready before the device opens, once, at
+    the end of construction, so the processor is prepared before the first device callback
+    and no callback waits on its preparation. The input starts unmuted unless the settings
+    hold the user's "shouldMuteInput". Message thread, except the device callbacks (audio). */
+class StandaloneHolder : private juce::AudioIODeviceCallback, private juce::Value::Listener
 {
 public:
     /** Chooses the processor's inputs from the device's active inputs. */
@@ -22,14 +29,39 @@ public:
                             int numPicked, int numSamples) = 0;
     };
 
+    /** `settingsToUse` (not owned, may be null) keeps the device setup, the mute and the state. */
     explicit StandaloneHolder (juce::PropertySet* settingsToUse);
     ~StandaloneHolder() override;
 
     /** Installs (or removes, with null) the picker while holding the audio callback lock. */
     void setInputPicker (InputPicker* picker);
 
+    void createPlugin();
+    void deletePlugin();
+    void startPlaying();
+    void stopPlaying();
+
+    void savePluginState();
+    void reloadPluginState();
+    void saveAudioDeviceState();
+
+    bool isInputMuted() const { return static_cast<bool> (shouldMuteInput.getValue()); }
+    /** Mutes or unmutes the input at once and stores the choice in the settings. */
+    void setInputMuted (bool shouldBeMuted);
+
+    void showAudioSettingsDialog();
+    void askUserToSaveState();
+    void askUserToLoadState();
+
     /** The live holder: set at the end of construction, cleared when destruction starts. */
     static StandaloneHolder* currentHolder;
+
+    juce::PropertySet* const settings;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioProcessorPlayer player;
+    juce::Value shouldMuteInput;          // message thread; the settings dialog's tick box refers to it
+    std::atomic<bool> muteInput { false }; // read by the audio thread
 
 private:
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
@@ -37,8 +69,21 @@ private:
                                            int numSamples, const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
     void audioDeviceStopped() override;
+    void valueChanged (juce::Value& value) override;
 
-    InputPicker* inputPicker = nullptr;
+    void processChunk (const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData,
+                       int numOutputChannels, int numSamples, const juce::AudioIODeviceCallbackContext& context);
+    void openAudioDevice();
+    int numProcessorInputs() const;
+    int numProcessorOutputs() const;
+    juce::File lastStateFile() const;
+
+    InputPicker* inputPicker = nullptr;    // guarded by the audio callback lock
+    juce::AudioBuffer<float> emptyBuffer;  // the muted input, sized in about-to-start
     juce::AudioBuffer<float> pickedInput;
+    int largestBlock = 0;                  // a longer device callback is cut into pieces of this size
+    std::vector<const float*> pieceInputs;
+    std::vector<float*> pieceOutputs;
+    std::unique_ptr<juce::FileChooser> stateFileChooser;
 };
 } // namespace meridian

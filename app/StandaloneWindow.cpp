@@ -1,5 +1,7 @@
 #include "app/StandaloneWindow.h"
 
+#include "app/StandaloneContent.h"
+
 namespace meridian
 {
 StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour background,
@@ -15,7 +17,7 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
     showEditor();
 
     constexpr int unset = -100;
-    const auto* settings = holder->settings.get();
+    const auto* settings = holder->settings;
     const int x = settings != nullptr ? settings->getIntValue ("windowX", unset) : unset;
     const int y = settings != nullptr ? settings->getIntValue ("windowY", unset) : unset;
     if (x != unset && y != unset)
@@ -26,7 +28,7 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
 
 StandaloneWindow::~StandaloneWindow()
 {
-    if (auto* settings = holder->settings.get())
+    if (auto* settings = holder->settings)
     {
         settings->setValue ("windowX", getX());
         settings->setValue ("windowY", getY());
@@ -41,8 +43,9 @@ void StandaloneWindow::showEditor()
     juce::AudioProcessorEditor* editor = processor != nullptr ? processor->createEditorIfNeeded() : nullptr;
     if (editor == nullptr)
         return;
-    setContentOwned (editor, true);
-    setResizable (editor->isResizable(), false);
+    const bool isResizable = editor->isResizable();
+    setContentOwned (new StandaloneContent (*holder, editor), true);
+    setResizable (isResizable, false);
 }
 
 void StandaloneWindow::resized()
@@ -74,7 +77,7 @@ void StandaloneWindow::resetToDefaultState()
     holder->stopPlaying();
     clearContentComponent();
     holder->deletePlugin();
-    if (auto* settings = holder->settings.get())
+    if (auto* settings = holder->settings)
         settings->removeValue ("filterState");
     holder->createPlugin();
     showEditor();

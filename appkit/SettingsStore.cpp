@@ -1,6 +1,6 @@
 #include "appkit/SettingsStore.h"
 
-#include "resources/ProductTable.h"
+#include "resources/UserFolders.h"
 
 #include <map>
 #include <memory>
@@ -17,27 +17,14 @@ juce::CriticalSection& sharedSection()
     return section;
 }
 
-juce::File userBaseFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Application Support");
-}
-
-juce::File settingsFileOf (const juce::File& base, const juce::String& maker, const juce::String& product)
-{
-    const auto root = base == juce::File() ? userBaseFolder() : base;
-    return root.getChildFile (maker).getChildFile (product).getChildFile ("settings.json");
-}
-
 juce::String lockNameFor (const juce::File& file)
 {
     return "quillmark.settings." + juce::String::toHexString (file.getFullPathName().toLowerCase().hashCode64());
 }
 } // namespace
 
-SettingsStore::SettingsStore (const juce::String& productFolderName)
-    : productFolder ("Amps/" + productFolderName),
-      baseFolder (userBaseFolder()),
-      fileLock (lockNameFor (settingsFileOf (baseFolder, makerFolder, productFolder)))
+SettingsStore::SettingsStore (const juce::File& userFolderToUse)
+    : folder (userFolderToUse), fileLock (lockNameFor (file()))
 {
 }
 
@@ -49,14 +36,11 @@ SettingsStore& SettingsStore::forProductKey (const juce::String& productKey)
     const std::lock_guard<std::mutex> guard (registryLock);
     auto& entry = registry[productKey.toStdString()];
     if (entry == nullptr)
-    {
-        const auto* info = meridian::findProductInfo (productKey);
-        entry = std::make_unique<SettingsStore> (info != nullptr ? info->displayName() : productKey);
-    }
+        entry = std::make_unique<SettingsStore> (meridian::userFolder (productKey));
     return *entry;
 }
 
-juce::File SettingsStore::file() const { return settingsFileOf (baseFolder, makerFolder, productFolder); }
+juce::File SettingsStore::file() const { return folder.getChildFile ("settings.json"); }
 
 juce::var SettingsStore::readUnlocked() const
 {

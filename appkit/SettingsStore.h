@@ -49,14 +49,13 @@ public:
         bool heldFile = false;
     };
 
-    explicit SettingsStore (const juce::String& productFolderName);
+    /** A store of "settings.json" in `userFolderToUse`. */
+    explicit SettingsStore (const juce::File& userFolderToUse);
 
 private:
     juce::var readUnlocked() const;
 
-    juce::String makerFolder { "Tolland Rook" };
-    juce::String productFolder;
-    juce::File baseFolder;
+    juce::File folder;
     mutable juce::InterProcessLock fileLock;
 };
 } // namespace quillmark::appkit

@@ -2,35 +2,112 @@
 
 #include "resources/ProductTable.h"
 
+#include <cstdlib>
+
 namespace meridian
 {
 namespace
 {
+const char* const makerFolderName = "Tolland Rook";
+
 juce::String productFolderName (const juce::String& productKey)
 {
     const auto* info = findProductInfo (productKey);
     return info != nullptr ? info->displayName() : productKey;
 }
 
-juce::File makerFolderIn (juce::File::SpecialLocationType location)
+juce::String productSlug (const juce::String& productKey)
 {
-    return juce::File::getSpecialLocation (location).getChildFile ("Application Support").getChildFile ("Tolland Rook");
+    const auto* info = findProductInfo (productKey);
+    return info != nullptr && info->slug().isNotEmpty() ? info->slug() : productKey.toLowerCase();
+}
+
+/** An absolute path from the environment, or an empty text when unset, empty or relative. */
+juce::String absolutePathFromEnvironment (const char* name)
+{
+    const char* value = std::getenv (name);
+    if (value == nullptr)
+        return {};
+    const auto path = juce::String::fromUTF8 (value);
+    return juce::File::isAbsolutePath (path) ? path : juce::String();
+}
+
+juce::File configHome()
+{
+    const auto fromEnvironment = absolutePathFromEnvironment ("XDG_CONFIG_HOME");
+    if (fromEnvironment.isNotEmpty())
+        return juce::File (fromEnvironment);
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+}
+
+bool removeIfEmpty (const juce::File& folder)
+{
+    return folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0
+           && folder.deleteFile();
 }
 } // namespace
 
 juce::File userFolder (const juce::String& productKey)
 {
-    return makerFolderIn (juce::File::userApplicationDataDirectory)
+    return configHome().getChildFile (makerFolderName).getChildFile ("Amps").getChildFile (productFolderName (productKey));
+}
+
+juce::File earlierUserFolder (const juce::String& productKey)
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Application Support")
+        .getChildFile (makerFolderName)
         .getChildFile ("Amps")
         .getChildFile (productFolderName (productKey));
 }
 
+bool moveMissingEntries (const juce::File& from, const juce::File& to)
+{
+    if (! from.isDirectory())
+        return true;
+    if (! to.isDirectory() && ! to.createDirectory())
+        return false;
+
+    bool movedAll = true;
+    for (const auto& entry : from.findChildFiles (juce::File::findFilesAndDirectories, false))
+    {
+        const auto target = to.getChildFile (entry.getFileName());
+        if (! target.exists())
+            movedAll = entry.moveFileTo (target) && movedAll;
+        else if (entry.isDirectory() && target.isDirectory())
+            movedAll = moveMissingEntries (entry, target) && movedAll;
+        else
+            movedAll = false;
+    }
+    return movedAll && from.deleteFile();
+}
+
+bool moveEarlierUserFolder (const juce::String& productKey)
+{
+    const auto from = earlierUserFolder (productKey);
+    if (! from.isDirectory())
+        return true;
+    const bool movedAll = moveMissingEntries (from, userFolder (productKey));
+    // "Amps", the maker's folder and "Application Support" go when nothing else is in them.
+    for (auto parent = from.getParentDirectory(); movedAll && removeIfEmpty (parent); parent = parent.getParentDirectory())
+        if (parent.getFileName() == "Application Support")
+            break;
+    return movedAll;
+}
+
 juce::Array<juce::File> factoryFolderCandidates (const juce::String& productKey)
 {
-    return { makerFolderIn (juce::File::commonApplicationDataDirectory)
-                 .getChildFile ("Amps")
-                 .getChildFile (productFolderName (productKey))
-                 .getChildFile ("Factory") };
+    const auto slug = productSlug (productKey);
+    juce::Array<juce::File> candidates;
+    const auto fromEnvironment = absolutePathFromEnvironment ("VESPER_FACTORY_DIR");
+    if (fromEnvironment.isNotEmpty())
+        candidates.add (juce::File (fromEnvironment));
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    if (program != juce::File())
+        candidates.add (program.getParentDirectory().getSiblingFile ("share").getChildFile (slug).getChildFile ("Factory"));
+    candidates.add (juce::File ("/usr/local/share").getChildFile (slug).getChildFile ("Factory"));
+    candidates.add (juce::File ("/usr/share").getChildFile (slug).getChildFile ("Factory"));
+    return candidates;
 }
 
 juce::File factoryFolder (const juce::String& productKey)

@@ -4,13 +4,29 @@
 
 namespace meridian
 {
-/** The product's user folder: the user's application-data folder, "Application Support",
+/** The product's user folder: `$XDG_CONFIG_HOME` (`~/.config` when unset or not absolute),
     the maker's folder "Tolland Rook", then "Amps/" and the product's display name (the key
-    itself when the key has no product row). Nothing is created on disk. */
+    itself when the key has no product row). Read from the environment on every call;
+    nothing is created on disk. */
 juce::File userFolder (const juce::String& productKey);
 
-/** Where the product's installed content may lie, in order: the common application-data
-    folder, "Application Support", the maker's folder, "Amps/" + display name, "Factory". */
+/** Where builds before the Linux layout kept the user folder: the framework's user
+    application-data folder, then "Application Support", the maker's folder and "Amps/" +
+    display name. Read only to move its files over. */
+juce::File earlierUserFolder (const juce::String& productKey);
+
+/** Moves every entry of `from` that `to` lacks into `to`, merging folders present in both;
+    an entry `to` already has is never overwritten and stays behind. `from` is removed once
+    empty. True when nothing was left behind (also when `from` does not exist). */
+bool moveMissingEntries (const juce::File& from, const juce::File& to);
+
+/** Moves the files of `earlierUserFolder` into `userFolder` once, on the message thread,
+    before anything reads the user folder; emptied parent folders of the old place go too. */
+bool moveEarlierUserFolder (const juce::String& productKey);
+
+/** Where the product's installed content may lie, in order: `$VESPER_FACTORY_DIR` when set,
+    "../share/<slug>/Factory" beside the running program, then "/usr/local/share/<slug>/Factory"
+    and "/usr/share/<slug>/Factory" (slug: the product row's, else the key in lower case). */
 juce::Array<juce::File> factoryFolderCandidates (const juce::String& productKey);
 
 /** The first candidate that exists as a folder, else the first candidate. */

@@ -1,3 +1,4 @@
+#include "app/StandaloneContent.h"
 #include "app/StandaloneHolder.h"
 #include "processor/AmpProcessor.h"
 #include "resources/ProductTable.h"
@@ -5,6 +6,11 @@
 #include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 
 using namespace meridian;
 
@@ -26,4 +32,169 @@ TEST (StandaloneHolder, IsFoundWhileAliveAndHostsAStandAloneProcessor)
         EXPECT_TRUE (settings.containsKey ("filterState"));
     }
     EXPECT_EQ (StandaloneHolder::currentHolder, nullptr);
+}
+
+TEST (StandaloneHolder, TheInputPlaysOnAFirstStartAndKeepsTheStoredChoice)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<bool> stored;
+        bool expectMuted;
+    };
+    const Case cases[] { { "fresh settings", std::nullopt, false },
+                         { "stored unmuted", false, false },
+                         { "stored muted", true, true } };
+    for (const auto& c : cases)
+    {
+        vesper::test::TemporaryFolder folder;
+        juce::PropertiesFile settings (folder.get().getChildFile ("standalone.settings"), juce::PropertiesFile::Options());
+        if (c.stored.has_value())
+            settings.setValue ("shouldMuteInput", *c.stored);
+        StandaloneHolder holder (&settings);
+        EXPECT_EQ (holder.isInputMuted(), c.expectMuted) << c.name;
+        EXPECT_EQ (holder.muteInput.load(), c.expectMuted) << c.name;
+
+        auto* editor = holder.processor->createEditorIfNeeded();
+        ASSERT_NE (editor, nullptr);
+        StandaloneContent content (holder, editor);
+        EXPECT_EQ (content.muteNotice().isVisible(), c.expectMuted) << c.name;
+        EXPECT_EQ (content.getHeight(), editor->getHeight() + (c.expectMuted ? InputMuteNotice::heightPixels : 0)) << c.name;
+        EXPECT_EQ (editor->getY(), c.expectMuted ? InputMuteNotice::heightPixels : 0) << c.name;
+    }
+}
+
+TEST (StandaloneHolder, UnmuteOnTheNoticeUnmutesAtOnceAndStoresTheChoice)
+{
+    vesper::test::TemporaryFolder folder;
+    juce::PropertiesFile settings (folder.get().getChildFile ("standalone.settings"), juce::PropertiesFile::Options());
+    settings.setValue ("shouldMuteInput", true);
+    StandaloneHolder holder (&settings);
+    auto* editor = holder.processor->createEditorIfNeeded();
+    ASSERT_NE (editor, nullptr);
+    StandaloneContent content (holder, editor);
+    ASSERT_TRUE (content.muteNotice().isVisible());
+    EXPECT_EQ (content.muteNotice().getWidth(), content.getWidth());
+
+    content.muteNotice().unmuteButton().onClick();
+    EXPECT_FALSE (holder.isInputMuted());
+    EXPECT_FALSE (holder.muteInput.load()) << "the audio thread must hear it without a message loop";
+    EXPECT_FALSE (content.muteNotice().isVisible());
+    EXPECT_EQ (content.getHeight(), editor->getHeight());
+    ASSERT_TRUE (settings.containsKey ("shouldMuteInput"));
+    EXPECT_FALSE (settings.getBoolValue ("shouldMuteInput", true));
+}
+
+namespace
+{
+constexpr int announcedBlock = 64;
+
+/** A device that plays only when the test calls it, with any block length. */
+class HandDrivenDevice : public juce::AudioIODevice
+{
+public:
+    HandDrivenDevice() : juce::AudioIODevice ("hand", "Hand") {}
+
+    juce::StringArray getOutputChannelNames() override { return { "out 1", "out 2" }; }
+    juce::StringArray getInputChannelNames() override { return { "in 1", "in 2" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { announcedBlock }; }
+    int getDefaultBufferSize() override { return announcedBlock; }
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int) override
+    {
+        inputs = ins;
+        outputs = outs;
+        isOpenNow = true;
+        return {};
+    }
+    void close() override { isOpenNow = false; }
+    bool isOpen() override { return isOpenNow; }
+    void start (juce::AudioIODeviceCallback* callbackToUse) override
+    {
+        callbackToUse->audioDeviceAboutToStart (this);
+        callback = callbackToUse;
+    }
+    void stop() override
+    {
+        if (auto* stopping = std::exchange (callback, nullptr))
+            stopping->audioDeviceStopped();
+    }
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return announcedBlock; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return outputs; }
+    juce::BigInteger getActiveInputChannels() const override { return inputs; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+    juce::AudioIODeviceCallback* callback = nullptr;
+
+private:
+    juce::BigInteger inputs, outputs;
+    bool isOpenNow = false;
+};
+
+class HandDrivenType : public juce::AudioIODeviceType
+{
+public:
+    HandDrivenType() : juce::AudioIODeviceType ("Hand") {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "hand" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return 0; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new HandDrivenDevice(); }
+};
+
+/** Records the longest block it is asked to route and whether any input sample was not zero. */
+struct RecordingPicker : StandaloneHolder::InputPicker
+{
+    int calls = 0;
+    int longestBlock = 0;
+    bool heardInput = false;
+    void aboutToStart (juce::AudioIODevice&) override {}
+    void route (const float* const* in, int numIn, float* const* picked, int numPicked, int numSamples) override
+    {
+        ++calls;
+        longestBlock = std::max (longestBlock, numSamples);
+        for (int c = 0; c < numIn; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                heardInput = heardInput || in[c][i] != 0.0f;
+        for (int c = 0; c < numPicked; ++c)
+            std::fill_n (picked[c], numSamples, 0.0f);
+    }
+};
+} // namespace
+
+TEST (StandaloneHolder, ALongDeviceCallbackIsServedInAnnouncedBlocksAndMutingSilencesTheInput)
+{
+    vesper::test::TemporaryFolder folder;
+    juce::PropertiesFile settings (folder.get().getChildFile ("standalone.settings"), juce::PropertiesFile::Options());
+    StandaloneHolder holder (&settings);
+    holder.deviceManager.addAudioDeviceType (std::make_unique<HandDrivenType>());
+    holder.deviceManager.setCurrentAudioDeviceType ("Hand", true);
+    auto* device = dynamic_cast<HandDrivenDevice*> (holder.deviceManager.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    ASSERT_NE (device->callback, nullptr);
+    RecordingPicker picker;
+    holder.setInputPicker (&picker);
+
+    constexpr int longBlock = 3 * announcedBlock + 5;
+    juce::AudioBuffer<float> input (2, longBlock), output (2, longBlock);
+    for (int c = 0; c < 2; ++c)
+        std::fill_n (input.getWritePointer (c), longBlock, 0.25f);
+    const juce::AudioIODeviceCallbackContext context {};
+    for (const bool muted : { false, true })
+    {
+        holder.setInputMuted (muted);
+        picker = {};
+        device->callback->audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), 2, output.getArrayOfWritePointers(),
+                                                            2, longBlock, context);
+        EXPECT_EQ (picker.calls, 4) << "muted " << muted;
+        EXPECT_EQ (picker.longestBlock, announcedBlock) << "muted " << muted;
+        EXPECT_EQ (picker.heardInput, ! muted);
+    }
+    holder.setInputPicker (nullptr);
 }

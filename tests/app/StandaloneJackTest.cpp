@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -95,6 +96,62 @@ struct Probe
             self.frames.fetch_add (static_cast<long> (n));
         }
         return 0;
+    }
+};
+
+/** Counts the server's xruns (missed cycles) as a client of its own sees them. */
+struct XrunCounter
+{
+    std::atomic<int> xruns { 0 };
+
+    static int noteXrun (void* arg)
+    {
+        static_cast<XrunCounter*> (arg)->xruns.fetch_add (1);
+        return 0;
+    }
+
+    /** The xruns while `start` runs and for `settleMs` after it. */
+    template <typename Start>
+    int during (Start&& start, int settleMs)
+    {
+        const int before = xruns.load();
+        start();
+        std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
+        return xruns.load() - before;
+    }
+};
+
+/** The least a client can do: two ports each way and a process callback that writes silence. */
+struct TrivialClient
+{
+    jack_client_t* client = nullptr;
+    jack_port_t* ports[4] {};
+
+    static int process (jack_nframes_t n, void* arg)
+    {
+        auto& self = *static_cast<TrivialClient*> (arg);
+        for (int p = 2; p < 4; ++p)
+            std::fill_n (static_cast<float*> (jack_port_get_buffer (self.ports[p], n)), n, 0.0f);
+        return 0;
+    }
+
+    bool start (DummyJackServer& server)
+    {
+        client = server.connect ("trivial");
+        if (client == nullptr)
+            return false;
+        const char* names[] { "in_1", "in_2", "out_1", "out_2" };
+        for (int p = 0; p < 4; ++p)
+            ports[p] = jack_port_register (client, names[p], JACK_DEFAULT_AUDIO_TYPE,
+                                           p < 2 ? JackPortIsInput : JackPortIsOutput, 0);
+        jack_set_process_callback (client, process, this);
+        return jack_activate (client) == 0;
+    }
+
+    ~TrivialClient()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
     }
 };
 
@@ -183,6 +240,59 @@ TEST (StandaloneJack, ProcessesAtTheDevicesPaceAndReachesTheOutputPorts)
     ASSERT_GT (probe.frames.load(), 0);
     const double rms = std::sqrt (probe.sumSquares.load() / static_cast<double> (probe.frames.load()));
     EXPECT_NEAR (rms, 0.5 / std::sqrt (2.0), 0.05) << "the amp's output did not carry its input";
+}
+
+TEST (StandaloneJack, StartingTheHolderMissesNoMoreCyclesThanATrivialClient)
+{
+    if (! juce::File ("/usr/bin/jackd").existsAsFile())
+        GTEST_SKIP() << "jackd is not installed";
+    DummyJackServer server;
+    auto* monitor = server.connect ("monitor");
+    if (monitor == nullptr)
+        GTEST_SKIP() << "the dummy JACK server did not start";
+    XrunCounter counter;
+    jack_set_xrun_callback (monitor, XrunCounter::noteXrun, &counter);
+    ASSERT_EQ (jack_activate (monitor), 0);
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+
+    constexpr int settleMs = 1500;
+    TrivialClient trivial;
+    bool trivialStarted = false;
+    const int trivialXruns = counter.during ([&] { trivialStarted = trivial.start (server); }, settleMs);
+    ASSERT_TRUE (trivialStarted);
+
+    // The settings of an earlier run that chose this server's ports.
+    vesper::test::TemporaryFolder folder;
+    juce::PropertiesFile settings (folder.get().getChildFile ("standalone.settings"), juce::PropertiesFile::Options());
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "JACK");
+    setup.setAttribute ("audioOutputDeviceName", "system");
+    setup.setAttribute ("audioInputDeviceName", "system");
+    setup.setAttribute ("audioDeviceRate", rate);
+    setup.setAttribute ("audioDeviceBufferSize", period);
+    settings.setValue ("audioSetup", &setup);
+
+    // A slow start misses cycles at every start; a busy machine (other tests) now and then
+    // misses one anywhere. So a start gets three tries to be as clean as the trivial client.
+    juce::StringArray counts;
+    bool matchedTrivial = false;
+    for (int attempt = 0; attempt < 3 && ! matchedTrivial; ++attempt)
+    {
+        std::unique_ptr<StandaloneHolder> holder;
+        const int holderXruns = counter.during ([&] { holder = std::make_unique<StandaloneHolder> (&settings); }, settleMs);
+        auto* device = holder->deviceManager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getTypeName(), "JACK");
+        EXPECT_TRUE (device->isPlaying());
+        counts.add (juce::String (holderXruns));
+        matchedTrivial = holderXruns <= trivialXruns;
+        holder.reset();
+        std::this_thread::sleep_for (std::chrono::milliseconds (300)); // late notices of the close land here
+    }
+    EXPECT_TRUE (matchedTrivial) << "a trivial client's start missed " << trivialXruns << " cycles, the holder's "
+                                 << counts.joinIntoString (", ");
+
+    jack_client_close (monitor);
 }
 
 #endif

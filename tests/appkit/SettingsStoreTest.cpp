@@ -31,7 +31,7 @@ TEST (SettingsStore, LivesInTheProductsUserFolder)
 {
     auto& store = SettingsStore::forProductKey (vesperProduct().keyText());
     EXPECT_EQ (store.file(), userFolder ("VesperAmp").getChildFile ("settings.json"));
-    EXPECT_TRUE (store.file().getFullPathName().endsWith ("Application Support/Tolland Rook/Amps/Vesper Amp/settings.json"));
+    EXPECT_TRUE (store.file().getFullPathName().endsWith (".config/Tolland Rook/Amps/Vesper Amp/settings.json"));
     EXPECT_EQ (&SettingsStore::forProductKey ("VesperAmp"), &store);
     EXPECT_TRUE (SettingsStore::forProductKey ("NoSuchKey").file().getFullPathName().endsWith ("Amps/NoSuchKey/settings.json"));
 }
@@ -100,7 +100,7 @@ TEST (UserFolders, SetManifestsKeepTrimmedPathLines)
     EXPECT_EQ (irSetEntries (factory.get(), "VesperAmp"), juce::StringArray ({ "IRs/Other/01-a.wav" }));
     EXPECT_TRUE (irSetEntries (factory.get(), "Missing").isEmpty());
     EXPECT_EQ (factoryIrPath ("Orange PPC212V", "02-dark-matter.wav"), "IRs/Orange PPC212V/02-dark-matter.wav");
-    EXPECT_TRUE (factoryFolder ("VesperAmp").getFullPathName().endsWith ("Tolland Rook/Amps/Vesper Amp/Factory"));
+    EXPECT_TRUE (factoryFolder ("VesperAmp").getFullPathName().endsWith ("vesper-amp/Factory"));
 }
 
 TEST (UserIrStore, KeysAreTheFnvHashAndSizeAndEntriesStay)

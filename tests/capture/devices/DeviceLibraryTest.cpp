@@ -454,7 +454,7 @@ TEST (DeviceLibraryScan, ProductKeyScanUsesAndCreatesTheUserDevicesFolder)
 
     const auto devices = meridian::userFolder ("VesperAmp").getChildFile ("Devices");
     EXPECT_TRUE (devices.isAChildOf (temp.get()));
-    EXPECT_TRUE (devices.getFullPathName().endsWith ("Application Support/Tolland Rook/Amps/Vesper Amp/Devices"));
+    EXPECT_TRUE (devices.getFullPathName().endsWith (".config/Tolland Rook/Amps/Vesper Amp/Devices"));
     EXPECT_TRUE (DeviceLibrary::scan ("VesperAmp", 2).isEmpty());
     EXPECT_TRUE (devices.isDirectory());
 

@@ -1,0 +1,45 @@
+#include "app/StandaloneContent.h"
+
+namespace meridian
+{
+StandaloneContent::StandaloneContent (StandaloneHolder& holderToUse, juce::AudioProcessorEditor* editorToOwn)
+    : holder (holderToUse), notice (holderToUse), editor (editorToOwn)
+{
+    jassert (editor != nullptr);
+    addChildComponent (notice);
+    notice.onVisibilityChange = [this] { fitToEditor(); };
+    addAndMakeVisible (*editor);
+    editor->addComponentListener (this);
+    fitToEditor();
+}
+
+StandaloneContent::~StandaloneContent()
+{
+    editor->removeComponentListener (this);
+    if (holder.processor != nullptr)
+        holder.processor->editorBeingDeleted (editor.get());
+    editor = nullptr;
+}
+
+void StandaloneContent::resized()
+{
+    auto area = getLocalBounds();
+    notice.setBounds (area.removeFromTop (noticeHeight()));
+    if (! isFitting)
+        editor->setBounds (area);
+}
+
+void StandaloneContent::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        fitToEditor();
+}
+
+void StandaloneContent::fitToEditor()
+{
+    const juce::ScopedValueSetter<bool> fitting (isFitting, true);
+    editor->setTopLeftPosition (0, noticeHeight());
+    setSize (editor->getWidth(), editor->getHeight() + noticeHeight());
+    resized();
+}
+} // namespace meridian

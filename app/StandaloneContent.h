@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/InputMuteNotice.h"
+
+#include <memory>
+
+namespace meridian
+{
+/** The window's content: the input-mute bar (while the input is muted) above the processor's
+    editor. Its size follows the editor's, plus the bar; it tells the processor when the
+    editor goes. Message thread. */
+class StandaloneContent : public juce::Component, private juce::ComponentListener
+{
+public:
+    /** Takes ownership of `editor`, which must not be null. */
+    StandaloneContent (StandaloneHolder& holder, juce::AudioProcessorEditor* editor);
+    ~StandaloneContent() override;
+
+    InputMuteNotice& muteNotice() noexcept { return notice; }
+
+    void resized() override;
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void fitToEditor();
+    int noticeHeight() const { return notice.isVisible() ? InputMuteNotice::heightPixels : 0; }
+
+    StandaloneHolder& holder;
+    InputMuteNotice notice;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    bool isFitting = false;
+};
+} // namespace meridian

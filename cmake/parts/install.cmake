@@ -1,0 +1,15 @@
+# Installed layout: the program in bin, the Factory content in share/vesper-amp/Factory,
+# where the program finds it as ../share/vesper-amp/Factory beside itself.
+include(GNUInstallDirs)
+
+# The parts are read before the program target is made: its rule waits for the end of
+# the top folder.
+function(vesper_install_program)
+  if(TARGET VesperAmp)
+    install(TARGETS VesperAmp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endfunction()
+cmake_language(DEFER CALL vesper_install_program)
+
+# The Factory folder is assembled in the build folder; nothing is installed until it is.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/Factory/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vesper-amp/Factory OPTIONAL)
