@@ -2,6 +2,7 @@
 
 #include "app/StandaloneHolder.h"
 #include "processor/AmpProcessor.h"
+#include "tests/support/DummyJackServer.h"
 #include "tests/support/Fixtures.h"
 #include "resources/ParameterIds.h"
 
@@ -21,52 +22,9 @@ using namespace meridian;
 
 namespace
 {
+using vesper::test::DummyJackServer;
 constexpr double rate = 48000.0;
-constexpr int period = 256;
-
-/** A JACK server with the dummy backend (real-time paced, no sound card), private to one test. */
-class DummyJackServer
-{
-public:
-    DummyJackServer()
-        : name ("vesper-test-" + juce::String (::getpid()))
-    {
-        ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-        ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        const juce::String periodText (period);
-        const char* argv[] { "jackd", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000", "-p",
-                             periodText.toRawUTF8(), "-C", "2", "-P", "2", nullptr };
-        started = ::posix_spawnp (&pid, "jackd", nullptr, nullptr, const_cast<char**> (argv), environ) == 0;
-    }
-
-    // A server stopped by SIGTERM takes its entry out of JACK's shared registry; one that is
-    // killed leaves it behind, and the registry only has room for a few.
-    ~DummyJackServer()
-    {
-        if (started)
-        {
-            ::kill (pid, SIGTERM);
-            ::waitpid (pid, nullptr, 0);
-        }
-    }
-
-    /** Connects a client, waiting for the server to come up. */
-    jack_client_t* connect (const char* clientName)
-    {
-        for (int attempt = 0; started && attempt < 100; ++attempt)
-        {
-            jack_status_t status {};
-            if (auto* client = jack_client_open (clientName, JackNoStartServer, &status))
-                return client;
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        }
-        return nullptr;
-    }
-
-    juce::String name;
-    pid_t pid = 0;
-    bool started = false;
-};
+constexpr int period = DummyJackServer::period;
 
 /** Sends a sine into the amp and measures what comes back. */
 struct Probe

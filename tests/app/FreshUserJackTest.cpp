@@ -1,0 +1,220 @@
+#if VESPER_HAVE_JACK && defined(VESPER_APP_BINARY)
+
+#include "tests/support/DummyJackServer.h"
+#include "tests/support/Fixtures.h"
+#include "tools/factory/FactoryFolder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+// The real application, started as a new user starts it: a fresh home, the generated Factory
+// folder, nothing set or cleared by hand. A guitar played into its input must come out shaped
+// by an amp and a cabinet within five seconds of the start.
+
+namespace
+{
+using vesper::test::DummyJackServer;
+
+/** An X server of its own, on the first free display. */
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        int fds[2];
+        if (::pipe (fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+        const char* argv[] { "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr };
+        started = ::posix_spawnp (&pid, "Xvfb", &actions, nullptr, const_cast<char**> (argv), environ) == 0;
+        posix_spawn_file_actions_destroy (&actions);
+        ::close (fds[1]);
+        char text[16] {};
+        const auto got = started ? ::read (fds[0], text, sizeof (text) - 1) : 0;
+        ::close (fds[0]);
+        if (got > 0)
+            name = ":" + juce::String (text).trim();
+    }
+
+    ~PrivateDisplay()
+    {
+        if (started)
+        {
+            ::kill (pid, SIGTERM);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    juce::String name; // empty when no server came up
+    pid_t pid = 0;
+    bool started = false;
+};
+
+/** Plays a recording into the amp, over and over, and keeps what comes back beside what was sent. */
+struct Player
+{
+    explicit Player (std::vector<float> recording) : source (std::move (recording))
+    {
+        sent.resize (capacity);
+        received.resize (capacity);
+    }
+
+    static int process (jack_nframes_t n, void* arg)
+    {
+        auto& self = *static_cast<Player*> (arg);
+        auto* out = static_cast<float*> (jack_port_get_buffer (self.output, n));
+        const auto* in = static_cast<const float*> (jack_port_get_buffer (self.input, n));
+        const bool playing = self.playing.load();
+        auto frame = self.frames.load();
+        for (jack_nframes_t i = 0; i < n; ++i)
+        {
+            const float x = playing ? self.source[self.position++ % self.source.size()] : 0.0f;
+            out[i] = x;
+            if (playing && frame < capacity)
+            {
+                self.sent[frame] = x;
+                self.received[frame] = in[i];
+                ++frame;
+            }
+        }
+        self.frames.store (frame);
+        return 0;
+    }
+
+    static constexpr std::size_t capacity = 48000 * 20;
+    std::vector<float> source, sent, received;
+    std::size_t position = 0;
+    std::atomic<bool> playing { false };
+    std::atomic<std::size_t> frames { 0 };
+    jack_port_t* output = nullptr;
+    jack_port_t* input = nullptr;
+};
+
+std::vector<float> readMono (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer (1, static_cast<int> (reader->lengthInSamples));
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+/** The energy left after the best gain-and-delay fit of `sent` to `received`, relative to `received`:
+    near 0 for a delayed, scaled copy of the input, large for a shaped one. */
+double unexplainedShare (const std::vector<float>& sent, const std::vector<float>& received, std::size_t from, std::size_t to)
+{
+    double best = 1.0;
+    for (std::size_t lag = 0; lag < 4096 && lag < from; lag += 1)
+    {
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (std::size_t i = from; i < to; i += 4)
+        {
+            const double x = sent[i - lag], y = received[i];
+            xy += x * y, xx += x * x, yy += y * y;
+        }
+        if (xx > 0.0 && yy > 0.0)
+            best = std::min (best, 1.0 - (xy * xy) / (xx * yy));
+    }
+    return best;
+}
+
+double rmsDb (const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += static_cast<double> (x[i]) * x[i];
+    return 10.0 * std::log10 (std::max (1e-20, sum / static_cast<double> (to - from)));
+}
+} // namespace
+
+TEST (FreshUserJack, AGuitarOnTheInputComesOutThroughAnAmpAndACabinetWithinFiveSeconds)
+{
+    VESPER_REQUIRE_FIXTURE (riff, "real/di/riff-clean-chords.wav");
+    if (! juce::File ("/usr/bin/jackd").existsAsFile() || ! juce::File ("/usr/bin/Xvfb").existsAsFile())
+        GTEST_SKIP() << "jackd or Xvfb is not installed";
+
+    vesper::test::TemporaryFolder home;
+    const auto factory = home.get().getChildFile ("Factory");
+    juce::String error;
+    ASSERT_TRUE (vesper::factory::FactoryFolder::write (factory, error)) << error;
+
+    DummyJackServer server;
+    auto* client = server.connect ("player");
+    if (client == nullptr)
+        GTEST_SKIP() << "the dummy JACK server did not start";
+    Player player (readMono (riff));
+    ASSERT_FALSE (player.source.empty());
+    player.output = jack_port_register (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    player.input = jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback (client, Player::process, &player);
+    ASSERT_EQ (jack_activate (client), 0);
+
+    PrivateDisplay display;
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "Xvfb did not start";
+
+    // Exactly what a new user has: a home of their own, a display, the server, the Factory folder
+    // the run command points the application at.
+    const juce::String homeVariable = "HOME=" + home.get().getFullPathName();
+    const juce::String displayVariable = "DISPLAY=" + display.name;
+    const juce::String serverVariable = "JACK_DEFAULT_SERVER=" + server.name;
+    const juce::String factoryVariable = "VESPER_FACTORY_DIR=" + factory.getFullPathName();
+    const char* environment[] { homeVariable.toRawUTF8(), displayVariable.toRawUTF8(), serverVariable.toRawUTF8(),
+                                factoryVariable.toRawUTF8(), "JACK_NO_AUDIO_RESERVATION=1", "PATH=/usr/bin:/bin", nullptr };
+    const char* argv[] { VESPER_APP_BINARY, nullptr };
+    pid_t app = 0;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ (::posix_spawn (&app, VESPER_APP_BINARY, nullptr, nullptr, const_cast<char**> (argv),
+                              const_cast<char**> (environment)), 0);
+
+    // Its ports appear once its device is open.
+    jack_port_t* ampIn = nullptr;
+    jack_port_t* ampOut = nullptr;
+    while ((ampIn == nullptr || ampOut == nullptr) && std::chrono::steady_clock::now() - started < std::chrono::seconds (20))
+    {
+        ampIn = jack_port_by_name (client, "Vesper Amp:in_1");
+        ampOut = jack_port_by_name (client, "Vesper Amp:out_1");
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    const bool opened = ampIn != nullptr && ampOut != nullptr;
+    if (opened)
+    {
+        EXPECT_EQ (jack_connect (client, jack_port_name (player.output), "Vesper Amp:in_1"), 0);
+        EXPECT_EQ (jack_connect (client, "Vesper Amp:out_1", jack_port_name (player.input)), 0);
+        player.playing.store (true);
+        std::this_thread::sleep_until (started + std::chrono::seconds (5));
+        player.playing.store (false);
+    }
+    ::kill (app, SIGTERM);
+    int status = 0;
+    ::waitpid (app, &status, 0);
+    jack_client_close (client);
+    ASSERT_TRUE (opened) << "the application's audio ports never appeared";
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "exit status " << status;
+
+    // The last second before the five are up.
+    const std::size_t frames = player.frames.load();
+    ASSERT_GT (frames, 48000u) << "less than a second of audio went through";
+    const std::size_t from = frames - 48000, to = frames;
+    const double outDb = rmsDb (player.received, from, to);
+    const double inDb = rmsDb (player.sent, from, to);
+    EXPECT_GT (outDb, -40.0) << "silent: the input was at " << inDb << " dBFS";
+    EXPECT_GT (unexplainedShare (player.sent, player.received, from, to), 0.2) << "the output is the dry input";
+}
+
+#endif
