@@ -301,6 +301,7 @@ TEST (CapturedBlockFit, MeasuresUnmatchedCapturesOnceAndCachesThemPerPackage)
 TEST (CapturedBlockFit, StoredMatchWinsAndAFullyStatedRigQueuesNothing)
 {
     BlockDevicesFolder folder;
+    VESPER_REQUIRE_DEVICES (folder); // "Mesa" below
     writePackageFolder (folder.devices, "Stated",
                         R"({"format": "meridianrig", "schema": 1, "chain": [{"kind": "nam", "files": [
                             {"file": "a.nam", "clean_match": {"lag_samples": 3, "polarity": 1}},
