@@ -190,16 +190,14 @@ void reverbModule::sizeTank()
 
 bool reverbModule::prepare (const StageSpec& spec)
 {
-    const double rate = spec.sampleRate;
-    const int maxBlock = spec.maxBlockSize;
-    const int numChannels = spec.numChannels;
     prepared = false;
-    if (numChannels < 1 || numChannels > 2 || maxBlock <= 0 || ! (rate >= 1000.0 && rate <= 768000.0))
+    if (! spec.isUsable (1000.0, 768000.0, 2))
         return false;
 
+    const double rate = spec.sampleRate;
     sampleRate = rate;
-    channels = numChannels;
-    chunkSize = std::min (maxBlock, 8192);
+    channels = spec.numChannels;
+    chunkSize = std::min (spec.maxBlockSize, 8192);
     designHighPass();
     applyVoicing();
     estimateTail();

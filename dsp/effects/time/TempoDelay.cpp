@@ -89,15 +89,13 @@ tempoDelay::tempoDelay() noexcept
 
 bool tempoDelay::prepare (const StageSpec& spec)
 {
-    const double rate = spec.sampleRate;
-    const int maxBlock = spec.maxBlockSize;
-    const int numChannels = spec.numChannels;
     prepared = false;
-    if (numChannels < 1 || numChannels > 2 || maxBlock <= 0 || ! (rate >= 1000.0 && rate <= 768000.0))
+    if (! spec.isUsable (1000.0, 768000.0, 2))
         return false;
 
+    const double rate = spec.sampleRate;
     sampleRate = rate;
-    channels = numChannels;
+    channels = spec.numChannels;
     lineLength = static_cast<int> (std::ceil (6.1 * rate)) + 8;
     offsetLength = static_cast<int> (std::ceil (0.031 * rate)) + 8;
     for (int c = 0; c < 2; ++c)
