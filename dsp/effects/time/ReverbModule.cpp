@@ -1,5 +1,6 @@
 #include "dsp/effects/time/ReverbModule.h"
 
+#include "dsp/effects/plumbing/ChannelPointers.h"
 #include "dsp/math/DspMath.h"
 #include "dsp/math/Prewarp.h"
 
@@ -274,11 +275,8 @@ void reverbModule::process (float* const* channelData, int numChannels, int numS
 {
     if (numChannels < 0 || numSamples < 0 || ! prepared || numChannels > channels || numSamples == 0)
         return;
-    if (numChannels > 0 && channelData == nullptr)
+    if (! hasChannelPointers (channelData, numChannels))
         return;
-    for (int c = 0; c < numChannels; ++c)
-        if (channelData[c] == nullptr)
-            return;
     for (int c = numChannels; c < 2; ++c)
         if (channelActive[c])
             clearChannel (c);

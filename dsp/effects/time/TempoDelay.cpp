@@ -1,5 +1,6 @@
 #include "dsp/effects/time/TempoDelay.h"
 
+#include "dsp/effects/plumbing/ChannelPointers.h"
 #include "dsp/math/DspMath.h"
 
 #include <algorithm>
@@ -378,11 +379,8 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
 {
     if (numChannels < 0 || numSamples < 0 || ! prepared || numSamples == 0 || numChannels > channels)
         return;
-    if (numChannels > 0 && channelData == nullptr)
+    if (! hasChannelPointers (channelData, numChannels))
         return;
-    for (int c = 0; c < numChannels; ++c)
-        if (channelData[c] == nullptr)
-            return;
     if (numChannels == 0)
     {
         advanceWithoutAudio (numSamples, inputOn);
