@@ -1,7 +1,7 @@
 #pragma once
 
-// The single-shape group and the catch-all kernel for the instruction set `isa` of the lanes
-// header included before this one. One file per instruction set includes it, once.
+// The single-shape group and the catch-all kernel of one kernel build. Include a lanes header
+// (BaselineLanes.h or Avx2Lanes.h) first: it gives isa. One file per build includes this one.
 #include "capture/nam/kernels/detail/VectorOps.h"
 #include "capture/nam/kernels/detail/ConvShapeGroups.h"
 
