@@ -2,6 +2,7 @@
 
 #include "cabinets/AudioChunks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +31,48 @@ namespace
         bool aiff = false;
     };
 
+    /** What a walk over the chunks has seen so far; the WAV and AIFF checks share its rules. */
+    struct ChunkScan
+    {
+        Extent extent;
+        bool haveFormat = false;
+        bool haveData = false;
+        std::uint32_t frameBytes = 0;
+
+        /** Takes the one data chunk, after the format and within the file. */
+        void takeData (const AudioChunk& chunk, std::size_t size)
+        {
+            if (haveData)
+                throw IrFileError ("two data chunks");
+            if (! haveFormat)
+                throw IrFileError ("audio data before the format");
+            if (chunk.bodyEnd > size)
+                throw IrFileError ("the audio data runs past the end of the file");
+            haveData = true;
+        }
+
+        /** A chunk that claims more than is there: the reader sees nothing from it on. */
+        bool hidesTheRest (const AudioChunk& chunk, std::size_t size) noexcept
+        {
+            if (chunk.bodyEnd <= size)
+                return false;
+            extent.visibleBytes = static_cast<std::size_t> (chunk.offset);
+            return true;
+        }
+
+        Extent finish (const AudioChunkWalker& chunks)
+        {
+            // A chunk header cut by the end of the container: the reader would still take it in.
+            if (chunks.position() < chunks.end())
+                extent.visibleBytes = std::min (extent.visibleBytes, static_cast<std::size_t> (chunks.position()));
+            if (! haveFormat)
+                throw IrFileError ("no format chunk");
+            if (! haveData)
+                throw IrFileError ("no audio data");
+            return extent;
+        }
+    };
+
     void checkSampleShape (std::uint32_t channels, std::uint32_t bits, bool floating)
     {
         if (channels == 0)
@@ -49,35 +92,24 @@ namespace
     Extent checkWav (const std::uint8_t* bytes, std::size_t size)
     {
         AudioChunkWalker chunks (bytes, size, ChunkContainer::riffWave);
-        Extent extent;
-        extent.visibleBytes = size;
-        bool haveFormat = false;
-        bool haveData = false;
-        std::uint32_t frameBytes = 0;
+        ChunkScan scan;
+        scan.extent.visibleBytes = size;
         AudioChunk chunk;
         while (chunks.next (chunk))
         {
             const std::uint32_t length = chunk.length;
             if (chunk.is ("data"))
             {
-                if (haveData)
-                    throw IrFileError ("two data chunks");
-                if (! haveFormat)
-                    throw IrFileError ("audio data before the format");
-                if (chunk.bodyEnd > size)
-                    throw IrFileError ("the audio data runs past the end of the file");
-                haveData = true;
-                extent.frames = static_cast<std::int64_t> (length / frameBytes);
+                scan.takeData (chunk, size);
+                scan.extent.frames = static_cast<std::int64_t> (length / scan.frameBytes);
             }
-            else if (chunk.bodyEnd > size)
+            else if (scan.hidesTheRest (chunk, size))
             {
-                // A chunk that claims more than is there: the reader sees nothing from it on.
-                extent.visibleBytes = static_cast<std::size_t> (chunk.offset);
                 break;
             }
             else if (chunk.is ("fmt "))
             {
-                if (haveFormat)
+                if (scan.haveFormat)
                     throw IrFileError ("two format chunks");
                 if (length < 16)
                     throw IrFileError ("format chunk too short");
@@ -104,20 +136,13 @@ namespace
                 checkRate (rate);
                 if (blockAlign != channels * bits / 8)
                     throw IrFileError ("block size does not match the sample format");
-                frameBytes = blockAlign;
-                extent.channels = channels;
-                extent.bits = bits;
-                haveFormat = true;
+                scan.frameBytes = blockAlign;
+                scan.extent.channels = channels;
+                scan.extent.bits = bits;
+                scan.haveFormat = true;
             }
         }
-        // A chunk header cut by the end of the RIFF range: the reader would still take it in.
-        if (chunks.position() < chunks.end())
-            extent.visibleBytes = std::min (extent.visibleBytes, static_cast<std::size_t> (chunks.position()));
-        if (! haveFormat)
-            throw IrFileError ("no format chunk");
-        if (! haveData)
-            throw IrFileError ("no audio data");
-        return extent;
+        return scan.finish (chunks);
     }
 
     /** An 80-bit IEEE extended value as a double (non-finite for the special exponent). */
@@ -138,12 +163,9 @@ namespace
     Extent checkAiff (const std::uint8_t* bytes, std::size_t size, bool compressed)
     {
         AudioChunkWalker chunks (bytes, size, compressed ? ChunkContainer::formAifc : ChunkContainer::formAiff);
-        Extent extent;
-        extent.aiff = true;
-        extent.visibleBytes = size;
-        bool haveFormat = false;
-        bool haveData = false;
-        std::uint32_t frameBytes = 0;
+        ChunkScan scan;
+        scan.extent.aiff = true;
+        scan.extent.visibleBytes = size;
         std::uint32_t declaredFrames = 0;
         AudioChunk chunk;
         while (chunks.next (chunk))
@@ -151,28 +173,21 @@ namespace
             const std::uint32_t length = chunk.length;
             if (chunk.is ("SSND"))
             {
-                if (haveData)
-                    throw IrFileError ("two data chunks");
-                if (! haveFormat)
-                    throw IrFileError ("audio data before the format");
-                if (chunk.bodyEnd > size)
-                    throw IrFileError ("the audio data runs past the end of the file");
+                scan.takeData (chunk, size);
                 if (length < 8)
                     throw IrFileError ("sound chunk too short");
                 const std::uint32_t offset = readBig32 (chunk.body());
                 if (offset > length - 8)
                     throw IrFileError ("sound data offset past the chunk");
-                haveData = true;
-                extent.frames = std::min<std::int64_t> (declaredFrames, (length - 8 - offset) / frameBytes);
+                scan.extent.frames = std::min<std::int64_t> (declaredFrames, (length - 8 - offset) / scan.frameBytes);
             }
-            else if (chunk.bodyEnd > size)
+            else if (scan.hidesTheRest (chunk, size))
             {
-                extent.visibleBytes = static_cast<std::size_t> (chunk.offset);
                 break;
             }
             else if (chunk.is ("COMM"))
             {
-                if (haveFormat)
+                if (scan.haveFormat)
                     throw IrFileError ("two format chunks");
                 if (length < 18 || (compressed && length < 22))
                     throw IrFileError ("format chunk too short");
@@ -193,19 +208,13 @@ namespace
                     throw IrFileError ("unsupported sample size");
                 checkSampleShape (channels, static_cast<std::uint32_t> (bits), floating);
                 checkRate (extendedToDouble (body + 8));
-                frameBytes = channels * static_cast<std::uint32_t> (bits) / 8;
-                extent.channels = channels;
-                extent.bits = static_cast<std::uint32_t> (bits);
-                haveFormat = true;
+                scan.frameBytes = channels * static_cast<std::uint32_t> (bits) / 8;
+                scan.extent.channels = channels;
+                scan.extent.bits = static_cast<std::uint32_t> (bits);
+                scan.haveFormat = true;
             }
         }
-        if (chunks.position() < chunks.end())
-            extent.visibleBytes = std::min (extent.visibleBytes, static_cast<std::size_t> (chunks.position()));
-        if (! haveFormat)
-            throw IrFileError ("no format chunk");
-        if (! haveData)
-            throw IrFileError ("no audio data");
-        return extent;
+        return scan.finish (chunks);
     }
 
     Extent checkContainer (const std::uint8_t* bytes, std::size_t size)

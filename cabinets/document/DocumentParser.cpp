@@ -2,6 +2,12 @@
 
 #include "cabinets/document/DocumentLimits.h"
 #include "cabinets/document/DocumentWriter.h"
+#include "cabinets/document/detail/CharClass.h"
+#include "cabinets/document/detail/KeyPart.h"
+#include "cabinets/document/detail/NumberToken.h"
+#include "cabinets/document/detail/ParseStop.h"
+#include "cabinets/document/detail/TableBuilder.h"
+#include "cabinets/document/detail/TextFault.h"
 #include "cabinets/document/detail/Utf8.h"
 
 #include <optional>
@@ -12,46 +18,14 @@ namespace cabir::doc
 {
 namespace
 {
-/** Thrown inside the parser only, to unwind to parse() at the first fault. */
-struct Stop
-{
-    std::int32_t code;
-    std::size_t offset;
-};
-
-struct KeyPart
-{
-    std::string text;
-    std::size_t offset = 0;
-    Position position;
-};
-
-using Key = std::vector<KeyPart>;
-
-enum class Walk
-{
-    dotted,
-    header,
-};
-
-bool isBlank (unsigned char c) noexcept { return c == ' ' || c == '\t'; }
-bool isDigit (unsigned char c) noexcept { return c >= '0' && c <= '9'; }
-
-bool isBareKeyByte (unsigned char c) noexcept
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit (c) || c == '_' || c == '-';
-}
-
-int hexValue (unsigned char c) noexcept
-{
-    if (isDigit (c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using detail::isBareKeyByte;
+using detail::isBlank;
+using detail::isDigit;
+using detail::hexValue;
+using detail::Key;
+using detail::KeyPart;
+using detail::Stop;
+using detail::stop;
 
 void appendUtf8 (std::string& out, std::uint32_t cp)
 {
@@ -138,12 +112,10 @@ private:
     std::size_t end;   // parsing stops here: the length, or the offset of a text fault
     std::size_t pos = 0;
     std::optional<Stop> textFault;
-    std::uint64_t valueCount = 0;
+    detail::TableBuilder builder;
 
     std::size_t cachedOffset = 0;
     Position cachedPosition { 1, 1 };
-
-    [[noreturn]] static void stop (std::int32_t code, std::size_t offset) { throw Stop { code, offset }; }
 
     ParseResult failure (std::int32_t code, std::size_t offset) const
     {
@@ -172,38 +144,9 @@ private:
 
     void checkText()
     {
-        if (length >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF)
-        {
-            textFault = Stop { byteOrderMark, 0 };
-            end = 0;
-            return;
-        }
-        for (std::size_t i = 0; i < length;)
-        {
-            const auto c = text[i];
-            std::size_t step = 1;
-            std::optional<std::int32_t> fault;
-            if (c == '\r')
-            {
-                if (i + 1 >= length || text[i + 1] != '\n')
-                    fault = loneCarriageReturn;
-            }
-            else if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
-                fault = controlCharacter;
-            else if (c >= 0x80)
-            {
-                step = detail::utf8SequenceLength (text + i, length - i);
-                if (step == 0)
-                    fault = malformedUtf8;
-            }
-            if (fault)
-            {
-                textFault = Stop { *fault, i };
-                end = i;
-                return;
-            }
-            i += step;
-        }
+        textFault = detail::findTextFault (text, length);
+        if (textFault)
+            end = textFault->offset;
     }
 
     void skipBlanks() noexcept
@@ -289,7 +232,7 @@ private:
                     ++pos;
                 }
                 expectLineEnd();
-                current = &openHeader (root, key, isArray, headerPosition);
+                current = &builder.openHeader (root, key, isArray, headerPosition);
                 currentDepth = key.size();
                 continue;
             }
@@ -301,7 +244,7 @@ private:
             skipBlanks();
             auto value = parseValue (currentDepth + key.size());
             expectLineEnd();
-            assign (*current, key, std::move (value));
+            builder.assign (*current, key, std::move (value));
         }
     }
 
@@ -380,7 +323,7 @@ private:
             {
                 if (! scalars.empty())
                     stop (mixedArray, elementStart);
-                useValue (elementStart);
+                builder.useValue (elementStart);
                 tables.push_back (parseInlineTable (depth));
             }
             else
@@ -441,7 +384,7 @@ private:
             if (atLineEndOrComment())
                 stop (lineEndsEarly, pos);
             auto value = parseValue (depth + key.size());
-            assign (table, key, std::move (value));
+            builder.assign (table, key, std::move (value));
             skipBlanks();
             if (atLineEndOrComment())
                 stop (lineEndsEarly, pos);
@@ -488,87 +431,7 @@ private:
             return Value (true);
         if (token == "false")
             return Value (false);
-        return parseNumber (start, pos);
-    }
-
-    /** Appends the digits of [i, tokenEnd) up to the first non-digit; an underscore must sit
-        between two digits and is dropped. Gives the offset after the run. */
-    std::size_t readDigits (std::size_t i, std::size_t tokenEnd, std::size_t tokenStart, std::string& digits,
-                            std::size_t maxDigits, std::int32_t tooManyCode) const
-    {
-        const auto runStart = i;
-        while (i < tokenEnd)
-        {
-            const auto c = text[i];
-            if (isDigit (c))
-            {
-                if (digits.size() == maxDigits)
-                    stop (tooManyCode, i);
-                digits.push_back (static_cast<char> (c));
-                ++i;
-            }
-            else if (c == '_')
-            {
-                if (i == runStart || ! isDigit (text[i - 1]) || i + 1 >= tokenEnd || ! isDigit (text[i + 1]))
-                    stop (malformedNumber, tokenStart);
-                ++i;
-            }
-            else
-                break;
-        }
-        return i;
-    }
-
-    Value parseNumber (std::size_t start, std::size_t tokenEnd) const
-    {
-        auto i = start;
-        bool negative = false;
-        if (text[i] == '+' || text[i] == '-')
-        {
-            negative = text[i] == '-';
-            ++i;
-        }
-
-        std::string digits;
-        i = readDigits (i, tokenEnd, start, digits, std::string::npos, malformedNumber);
-        if (digits.empty() || (digits.size() > 1 && digits.front() == '0'))
-            stop (malformedNumber, start);
-
-        bool isDecimal = false;
-        std::size_t scale = 0;
-        if (i < tokenEnd && text[i] == '.')
-        {
-            isDecimal = true;
-            const auto integerDigits = digits.size();
-            i = readDigits (i + 1, tokenEnd, start, digits, integerDigits + maxFractionDigits, tooManyFractionDigits);
-            scale = digits.size() - integerDigits;
-            if (scale == 0)
-                stop (malformedNumber, start);
-        }
-        if (i != tokenEnd)
-            stop (malformedNumber, start);
-
-        const std::uint64_t limit = isDecimal ? maxMantissa : (negative ? 9223372036854775808ull : 9223372036854775807ull);
-        std::uint64_t magnitude = 0;
-        for (const char d : digits)
-        {
-            const auto digit = static_cast<std::uint64_t> (d - '0');
-            if (magnitude > (limit - digit) / 10)
-                stop (isDecimal ? decimalOutOfRange : integerOutOfRange, start);
-            magnitude = magnitude * 10 + digit;
-        }
-
-        if (! isDecimal)
-        {
-            if (! negative)
-                return Value (static_cast<std::int64_t> (magnitude));
-            return Value (static_cast<std::int64_t> (0ull - magnitude));   // two's complement; -2^63 fits
-        }
-        Decimal d;
-        d.mantissa = negative ? -static_cast<std::int64_t> (magnitude) : static_cast<std::int64_t> (magnitude);
-        d.scale = static_cast<std::uint8_t> (scale);
-        d.negativeZero = negative && magnitude == 0;
-        return Value (d);
+        return detail::parseNumberToken (text, start, pos);
     }
 
     void appendChecked (std::string& out, std::string_view bytes, bool keyMode, std::size_t offset) const
@@ -706,131 +569,6 @@ private:
             }
         }
         stop (badEscape, pos + 1);
-    }
-
-    void useValue (std::size_t offset)
-    {
-        if (valueCount >= maxItems)
-            stop (tooManyValues, offset);
-        ++valueCount;
-    }
-
-    void insertNew (Table& table, const KeyPart& part, Value value)
-    {
-        useValue (part.offset);
-        if (! table.insert (part.text, std::move (value), part.position))
-            stop (keyRedefined, part.offset);
-    }
-
-    static Value newTableValue (Origin origin, Position position)
-    {
-        Table table;
-        table.origin = origin;
-        table.position = position;
-        Value value (std::move (table));
-        value.position = position;
-        return value;
-    }
-
-    Table& descend (Table& table, const KeyPart& part, Walk mode)
-    {
-        Value* present = table.find (part.text);
-        if (present == nullptr)
-        {
-            insertNew (table, part, newTableValue (mode == Walk::dotted ? Origin::Dotted : Origin::Implicit, part.position));
-            return table.entries.back().value.table();
-        }
-        if (present->kind() == Kind::Table)
-        {
-            auto& t = present->table();
-            if (t.origin == Origin::Inline)
-                stop (notExtensibleTable, part.offset);
-            if (mode == Walk::dotted)
-            {
-                if (t.origin == Origin::Header)
-                    stop (tableRedefined, part.offset);
-                t.origin = Origin::Dotted;
-            }
-            return t;
-        }
-        if (mode == Walk::header && present->kind() == Kind::TableArray)
-        {
-            auto& tables = present->tableArray();
-            if (! tables.empty() && tables.back().origin != Origin::Inline)
-                return tables.back();
-        }
-        stop (notExtensibleTable, part.offset);
-    }
-
-    Table& openHeader (Table& root, const Key& key, bool isArray, Position headerPosition)
-    {
-        Table* table = &root;
-        for (std::size_t i = 0; i + 1 < key.size(); ++i)
-            table = &descend (*table, key[i], Walk::header);
-        const auto& last = key.back();
-        Value* present = table->find (last.text);
-
-        if (! isArray)
-        {
-            if (present == nullptr)
-            {
-                insertNew (*table, last, newTableValue (Origin::Header, headerPosition));
-                return table->entries.back().value.table();
-            }
-            if (present->kind() != Kind::Table)
-                stop (notExtensibleTable, last.offset);
-            auto& t = present->table();
-            if (t.origin == Origin::Dotted || t.origin == Origin::Header)
-                stop (tableRedefined, last.offset);
-            if (t.origin == Origin::Inline)
-                stop (notExtensibleTable, last.offset);
-            t.origin = Origin::Header;
-            t.position = headerPosition;
-            present->position = headerPosition;
-            return t;
-        }
-
-        if (present == nullptr)
-        {
-            Value tables { std::vector<Table> {} };
-            tables.position = headerPosition;
-            insertNew (*table, last, std::move (tables));
-            present = &table->entries.back().value;
-        }
-        else if (present->kind() != Kind::TableArray
-                 || (! present->tableArray().empty() && present->tableArray().back().origin == Origin::Inline))
-            stop (notExtensibleTable, last.offset);
-
-        auto& tables = present->tableArray();
-        if (tables.size() >= maxArrayElements)
-            stop (arrayTooLong, last.offset);
-        useValue (last.offset);
-        Table element;
-        element.origin = Origin::Header;
-        element.position = headerPosition;
-        tables.push_back (std::move (element));
-        return tables.back();
-    }
-
-    void assign (Table& table, const Key& key, Value value)
-    {
-        Table* target = &table;
-        for (std::size_t i = 0; i + 1 < key.size(); ++i)
-            target = &descend (*target, key[i], Walk::dotted);
-        const auto& last = key.back();
-        if (const Value* present = target->find (last.text))
-        {
-            bool holdsPlainValue = true;
-            if (present->kind() == Kind::Table)
-                holdsPlainValue = present->table().origin == Origin::Inline;
-            else if (present->kind() == Kind::TableArray)
-            {
-                const auto& tables = present->tableArray();
-                holdsPlainValue = tables.empty() || tables.back().origin == Origin::Inline;
-            }
-            stop (holdsPlainValue ? keyRedefined : notExtensibleTable, last.offset);
-        }
-        insertNew (*target, last, std::move (value));
     }
 };
 } // namespace

@@ -43,4 +43,15 @@ template <typename T>
 {
     return T (1) - cornerDecay (cornerHz, sampleRate);
 }
+/** onePoleDecay of a time in ms for an envelope follower, as a float below 1: a decay a float
+    cannot hold becomes 0, one that rounds up to 1 is held at the float just below it. */
+[[nodiscard]] inline float followerCoefficient (float ms, double sampleRate) noexcept
+{
+    auto c = static_cast<float> (onePoleDecay (ms * 0.001, sampleRate));
+    if (c < 1e-15f)
+        c = 0.0f;
+    if (c >= 1.0f)
+        c = 0.99999994f;
+    return c;
+}
 } // namespace meridian::dsp::dspmath

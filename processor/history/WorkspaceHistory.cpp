@@ -288,7 +288,12 @@ void WorkspaceHistory::selectSnap (int index)
 
     const auto before = currentTree();
     switchTo (index);
-    const auto after = currentTree();
+    recordChange (before, currentTree(), {}, 1, snapSwitched);
+}
+
+void WorkspaceHistory::recordChange (const juce::ValueTree& before, const juce::ValueTree& after, const juce::String& label,
+                                     int kind, int event)
+{
     if (before.isEquivalentTo (after))
         return;
     auto& slot = currentSlot();
@@ -296,8 +301,8 @@ void WorkspaceHistory::selectSnap (int index)
     slot.stableTicks = 0;
     if (nesting <= 0)
     {
-        pushStep (slot, { before, {}, 1 });
-        announce (snapSwitched);
+        pushStep (slot, { before, label, kind });
+        announce (event);
     }
 }
 
@@ -306,27 +311,13 @@ void WorkspaceHistory::storeSnap (int index, const juce::ValueTree& tree, const 
     if (index < 0 || index >= snapCount || ! tree.isValid())
         return;
 
-    auto recordChange = [this, &label] (const juce::ValueTree& before, const juce::ValueTree& after)
-    {
-        if (before.isEquivalentTo (after))
-            return;
-        auto& slot = currentSlot();
-        slot.stable = slot.candidate = after;
-        slot.stableTicks = 0;
-        if (nesting <= 0)
-        {
-            pushStep (slot, { before, label, 4 });
-            announce (snapStored);
-        }
-    };
-
     commitPending();
     auto& snap = snaps[static_cast<std::size_t> (index)];
     if (index == active)
     {
         const auto before = currentTree();
         apply (tree);
-        recordChange (before, currentTree());
+        recordChange (before, currentTree(), label, 4, snapStored);
     }
     else if (perSnapSlots == 1)
     {
@@ -350,7 +341,7 @@ void WorkspaceHistory::storeSnap (int index, const juce::ValueTree& tree, const 
     {
         const auto before = toTree();
         snap = { tree.createCopy(), true };
-        recordChange (before, toTree());
+        recordChange (before, toTree(), label, 4, snapStored);
     }
 }
 

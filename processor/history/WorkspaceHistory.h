@@ -91,6 +91,9 @@ private:
     void replay (std::vector<Step>& from, std::vector<Step>& to, int event);
     void install (const juce::ValueTree& tree);
     void switchTo (int index);
+    /** Makes `after` the current slot's resting tree and, outside a transaction, records `before` as a step. */
+    void recordChange (const juce::ValueTree& before, const juce::ValueTree& after, const juce::String& label, int kind,
+                       int event);
     void trimFront (std::vector<Step>& steps) const;
 };
 } // namespace meridian

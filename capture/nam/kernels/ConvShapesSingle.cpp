@@ -1,18 +1,2 @@
 #include "capture/nam/kernels/detail/BaselineLanes.h"
-#include "capture/nam/kernels/detail/VectorOps.h"
-#include "capture/nam/kernels/detail/ConvShapeGroups.h"
-
-namespace quillmark::nam::kernels::detail
-{
-template <>
-ConvFunction convForShapeGroup<isa, ShapeGroup::single> (int cols, int taps) noexcept
-{
-    return ShapesOf<ShapeGroup::single>::List::kernelFor (cols, taps);
-}
-
-template <>
-ConvFunction convForAnyShape<isa>() noexcept
-{
-    return convShape<0, 0>;
-}
-} // namespace quillmark::nam::kernels::detail
+#include "capture/nam/kernels/detail/ConvShapesSingleBody.h"

@@ -11,16 +11,6 @@ namespace meridian::dsp
 {
 namespace
 {
-float followerCoefficient (float ms, double rate) noexcept
-{
-    auto c = static_cast<float> (dspmath::onePoleDecay (ms * 0.001, rate));
-    if (c < 1e-15f)
-        c = 0.0f;
-    if (c >= 1.0f)
-        c = 0.99999994f;
-    return c;
-}
-
 constexpr float rangeCorners[3][2] { { 100.0f, 1500.0f }, { 150.0f, 3000.0f }, { 300.0f, 6000.0f } };
 } // namespace
 
@@ -41,11 +31,10 @@ bool envelopeFilter::Glide::step (double coefficient) noexcept
 
 bool envelopeFilter::prepare (const StageSpec& spec) noexcept
 {
-    const double rate = spec.sampleRate;
-    const int maxBlock = spec.maxBlockSize;
     ready = false;
-    if (! (rate >= 8000.0 && rate <= 768000.0) || maxBlock <= 0)
+    if (! spec.runsAt (8000.0, 768000.0))
         return false;
+    const double rate = spec.sampleRate;
     sampleRate = rate;
     envelope = 0.0f;
     recomputeFollower();
@@ -73,8 +62,8 @@ bool envelopeFilter::prepare (const StageSpec& spec) noexcept
 
 void envelopeFilter::recomputeFollower() noexcept
 {
-    attackCoef = followerCoefficient (attackMs, sampleRate);
-    releaseCoef = followerCoefficient (releaseMs, sampleRate);
+    attackCoef = dspmath::followerCoefficient (attackMs, sampleRate);
+    releaseCoef = dspmath::followerCoefficient (releaseMs, sampleRate);
 }
 
 void envelopeFilter::designCrossover() noexcept

@@ -1,5 +1,6 @@
 #include "dsp/effects/modulation/ChorusModule.h"
 
+#include "dsp/effects/plumbing/ChannelPointers.h"
 #include "dsp/math/DspMath.h"
 #include "dsp/math/OnePole.h"
 #include "dsp/math/Prewarp.h"
@@ -171,11 +172,8 @@ bool chorusModule::process (float* const* channelData, int numChannels, int numS
 {
     if (numChannels < 0 || numSamples < 0 || ! prepared || numChannels > channels)
         return false;
-    if (numChannels > 0 && channelData == nullptr)
+    if (! hasChannelPointers (channelData, numChannels))
         return false;
-    for (int c = 0; c < numChannels; ++c)
-        if (channelData[c] == nullptr)
-            return false;
 
     if (silent)
     {

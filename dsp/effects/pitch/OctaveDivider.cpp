@@ -10,16 +10,6 @@ namespace meridian::dsp
 {
 namespace
 {
-float followerCoefficient (float ms, double rate) noexcept
-{
-    auto c = static_cast<float> (dspmath::onePoleDecay (ms * 0.001, rate));
-    if (c < 1e-15f)
-        c = 0.0f;
-    if (c >= 1.0f)
-        c = 0.99999994f;
-    return c;
-}
-
 // Crossing thresholds as a fraction of the held peaks. Near 0.9 the smaller of the
 // alternating peaks of a power chord (E2 + B2 repeats at E1) is skipped and the
 // divider falls to two octaves down; at one half it follows the chord's lowest note
@@ -62,10 +52,10 @@ void octaveDivider::updateFloor() noexcept
 
 bool octaveDivider::prepare (const StageSpec& spec) noexcept
 {
-    const double rate = spec.sampleRate;
     ready = false;
-    if (! (rate >= 8000.0 && rate <= 768000.0) || spec.maxBlockSize <= 0)
+    if (! spec.runsAt (8000.0, 768000.0))
         return false;
+    const double rate = spec.sampleRate;
     sampleRate = rate;
     maxChannels = std::clamp (spec.numChannels, 1, 2);
     for (auto* s : { &bandHighpass, &bandLowpass, &toneLowpass1, &toneLowpass2, &lowCutHighpass1, &lowCutHighpass2 })
@@ -75,8 +65,8 @@ bool octaveDivider::prepare (const StageSpec& spec) noexcept
 
     attackMs = 1.0f;
     releaseMs = 30.0f;
-    attackCoef = followerCoefficient (attackMs, rate);
-    releaseCoef = followerCoefficient (releaseMs, rate);
+    attackCoef = dspmath::followerCoefficient (attackMs, rate);
+    releaseCoef = dspmath::followerCoefficient (releaseMs, rate);
     envelope = 0.0f;
     updateFloor();
 
@@ -100,14 +90,7 @@ bool octaveDivider::prepare (const StageSpec& spec) noexcept
         r->jump();
     }
     inputFade.setLength (std::max (1, roundHalfAway (0.01 * rate)));
-    inputFade.start = inputFade.target = 0.0f;
-    inputFade.jump();
-
-    resetTracker();
-    voicesCleared = true;
-    gridPosition = 0;
-    asleep = true;
-    initialised = false;
+    restart();
     ready = true;
     return true;
 }
@@ -117,6 +100,11 @@ void octaveDivider::reset() noexcept
     for (auto* s : { &bandHighpass, &bandLowpass, &toneLowpass1, &toneLowpass2, &lowCutHighpass1, &lowCutHighpass2 })
         s->clear();
     envelope = 0.0f;
+    restart();
+}
+
+void octaveDivider::restart() noexcept
+{
     inputFade.start = inputFade.target = 0.0f;
     inputFade.jump();
     resetTracker();

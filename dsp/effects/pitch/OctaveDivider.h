@@ -68,6 +68,8 @@ private:
         void jump() noexcept { counter = length; }
     };
 
+    // Back to silence and an empty tracker, the voices faded in anew.
+    void restart() noexcept;
     void resetTracker() noexcept;
     void clearVoices() noexcept;
     void updateVoiceFilters() noexcept;

@@ -1,5 +1,6 @@
 #include "dsp/effects/time/ReverbModule.h"
 
+#include "dsp/effects/plumbing/ChannelPointers.h"
 #include "dsp/math/DspMath.h"
 #include "dsp/math/Prewarp.h"
 
@@ -190,16 +191,14 @@ void reverbModule::sizeTank()
 
 bool reverbModule::prepare (const StageSpec& spec)
 {
-    const double rate = spec.sampleRate;
-    const int maxBlock = spec.maxBlockSize;
-    const int numChannels = spec.numChannels;
     prepared = false;
-    if (numChannels < 1 || numChannels > 2 || maxBlock <= 0 || ! (rate >= 1000.0 && rate <= 768000.0))
+    if (! spec.isUsable (1000.0, 768000.0, 2))
         return false;
 
+    const double rate = spec.sampleRate;
     sampleRate = rate;
-    channels = numChannels;
-    chunkSize = std::min (maxBlock, 8192);
+    channels = spec.numChannels;
+    chunkSize = std::min (spec.maxBlockSize, 8192);
     designHighPass();
     applyVoicing();
     estimateTail();
@@ -276,11 +275,8 @@ void reverbModule::process (float* const* channelData, int numChannels, int numS
 {
     if (numChannels < 0 || numSamples < 0 || ! prepared || numChannels > channels || numSamples == 0)
         return;
-    if (numChannels > 0 && channelData == nullptr)
+    if (! hasChannelPointers (channelData, numChannels))
         return;
-    for (int c = 0; c < numChannels; ++c)
-        if (channelData[c] == nullptr)
-            return;
     for (int c = numChannels; c < 2; ++c)
         if (channelActive[c])
             clearChannel (c);

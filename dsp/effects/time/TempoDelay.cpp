@@ -1,5 +1,6 @@
 #include "dsp/effects/time/TempoDelay.h"
 
+#include "dsp/effects/plumbing/ChannelPointers.h"
 #include "dsp/math/DspMath.h"
 
 #include <algorithm>
@@ -89,15 +90,13 @@ tempoDelay::tempoDelay() noexcept
 
 bool tempoDelay::prepare (const StageSpec& spec)
 {
-    const double rate = spec.sampleRate;
-    const int maxBlock = spec.maxBlockSize;
-    const int numChannels = spec.numChannels;
     prepared = false;
-    if (numChannels < 1 || numChannels > 2 || maxBlock <= 0 || ! (rate >= 1000.0 && rate <= 768000.0))
+    if (! spec.isUsable (1000.0, 768000.0, 2))
         return false;
 
+    const double rate = spec.sampleRate;
     sampleRate = rate;
-    channels = numChannels;
+    channels = spec.numChannels;
     lineLength = static_cast<int> (std::ceil (6.1 * rate)) + 8;
     offsetLength = static_cast<int> (std::ceil (0.031 * rate)) + 8;
     for (int c = 0; c < 2; ++c)
@@ -380,11 +379,8 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
 {
     if (numChannels < 0 || numSamples < 0 || ! prepared || numSamples == 0 || numChannels > channels)
         return;
-    if (numChannels > 0 && channelData == nullptr)
+    if (! hasChannelPointers (channelData, numChannels))
         return;
-    for (int c = 0; c < numChannels; ++c)
-        if (channelData[c] == nullptr)
-            return;
     if (numChannels == 0)
     {
         advanceWithoutAudio (numSamples, inputOn);

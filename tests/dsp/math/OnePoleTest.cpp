@@ -73,3 +73,13 @@ TEST (OnePole, BlockDecayCompoundsTheSampleDecay)
     }
     EXPECT_EQ (dspmath::blockDecay (0.0f, 0.01f, 48000.0f), 1.0f);
 }
+
+TEST (OnePole, FollowerCoefficientStaysBelowOne)
+{
+    // A follower whose coefficient reached 1 would never move; one below a float's reach is 0.
+    EXPECT_EQ (dspmath::followerCoefficient (0.0f, 48000.0), 0.0f);
+    EXPECT_EQ (dspmath::followerCoefficient (0.0001f, 48000.0), 0.0f);
+    EXPECT_EQ (dspmath::followerCoefficient (1.0e9f, 48000.0), 0.99999994f);
+    EXPECT_EQ (dspmath::followerCoefficient (100.0f, 48000.0),
+               static_cast<float> (dspmath::onePoleDecay (100.0f * 0.001, 48000.0)));
+}
