@@ -14,10 +14,10 @@ namespace
 {
 using json = nlohmann::json;
 
-// The framework gathers an integer part in an int64 and an exponent in an int; past these many
-// significant digits a value may not fit (the integer limit is one short of int64's 19 digits,
-// so every number it might overflow on is caught).
-constexpr std::size_t maxIntegerDigits = 18;
+// The framework gathers an integer part in an int64, starting from the first digit or, after a
+// '-', from any character's code less '0' (below 1.2e6); 12 more digits of any kind then stay
+// below 1.2e18. It gathers an exponent in an int, skipping leading zeros.
+constexpr std::size_t maxIntegerDigits = 12;
 constexpr std::size_t maxExponentDigits = 9;
 
 bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
@@ -169,19 +169,27 @@ bool SettingsJson::holdsOverlongNumber (const juce::String& text)
             continue;
 
         const auto start = i;
-        while (i < size && bytes[i] == '0')
-            ++i;
-        const auto firstSignificant = i;
         while (i < size && isDigit (bytes[i]))
             ++i;
-        const auto significant = i - firstSignificant;
+        const auto charBefore = [bytes, start] (std::size_t back) { return start >= back ? bytes[start - back] : char (0); };
+        const bool isSigned = charBefore (1) == '+' || charBefore (1) == '-';
+        const char mark = charBefore (isSigned ? 2 : 1);
+        const char beforeMark = charBefore (isSigned ? 3 : 2);
+        const bool isExponent = (mark == 'e' || mark == 'E') && (isDigit (beforeMark) || beforeMark == '.');
+        const bool isFraction = charBefore (1) == '.' && isDigit (charBefore (2));
 
-        const char before = start > 0 ? bytes[start - 1] : 0;
-        const char mark = (before == '+' || before == '-') && start > 1 ? bytes[start - 2] : before;
-        const bool isExponent = mark == 'e' || mark == 'E';
-        const bool isFraction = before == '.';
-        if (isExponent ? significant > maxExponentDigits : ! isFraction && significant > maxIntegerDigits)
+        if (isExponent)
+        {
+            auto significant = start;
+            while (significant < i && bytes[significant] == '0')
+                ++significant;
+            if (i - significant > maxExponentDigits)
+                return true;
+        }
+        else if (! isFraction && i - start > maxIntegerDigits)
+        {
             return true;
+        }
         --i;
     }
     return false;
