@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillmark::appkit
@@ -89,7 +90,7 @@ public:
 private:
     bool close()
     {
-        auto finished = open.back();
+        auto finished = std::move (open.back());
         open.pop_back();
         return add (finished);
     }
