@@ -1,5 +1,6 @@
 #include "appkit/SettingsStore.h"
 
+#include "appkit/SettingsJson.h"
 #include "resources/UserFolders.h"
 
 #include <map>
@@ -48,7 +49,7 @@ juce::var SettingsStore::readUnlocked() const
     if (f.existsAsFile())
     {
         // An array also counts as an object to the framework, but holds no properties.
-        const auto parsed = juce::JSON::parse (f.loadFileAsString());
+        const auto parsed = SettingsJson::parse (f.loadFileAsString());
         if (parsed.getDynamicObject() != nullptr)
             return parsed;
     }
@@ -82,7 +83,7 @@ bool SettingsStore::update (const std::function<void (juce::DynamicObject&)>& ch
 
     const auto target = file();
     auto current = readUnlocked();
-    if (target.existsAsFile() && juce::JSON::parse (target.loadFileAsString()).getDynamicObject() == nullptr)
+    if (target.existsAsFile() && SettingsJson::parse (target.loadFileAsString()).getDynamicObject() == nullptr)
     {
         // Keep what a damaged file held rather than overwrite it with less.
         const auto kept = target.getSiblingFile ("settings.json.damaged");

@@ -5,6 +5,7 @@
 #include "capture/devices/PackMemberReader.h"
 #include "capture/devices/RigReader.h"
 #include "capture/devices/detail/DeviceOrdering.h"
+#include "capture/devices/detail/ScanBounds.h"
 
 #include <nlohmann/json.hpp>
 
@@ -147,6 +148,52 @@ void addPackageEntry (const juce::File& item, bool isZip, bool isFactory, const 
     }
     entries.add (std::move (entry));
 }
+
+void scanWithin (detail::ScanBounds& bounds, const juce::File& folder, bool isFactory, juce::Array<Pack>& entries,
+                 const juce::StringArray& folders, int depth, const juce::StringArray* setList,
+                 DeviceLibrary::SkipList* skipped)
+{
+    if (! folder.isDirectory())
+        return;
+
+    const auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                 juce::File::FollowSymlinks::yes);
+    for (const auto& child : children)
+    {
+        const auto fileName = child.getFileName();
+        if (setList != nullptr && ! setList->contains (fileName, false))
+            continue;
+
+        // Factory set-list items are the edition's own; a user's link may lead anywhere.
+        if (! isFactory && child.isSymbolicLink() && ! bounds.holds (child))
+        {
+            noteSkipped (skipped, child, "link out of the scanned folder");
+            continue;
+        }
+
+        const bool isFile = child.existsAsFile();
+        const bool isDirectory = child.isDirectory();
+        const bool isZip = isFile && fileName.endsWithIgnoreCase (".meridianrig.zip");
+        const bool isFolderPackage = isDirectory && child.getChildFile ("rig.json").existsAsFile();
+
+        if (isZip || isFolderPackage)
+        {
+            addPackageEntry (child, isZip, isFactory, folders, entries, skipped);
+        }
+        else if (isFile)
+        {
+            const auto extension = child.getFileExtension();
+            if (extension.equalsIgnoreCase (".nam") || extension.equalsIgnoreCase (".namz"))
+                addCaptureEntry (child, isFactory, folders, entries);
+        }
+        else if (isDirectory && depth > 0 && bounds.enter (child))
+        {
+            auto inner = folders;
+            inner.add (fileName);
+            scanWithin (bounds, child, isFactory, entries, inner, depth - 1, nullptr, skipped);
+        }
+    }
+}
 } // namespace
 
 std::string metaValue (const TextMap& metadata, const std::string& key)
@@ -178,39 +225,8 @@ void DeviceLibrary::scanFolder (const juce::File& folder, bool isFactory, juce::
                                 const juce::StringArray& folders, int depth, const juce::StringArray* setList,
                                 SkipList* skipped)
 {
-    if (! folder.isDirectory())
-        return;
-
-    const auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                 juce::File::FollowSymlinks::yes);
-    for (const auto& child : children)
-    {
-        const auto fileName = child.getFileName();
-        if (setList != nullptr && ! setList->contains (fileName, false))
-            continue;
-
-        const bool isFile = child.existsAsFile();
-        const bool isDirectory = child.isDirectory();
-        const bool isZip = isFile && fileName.endsWithIgnoreCase (".meridianrig.zip");
-        const bool isFolderPackage = isDirectory && child.getChildFile ("rig.json").existsAsFile();
-
-        if (isZip || isFolderPackage)
-        {
-            addPackageEntry (child, isZip, isFactory, folders, entries, skipped);
-        }
-        else if (isFile)
-        {
-            const auto extension = child.getFileExtension();
-            if (extension.equalsIgnoreCase (".nam") || extension.equalsIgnoreCase (".namz"))
-                addCaptureEntry (child, isFactory, folders, entries);
-        }
-        else if (isDirectory && depth > 0)
-        {
-            auto inner = folders;
-            inner.add (fileName);
-            scanFolder (child, isFactory, entries, inner, depth - 1, nullptr, skipped);
-        }
-    }
+    detail::ScanBounds bounds (folder);
+    scanWithin (bounds, folder, isFactory, entries, folders, depth, setList, skipped);
 }
 
 juce::Array<DeviceLibrary::Pack> DeviceLibrary::scanRoots (int kindFilter, const juce::File& factoryFolder,

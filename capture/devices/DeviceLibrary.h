@@ -90,7 +90,8 @@ public:
                                                       SkipList* skipped = nullptr);
 
     /** Appends the entries of `folder` and, while `depth` is above 0, of its sub-folders.
-        With a set list, only children whose file name is one of its lines are taken. */
+        With a set list, only children whose file name is one of its lines are taken. Each real
+        folder is entered once, and outside the factory no link leading out of `folder` is followed. */
     static void scanFolder (const juce::File& folder, bool isFactory, juce::Array<Pack>& entries,
                             const juce::StringArray& folders, int depth, const juce::StringArray* setList,
                             SkipList* skipped = nullptr);

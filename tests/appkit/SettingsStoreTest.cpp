@@ -49,6 +49,24 @@ TEST (SettingsStore, MissingOrDamagedFilesReadAsDefaults)
     EXPECT_EQ (store.get (settingsKeys::tuner_reference_hz, 440).toString(), "four forty");
 }
 
+TEST (SettingsStore, NumbersTooLongForAnyIntegerReadAsDefaults)
+{
+    auto& store = freshStore ("StoreOverlong");
+    store.file().getParentDirectory().createDirectory();
+    ASSERT_TRUE (store.file().replaceWithText ("[66666666666666666666]"));
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_reference_hz, 440)), 440);
+
+    ASSERT_TRUE (store.file().replaceWithText (R"({"tuner_reference_hz": 99999999999999999999, "tuner_display": 2})"));
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_reference_hz, 440)), 440);
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_display, 0)), 2);
+
+    // Still an object: rewritten without the number, not set aside.
+    EXPECT_TRUE (store.set (settingsKeys::show_spectra, true));
+    EXPECT_FALSE (store.file().getSiblingFile ("settings.json.damaged").exists());
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_display, 0)), 2);
+    EXPECT_FALSE (store.file().loadFileAsString().contains ("999"));
+}
+
 TEST (SettingsStore, WritesWholeFilesAndKeepsADamagedOne)
 {
     auto& store = freshStore ("StoreWrites");

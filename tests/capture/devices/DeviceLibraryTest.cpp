@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include <unistd.h>
 
 using namespace meridian::device;
 using vesper::test::bytesOf;
@@ -70,6 +73,14 @@ juce::Array<Pack> scanUser (const juce::File& devices, DeviceLibrary::SkipList* 
 {
     return DeviceLibrary::scanRoots (kindFilter, {}, devices, {}, skipped);
 }
+
+/** A symbolic link at `at` holding `target` as written (a relative one stays relative). */
+bool makeLink (const juce::File& at, const juce::String& target)
+{
+    return ::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()) == 0;
+}
+
+bool makeLink (const juce::File& at, const juce::File& target) { return makeLink (at, target.getFullPathName()); }
 
 const Pack* findByPath (const juce::Array<Pack>& list, const juce::File& file)
 {
@@ -319,6 +330,53 @@ TEST (DeviceLibraryScan, FindsItemsDownToEightFolderLevels)
     ASSERT_EQ (list.size(), 8);
     EXPECT_EQ (list.getLast().name, "depth8");
     EXPECT_EQ (list.getLast().folders.size(), 8);
+}
+
+TEST (DeviceLibraryScan, LinkCyclesAndLinksOutAreNotFollowed)
+{
+    vesper::test::DevicesTempFolder temp;
+    const auto devices = temp.get().getChildFile ("Devices");
+    writeCapture (devices.getChildFile ("Top.nam"), {});
+    writeCapture (devices.getChildFile ("A/InA.nam"), {});
+    writeCapture (devices.getChildFile ("B/InB.nam"), {});
+    writeCapture (temp.get().getChildFile ("Elsewhere/Outside.nam"), {});
+    writeFolderPackage (temp.get().getChildFile ("Elsewhere/Outside Package"), rigJson ("out", "Outside Package"));
+
+    ASSERT_TRUE (makeLink (devices.getChildFile ("A/up"), ".."));
+    ASSERT_TRUE (makeLink (devices.getChildFile ("A/toB"), devices.getChildFile ("B")));
+    ASSERT_TRUE (makeLink (devices.getChildFile ("B/toA"), devices.getChildFile ("A")));
+    ASSERT_TRUE (makeLink (devices.getChildFile ("B/self"), devices.getChildFile ("B/.")));
+    ASSERT_TRUE (makeLink (devices.getChildFile ("Out"), temp.get().getChildFile ("Elsewhere")));
+    ASSERT_TRUE (makeLink (devices.getChildFile ("Linked.nam"), temp.get().getChildFile ("Elsewhere/Outside.nam")));
+    ASSERT_TRUE (makeLink (devices.getChildFile ("Linked Package"), temp.get().getChildFile ("Elsewhere/Outside Package")));
+    ASSERT_TRUE (makeLink (devices.getChildFile ("Dangling"), temp.get().getChildFile ("Nowhere")));
+    ASSERT_TRUE (makeLink (devices.getChildFile ("Top Again.nam"), devices.getChildFile ("Top.nam")));
+
+    DeviceLibrary::SkipList skipped;
+    const auto list = scanUser (devices, &skipped);
+    auto names = displayNames (list);
+    std::sort (names.begin(), names.end());
+    EXPECT_EQ (names, (std::vector<juce::String> { "InA", "InB", "Top", "Top Again" }));
+
+    juce::StringArray skippedNames;
+    for (const auto& s : skipped)
+        skippedNames.add (juce::File (s.path).getFileName());
+    skippedNames.sort (false);
+    EXPECT_EQ (skippedNames.joinIntoString ("|"), "Dangling|Linked Package|Linked.nam|Out");
+}
+
+TEST (DeviceLibraryScan, ADevicesFolderBehindALinkListsEachRealFolderOnce)
+{
+    vesper::test::DevicesTempFolder temp;
+    const auto real = temp.get().getChildFile ("Drive/Devices");
+    writeCapture (real.getChildFile ("Amps/Amp.nam"), {});
+    ASSERT_TRUE (makeLink (real.getChildFile ("Favourites"), real.getChildFile ("Amps")));
+    const auto devices = temp.get().getChildFile ("Devices");
+    ASSERT_TRUE (makeLink (devices, real));
+
+    const auto list = scanUser (devices);
+    ASSERT_EQ (list.size(), 1);
+    EXPECT_EQ (list[0].name, "Amp");
 }
 
 TEST (DeviceLibraryScan, DuplicateRigIdsKeepOnePackage)
