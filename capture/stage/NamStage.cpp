@@ -432,7 +432,15 @@ NamStage::PreparedPtr NamStage::prepareModel (std::shared_ptr<const std::vector<
 
         float levelCorrectionDb = levelDb;
         if (runtime->models[0]->HasLoudness())
-            levelCorrectionDb += (float) (-18.0 - runtime->models[0]->GetLoudness());
+        {
+            // No real capture is anywhere near this far from full scale: a declared loudness beyond
+            // it is a damaged or crafted file, and its correction would turn the output into
+            // infinities (or silence), so it is left out.
+            constexpr double plausibleLoudnessDb = 120.0;
+            const double loudness = runtime->models[0]->GetLoudness();
+            if (std::isfinite (loudness) && std::abs (loudness) <= plausibleLoudnessDb)
+                levelCorrectionDb += (float) (-18.0 - loudness);
+        }
         runtime->gain = std::pow (10.0f, levelCorrectionDb * 0.05f);
 
         const bool light = warm == Warm::light && ! runtime->recurrent;

@@ -2,6 +2,7 @@
 #include "capture/stage/NamStage.h"
 #include "capture/stage/SincResampler.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/DelayCapture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/NamStageSignals.h"
 #include "tests/support/NamkitModels.h"
@@ -213,6 +214,37 @@ TEST (NamStage, LevelCorrectionUsesTheCapturesLoudness)
     const auto levelled = play (true);
     for (size_t i = 0; i < plain.size(); ++i)
         ASSERT_FLOAT_EQ (levelled[i], plain[i] * gain) << i;
+}
+
+TEST (NamStage, ALoudnessNoCaptureCouldHaveLeavesTheLevelAlone)
+{
+    // A unity capture: the output is the input times the level correction.
+    const auto played = [] (const std::string& metadata)
+    {
+        auto text = vesper::test::delayCaptureText (0, 1.0f);
+        if (! metadata.empty())
+            text.insert (1, R"("metadata":{"loudness":)" + metadata + "},");
+        NamStage stage;
+        stage.prepare (48000.0, 128, 1);
+        EXPECT_TRUE (stage.loadModelFromMemory (text.data(), text.size(), 0.0f)) << metadata;
+        std::int64_t heapCalls = 0;
+        const auto input = testTone (48000.0, 1024);
+        const auto output = renderStage (stage, input, 128, true, heapCalls);
+        double in = 0.0, out = 0.0;
+        for (size_t i = 0; i < output.size(); ++i)
+        {
+            EXPECT_TRUE (std::isfinite (output[i])) << metadata << " at " << i;
+            in += std::abs (input[i]), out += std::abs (output[i]);
+        }
+        return 20.0 * std::log10 (out / in);
+    };
+    const struct
+    {
+        const char* loudness;
+        double expectedDb;
+    } cases[] { { "", 0.0 }, { "-24", 6.0 }, { "-1000", 0.0 }, { "1e30", 0.0 }, { "-121", 0.0 }, { "100", -118.0 } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (played (c.loudness), c.expectedDb, 0.05) << "loudness " << c.loudness;
 }
 
 TEST (NamStage, MonoCaptureGainsItsSecondModelForAStereoStage)
