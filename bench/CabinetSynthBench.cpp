@@ -1,10 +1,13 @@
-// Cabinet synthesiser figures: distance of each guitar catalogue cabinet to real guitar-cabinet
-// responses (1/3-octave bands 100 Hz - 8 kHz, level-matched, RMS dB), render time with 1 and 4 bin
-// workers, and the time of a cache hit.
+// Cabinet synthesiser figures: distance of each guitar catalogue cabinet and of each factory
+// response to real guitar-cabinet responses (1/3-octave bands 100 Hz - 8 kHz, level-matched, RMS dB),
+// render time with 1 and 4 bin workers, and the time of a cache hit.
+#include "cabinets/IrReader.h"
 #include "cabinets/catalogue/BuiltinCabs.h"
 #include "cabinets/synth/BinContext.h"
 #include "cabinets/synth/CabSynth.h"
 #include "cabinets/synth/SectionMerge.h"
+#include "resources/FactoryIrTable.h"
+#include "tools/factory/FactoryResponses.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -181,6 +184,40 @@ int main (int argc, char** argv)
         const double count = static_cast<double> (guitar.size());
         std::printf ("mean distance: ampeg %.2f dB (worst %.2f), celestion %.2f dB (worst %.2f); bands inside %.1f/20, %.1f/20 without eq\n",
                      sumAmpeg / count, worstAmpeg, sumCelestion / count, worstCelestion, sumInside / count, sumInsideRaw / count);
+    }
+
+    if (haveReal)
+    {
+        // The factory responses as the generator writes them (level-matched, 8192 samples).
+        std::printf ("\n%-3s %-24s %10s %12s %14s\n", "row", "factory response", "ampeg dB", "celestion dB", "bands inside");
+        const auto files = vesper::factory::FactoryResponses::files (vesper::factory::FactoryResponses::defaultThreads());
+        double factoryAmpeg = 0.0, factoryCelestion = 0.0, factoryInside = 0.0, factoryWorstAmpeg = 0.0, factoryWorstCelestion = 0.0;
+        int rows = 0;
+        for (std::size_t i = 0; i < files.size(); ++i)
+        {
+            auto reader = meridian::openIrReader (files[i].bytes.getData(), files[i].bytes.getSize());
+            if (reader == nullptr)
+            {
+                std::printf ("%-3zu %-24s unreadable\n", i, files[i].relativePath.toRawUTF8());
+                continue;
+            }
+            const auto samples = meridian::readIrFirstChannel (*reader);
+            const auto bands = thirdOctaveDb (std::vector<double> (samples.begin(), samples.end()), reader->sampleRate);
+            const double toAmpeg = distanceDb (bands, ampegBands), toCelestion = distanceDb (bands, celestionBands);
+            const int inside = bandsInside (bands, ampegBands, celestionBands);
+            const auto* row = meridian::factoryIrRow (static_cast<int> (i));
+            std::printf ("%-3zu %-24s %10.2f %12.2f %11d/20%s\n", i, std::string (row->title).c_str(), toAmpeg, toCelestion, inside,
+                         static_cast<int> (i) == meridian::defaultFactoryIr ? "  (default)" : "");
+            factoryAmpeg += toAmpeg;
+            factoryCelestion += toCelestion;
+            factoryInside += inside;
+            factoryWorstAmpeg = std::max (factoryWorstAmpeg, toAmpeg);
+            factoryWorstCelestion = std::max (factoryWorstCelestion, toCelestion);
+            ++rows;
+        }
+        if (rows > 0)
+            std::printf ("factory mean distance: ampeg %.2f dB (worst %.2f), celestion %.2f dB (worst %.2f); bands inside %.1f/20\n\n",
+                         factoryAmpeg / rows, factoryWorstAmpeg, factoryCelestion / rows, factoryWorstCelestion, factoryInside / rows);
     }
 
     // One microphone of the first guitar cabinet, full length.

@@ -30,7 +30,7 @@ add_custom_target(factory_folder DEPENDS ${CMAKE_BINARY_DIR}/factory.stamp)
 
 # The tests and the bench call the generator directly; they are made after this part.
 function(factory_link_consumers)
-  foreach(consumer vesper_tests factory_data_bench)
+  foreach(consumer vesper_tests factory_data_bench cabinet_synth_bench)
     if(TARGET ${consumer})
       target_link_libraries(${consumer} PRIVATE vesper_factory)
     endif()
