@@ -5,6 +5,7 @@
 #include "app/StandaloneHolder.h"
 #include "app/StandaloneWindow.h"
 #include "processor/edition/Product.h"
+#include "resources/ProductTable.h"
 #include "resources/UserFolders.h"
 
 namespace meridian

@@ -1,6 +1,6 @@
 #include "appkit/SettingsStore.h"
 
-#include "processor/edition/Product.h"
+#include "resources/ProductTable.h"
 
 #include <map>
 #include <memory>
@@ -40,8 +40,6 @@ SettingsStore::SettingsStore (const juce::String& productFolderName)
       fileLock (lockNameFor (settingsFileOf (baseFolder, makerFolder, productFolder)))
 {
 }
-
-SettingsStore& SettingsStore::forProduct (const meridian::Product& product) { return forProductKey (product.keyText()); }
 
 SettingsStore& SettingsStore::forProductKey (const juce::String& productKey)
 {

@@ -4,11 +4,6 @@
 
 #include <functional>
 
-namespace meridian
-{
-struct Product;
-}
-
 namespace quillmark::appkit
 {
 /** The per-product settings file ("settings.json" in the product's user folder): a JSON
@@ -17,8 +12,6 @@ namespace quillmark::appkit
 class SettingsStore
 {
 public:
-    /** The store of a product, made on its first request. */
-    static SettingsStore& forProduct (const meridian::Product& product);
     /** The store of a product key, made on its first request. */
     static SettingsStore& forProductKey (const juce::String& productKey);
 

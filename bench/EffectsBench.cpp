@@ -15,6 +15,7 @@
 #include "dsp/effects/pitch/OctaveDivider.h"
 #include "dsp/effects/modulation/PhaserModule.h"
 #include "dsp/effects/plumbing/PolyphaseOversampler.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 #include "dsp/effects/time/ReverbModule.h"
 #include "dsp/effects/time/TempoDelay.h"
 #include "dsp/effects/time/WetStage.h"
@@ -132,13 +133,16 @@ void driveAliasing()
     for (float amplitude : { 1.0f, 0.5f, 0.1f, 0.025f })
     {
         driveModule d;
-        d.prepare (rate);
+        d.prepare ({ rate, block, 1 });
         d.setTargets (10.0f, 5.0f, 0.0f);
         std::vector<float> s (static_cast<size_t> (rate * 1.2));
         for (size_t i = 0; i < s.size(); ++i)
             s[i] = amplitude * static_cast<float> (std::sin (twoPi * tone * static_cast<double> (i) / rate));
         for (size_t i = 0; i < s.size(); i += block)
-            d.process (s.data() + i, block);
+        {
+            float* ch[] { s.data() + i };
+            d.process (ch, 1, block);
+        }
         const auto from = static_cast<size_t> (rate * 0.2);
         const double fundamental = toneMagnitude (s, tone, rate, from);
         double kernel = 0.0, clipper = 0.0;
@@ -221,7 +225,7 @@ void equaliserMatch()
         for (double hz = 100.0; hz <= 0.49 * rate; hz += 100.0)
         {
             Equaliser eq;
-            eq.prepare (rate, 1);
+            eq.prepare ({ rate, block, 1 });
             eq.update (c.settings, false);
             const double designed = sectionsDb (eq, hz);
             (hz <= 0.3 * rate ? low : high) = std::max (hz <= 0.3 * rate ? low : high, std::abs (designed - analogue (c.settings, hz)));
@@ -247,7 +251,7 @@ void reverbDecays()
     for (int type = 0; type < 6; ++type)
     {
         reverbModule r;
-        (void) r.prepare (block, 1, rate);
+        (void) r.prepare ({ rate, block, 1 });
         r.setType (type);
         r.setMix (1.0f);
         r.setHighPassHz (40.0f);
@@ -296,14 +300,14 @@ int main()
     std::vector<Case> cases;
 
     auto delay = std::make_shared<tempoDelay>();
-    (void) delay->prepare (block, 2, rate);
+    (void) delay->prepare ({ rate, block, 2 });
     delay->setMix (0.4f);
     cases.push_back ({ "tempoDelay", 2, [delay] (float* const* ch, int nc, int n) { delay->process (ch, nc, n, true); } });
 
     for (int type : { static_cast<int> (reverbModule::hall), static_cast<int> (reverbModule::modulated) })
     {
         auto reverb = std::make_shared<reverbModule>();
-        (void) reverb->prepare (block, 2, rate);
+        (void) reverb->prepare ({ rate, block, 2 });
         reverb->setType (type);
         reverb->setMix (0.4f);
         cases.push_back ({ type == reverbModule::hall ? "reverbModule (Hall)" : "reverbModule (Modulated)", 2,
@@ -318,37 +322,38 @@ int main()
         WetMeterRing meter;
     };
     auto wet = std::make_shared<WetRig>();
-    wet->stage.prepare (rate, wet->engine.prepare (block, 2, rate), true);
-    wet->rack.prepare (block, 2);
-    wet->meter.prepare (rate);
+    const StageSpec wetSpec { rate, block, 2 };
+    wet->stage.prepare (wetSpec, wet->engine.prepare (wetSpec), true);
+    wet->rack.prepare (wetSpec);
+    wet->meter.prepare (wetSpec);
     cases.push_back ({ "runWetStage + tempoDelay", 2, [wet] (float* const* ch, int nc, int n) {
                           runWetStage (wet->stage, wet->engine, wet->rack, true, true, true, ch, nc, n, wet->meter, true);
                       } });
 
     auto phaser = std::make_shared<phaserModule>();
     const phaserModule::Settings phaserSettings { 0.5f, 0.8f, 0.8f, 0.3f, 6 };
-    phaser->prepare (rate);
+    phaser->prepare ({ rate, block, 2 });
     phaser->snapTo (phaserSettings);
     cases.push_back ({ "phaserModule (6 stages)", 2, [phaser, phaserSettings] (float* const* ch, int nc, int n) { phaser->process (ch, nc, n, phaserSettings); } });
 
     auto octave = std::make_shared<octaveDivider>();
-    (void) octave->prepare (block, 2, rate);
+    (void) octave->prepare ({ rate, block, 2 });
     octave->setSettings (octaveSettingsFor (1.0f, 120.0f, false, -50.0f));
     cases.push_back ({ "octaveDivider", 2, [octave] (float* const* ch, int nc, int n) { octave->process (ch, nc, n); } });
 
     auto envelope = std::make_shared<envelopeFilter>();
-    (void) envelope->prepare (rate, block);
+    (void) envelope->prepare ({ rate, block, 1 });
     EnvelopeFilterSettings envelopeSettings;
     envelopeSettings.on = true, envelopeSettings.amount = 0.7f;
     envelope->updateSettings (envelopeSettings);
-    cases.push_back ({ "envelopeFilter", 1, [envelope] (float* const* ch, int, int n) { envelope->process (ch[0], 1, n, nullptr, false); } });
+    cases.push_back ({ "envelopeFilter", 1, [envelope] (float* const* ch, int, int n) { envelope->process (ch, 1, n, nullptr, false); } });
 
     auto wire = std::make_shared<BypassWire>();
     wire->prepare (2048);
     cases.push_back ({ "BypassWire (2048)", 2, [wire] (float* const* ch, int nc, int n) { wire->process (ch, ch, nc, n, 2048); } });
 
     auto eq = std::make_shared<Equaliser>();
-    eq->prepare (rate, 2);
+    eq->prepare ({ rate, block, 2 });
     EqSettings eqSettings;
     eqSettings.hpOn = eqSettings.lpOn = eqSettings.b3On = true;
     eqSettings.hpSlope = eqSettings.lpSlope = 48;
@@ -357,35 +362,35 @@ int main()
     cases.push_back ({ "Equaliser (all 13 sections)", 2, [eq] (float* const* ch, int nc, int n) { eq->process (ch, nc, n); } });
 
     auto chorus = std::make_shared<chorusModule>();
-    chorus->prepare (rate, block, 2);
+    chorus->prepare ({ rate, block, 2 });
     chorus->setParameters ({ 2.1f, 0.7f, 0.7f, 200.0f, 8.0f });
     cases.push_back ({ "chorusModule", 2, [chorus] (float* const* ch, int nc, int n) { chorus->process (ch, nc, n); } });
 
     auto cuts = std::make_shared<cutFilters>();
-    cuts->prepare (rate);
+    cuts->prepare ({ rate, block, 2 });
     cases.push_back ({ "cutFilters (both on)", 2, [cuts] (float* const* ch, int nc, int n) { cuts->process (ch, nc, n, { true, 50.0, true, 9000.0 }); } });
 
     auto gate = std::make_shared<noiseGate>();
-    gate->prepare (rate, block, 2, {}, true);
+    gate->prepare ({ rate, block, 2 }, {}, true);
     cases.push_back ({ "noiseGate", 2, [gate] (float* const* ch, int nc, int n) { (void) gate->process (ch, nc, n, true, -50.0f); } });
 
     for (int character = 0; character < 5; ++character)
     {
         static const char* names[] { "compressor (Smooth)", "compressor (Punchy)", "compressor (Opto)", "compressor (FET)", "compressor (Squash)" };
         auto comp = std::make_shared<compressor>();
-        (void) comp->prepare (block, rate);
+        (void) comp->prepare ({ rate, block, 1 });
         cases.push_back ({ names[character], 1, [comp, character] (float* const* ch, int, int n) {
-                              comp->process (ch[0], n, {}, 1, 0, 1.0f, -30.0f, 4.0f, character);
+                              comp->process (ch, 1, n, {}, 1, 0, 1.0f, -30.0f, 4.0f, character);
                           } });
     }
 
     auto drive = std::make_shared<driveModule>();
-    drive->prepare (rate);
+    drive->prepare ({ rate, block, 1 });
     drive->setTargets (7.0f, 6.0f, 0.0f);
-    cases.push_back ({ "driveModule (8x)", 1, [drive] (float* const* ch, int, int n) { drive->process (ch[0], n); } });
+    cases.push_back ({ "driveModule (8x)", 1, [drive] (float* const* ch, int, int n) { drive->process (ch, 1, n); } });
 
     auto limiter = std::make_shared<limiterModule>();
-    (void) limiter->prepare (rate, block, 2, limiterSettingsForCeiling (-0.3f));
+    (void) limiter->prepare ({ rate, block, 2 }, limiterSettingsForCeiling (-0.3f));
     cases.push_back ({ "limiterModule (4x)", 2, [limiter] (float* const* ch, int nc, int n) { limiter->process (ch, nc, n); } });
 
     double slowest = 0.0;

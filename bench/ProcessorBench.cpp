@@ -7,6 +7,9 @@
 // total against this program's own timer.
 //   processor_bench [CAPTURE.nam]
 // The last line is the default patch's overall real-time factor.
+//   processor_bench --render IN.wav OUT.wav [--rate R] [--block N] [--state FILE] [--device NAME] [--response FILE]
+// runs a file through the whole processor instead (bench/detail/OfflineRender.h).
+#include "bench/detail/OfflineRender.h"
 #include "capture/rig/RigPlayer.h"
 #include "capture/stage/NamStage.h"
 #include "processor/AmpProcessor.h"
@@ -261,6 +264,11 @@ Figures run (const juce::AudioBuffer<float>& signal, int block)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    if (argc > 1 && juce::String (argv[1]) == "--render")
+    {
+        const auto request = vesper::bench::parseRenderRequest (argc - 2, argv + 2);
+        return request ? vesper::bench::OfflineRender (*request).run() : 2;
+    }
     const juce::File capture = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
                                         : juce::File (VESPER_SHARED_DIR).getChildFile ("fixtures/capture/wavenet_a1_standard.nam");
     const auto signal = testSignal();

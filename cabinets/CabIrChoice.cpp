@@ -8,7 +8,8 @@
 namespace meridian
 {
 CabIrChoice describeCabIr (juce::AudioProcessorValueTreeState& parameters, const UserIrStore& store,
-                           const Product& product, bool channelsCarryCabinets, FactoryIrCache& factory)
+                           const juce::String& productKey, EditionKind kind, bool channelsCarryCabinets,
+                           FactoryIrCache& factory)
 {
     CabIrChoice choice;
     if (const auto* raw = parameters.getRawParameterValue (ids::cabIr))
@@ -35,14 +36,15 @@ CabIrChoice describeCabIr (juce::AudioProcessorValueTreeState& parameters, const
 
     if (! channelsCarryCabinets)
     {
-        const auto found = factory.find (product, choice.index);
-        if (choice.index <= 30 && ! product.isBass() && found.data == nullptr && found.wanted && found.row != nullptr)
+        const auto found = factory.find (productKey, kind, choice.index);
+        if (choice.index <= 30 && kind != EditionKind::bass && found.data == nullptr && found.wanted && found.row != nullptr)
             choice.missing = juce::String::fromUTF8 (found.row->fileName.data(), static_cast<int> (found.row->fileName.size()));
     }
     return choice;
 }
 
-void installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, const Product& product, FactoryIrCache& factory)
+void installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, const juce::String& productKey, EditionKind kind,
+                         FactoryIrCache& factory)
 {
     if (choice.missing.isNotEmpty())
     {
@@ -54,10 +56,10 @@ void installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, const Produ
         installCabIrBytes (slot, choice.userData->getData(), choice.userData->getSize());
         return;
     }
-    const auto found = factory.find (product, choice.index);
+    const auto found = factory.find (productKey, kind, choice.index);
     if (found.data != nullptr)
         installCabIrBytes (slot, found.data, static_cast<std::size_t> (found.size));
-    else if (product.isBass())
+    else if (kind == EditionKind::bass)
         installSilentCabIr (slot);
 }
 

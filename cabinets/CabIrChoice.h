@@ -3,7 +3,7 @@
 #include "cabinets/CabIrSlot.h"
 #include "cabinets/FactoryIrCache.h"
 #include "cabinets/UserIrStore.h"
-#include "processor/edition/Product.h"
+#include "resources/EditionKind.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,13 +30,13 @@ struct CabIrChoice
     does not have is missing, unless the channels carry their own cabinets
     (`channelsCarryCabinets`: the engine's usesCabinetSlots). Message thread. */
 [[nodiscard]] CabIrChoice describeCabIr (juce::AudioProcessorValueTreeState& parameters, const UserIrStore& store,
-                                         const Product& product, bool channelsCarryCabinets,
+                                         const juce::String& productKey, EditionKind kind, bool channelsCarryCabinets,
                                          FactoryIrCache& factory = FactoryIrCache::shared());
 
 /** The timer's load of a described choice: silence when it is missing, else the user bytes,
     else the factory bytes of its index; a factory index without bytes silences a bass
     edition and leaves a guitar edition's response as it is. Takes the slot's mutex. */
-void installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, const Product& product,
+void installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, const juce::String& productKey, EditionKind kind,
                          FactoryIrCache& factory = FactoryIrCache::shared());
 
 /** "missing:<name>", "factory:<index>" or "user:<key>". */

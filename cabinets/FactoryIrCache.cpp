@@ -49,13 +49,12 @@ const FactoryIrCache::Entries& FactoryIrCache::entriesFor (const juce::String& p
     return *slot;
 }
 
-FactoryIr FactoryIrCache::find (const Product& product, int index)
+FactoryIr FactoryIrCache::find (const juce::String& productKey, EditionKind kind, int index)
 {
     index = std::clamp (index, 0, factoryIrCount - 1);
-    if (product.isBass())
+    if (kind == EditionKind::bass)
         return {};
 
-    const auto key = product.keyText();
     const auto view = [] (const Entry& entry, int row)
     {
         FactoryIr result;
@@ -73,7 +72,7 @@ FactoryIr FactoryIrCache::find (const Product& product, int index)
     bool lookLate = false;
     {
         const std::lock_guard<std::mutex> lock (listsLock);
-        const auto& entries = entriesFor (key);
+        const auto& entries = entriesFor (productKey);
         const auto& entry = entries[static_cast<std::size_t> (index)];
         if (entry.bytes != nullptr)
             return view (entry, index);
@@ -85,7 +84,7 @@ FactoryIr FactoryIrCache::find (const Product& product, int index)
     if (lookLate)
     {
         const std::lock_guard<std::mutex> lock (lateLock);
-        const auto it = lateFound.find ({ key, index });
+        const auto it = lateFound.find ({ productKey, index });
         if (it != lateFound.end() && it->second != nullptr)
         {
             result.data = it->second->getData();
@@ -117,8 +116,8 @@ bool FactoryIrCache::preload (const juce::String& productKey, int index)
     return true;
 }
 
-FactoryIr factoryIrFor (const Product& product, int index)
+FactoryIr factoryIrFor (const juce::String& productKey, EditionKind kind, int index)
 {
-    return FactoryIrCache::shared().find (product, index);
+    return FactoryIrCache::shared().find (productKey, kind, index);
 }
 } // namespace meridian

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/edition/Product.h"
+#include "resources/EditionKind.h"
 #include "resources/FactoryIrTable.h"
 
 #include <juce_core/juce_core.h>
@@ -36,9 +36,9 @@ public:
     /** The process-wide cache over `factoryFolder`. */
     static FactoryIrCache& shared();
 
-    /** The response of a `cab_ir` choice (clamped to 0 … 30). A response the set leaves out
-        resolves to "RED GIANT" (29) as it is; a bass edition has none. */
-    [[nodiscard]] FactoryIr find (const Product& product, int index);
+    /** The response of a `cab_ir` choice (clamped to 0 … 30) for a product key. A response
+        the set leaves out resolves to "RED GIANT" (29) as it is; a bass edition has none. */
+    [[nodiscard]] FactoryIr find (const juce::String& productKey, EditionKind kind, int index);
 
     /** Keeps the bytes of a factory file that was missing when the lists were built (the
         first copy stays). */
@@ -66,5 +66,5 @@ private:
 };
 
 /** FactoryIrCache::shared().find. */
-[[nodiscard]] FactoryIr factoryIrFor (const Product& product, int index);
+[[nodiscard]] FactoryIr factoryIrFor (const juce::String& productKey, EditionKind kind, int index);
 } // namespace meridian

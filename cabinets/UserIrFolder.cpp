@@ -84,14 +84,14 @@ juce::Array<juce::File> flattenIrFolder (const IrFolderNode& node)
     return files;
 }
 
-void adoptFirstUserIr (const Product& product, UserIrStore& store, juce::ValueTree tree, const juce::File& irFolder)
+void adoptFirstUserIr (EditionKind kind, UserIrStore& store, juce::ValueTree tree, const juce::File& irFolder)
 {
-    if (! tree.isValid() || ! product.isBass())
+    if (! tree.isValid() || kind != EditionKind::bass)
         return;
     if (! tree.hasType ("state"))
     {
         for (auto child : tree)
-            adoptFirstUserIr (product, store, child, irFolder);
+            adoptFirstUserIr (kind, store, child, irFolder);
         return;
     }
     if (tree.getProperty ("cab_ir_user").toString().isNotEmpty())

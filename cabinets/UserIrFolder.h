@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/edition/Product.h"
+#include "resources/EditionKind.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -33,5 +33,5 @@ struct IrFolderNode
 /** Bass edition only: each "state" node of the tree without "cab_ir_user" gets the first
     file of `irFolder` that is at most 8 MiB, loads and opens as a response: its bytes go
     into the store and its keys into the node. Message thread. */
-void adoptFirstUserIr (const Product& product, UserIrStore& store, juce::ValueTree tree, const juce::File& irFolder);
+void adoptFirstUserIr (EditionKind kind, UserIrStore& store, juce::ValueTree tree, const juce::File& irFolder);
 } // namespace meridian

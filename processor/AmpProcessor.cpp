@@ -11,6 +11,7 @@
 #include "processor/edition/LitByGuitar.h"
 #include "resources/FactoryIrTable.h"
 #include "resources/ParameterIds.h"
+#include "resources/ProductTable.h"
 
 #include <cmath>
 
@@ -106,9 +107,11 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     // set here, not in prepareToPlay, which may run on another thread).
     capturedBlock->onInstalled = [this] { updateLatency(); };
     capturedBlock->select (juce::roundToInt (pointers.preampDevice->load()));
+    // The device the layout took its knob defaults from, and where a non-finite write of the
+    // device choice falls back to; looked up by name, as its position depends on the library.
     referenceDevice = 0;
     for (int i = 0; i < capturedBlock->devices.size(); ++i)
-        if (capturedBlock->devices.getReference (i).displayName() == "Soldano X88-IR Crunch")
+        if (capturedBlock->devices.getReference (i).displayName() == referenceDeviceName)
         {
             referenceDevice = i;
             break;
@@ -126,7 +129,7 @@ AmpProcessor::AmpProcessor (const Product& productIn)
 
     history.settle();
     parameters.state.setProperty ("cab_opening", defaultFactoryIr, nullptr);
-    adoptFirstUserIr (product, irStore, parameters.state, userIrFolder (product.keyText()));
+    adoptFirstUserIr (product.kind, irStore, parameters.state, userIrFolder (product.keyText()));
     preloadFactoryIr();
 
     history.reset();

@@ -5,6 +5,7 @@
 #include "cabinets/CabIrInstall.h"
 #include "cabinets/UserIrFolder.h"
 #include "dsp/tuner/TunerSettings.h"
+#include "processor/edition/SettingsStoreReader.h"
 #include "dsp/tuner/TunerUpdate.h"
 #include "resources/ParameterIds.h"
 
@@ -53,7 +54,7 @@ void AmpProcessor::applyCabinetSettings()
             installSilentCabIr (cabinetSlot);
         else if (const auto* bytes = cabUserBytes.load())
             (void) installCabIrBytes (cabinetSlot, bytes->getData(), bytes->getSize());
-        else if (const auto factory = factoryIrFor (product, juce::roundToInt (pointers.cabIr->load()));
+        else if (const auto factory = factoryIrFor (product.keyText(), product.kind, juce::roundToInt (pointers.cabIr->load()));
                  factory.data != nullptr && factory.size > 0)
             (void) installCabIrBytes (cabinetSlot, factory.data, static_cast<std::size_t> (factory.size));
         return;
@@ -67,12 +68,12 @@ void AmpProcessor::applyCabinetSettings()
         parameters.state.removeProperty ("cab_ir_user", nullptr);
         parameters.state.removeProperty ("cab_ir_name", nullptr);
         parameters.state.removeProperty ("cab_ir_from", nullptr);
-        adoptFirstUserIr (product, irStore, parameters.state, userIrFolder (product.keyText()));
+        adoptFirstUserIr (product.kind, irStore, parameters.state, userIrFolder (product.keyText()));
     }
     cabChoiceSeen = false;
     lastCabChoice = choice;
 
-    const auto described = describeCabIr (parameters, irStore, product, engine != nullptr && engine->usesCabinetSlots());
+    const auto described = describeCabIr (parameters, irStore, product.keyText(), product.kind, engine != nullptr && engine->usesCabinetSlots());
     cabUserBytes.store (described.userData);
     cabMissing.store (described.missing.isNotEmpty());
 
@@ -82,7 +83,7 @@ void AmpProcessor::applyCabinetSettings()
     {
         loadedCabIdentity = identity;
         synthInstalled = false;
-        installCabIrChoice (cabinetSlot, described, product);
+        installCabIrChoice (cabinetSlot, described, product.keyText(), product.kind);
     }
     (void) retryCabIrInstall (cabinetSlot);
 }
@@ -97,7 +98,7 @@ bool AmpProcessor::addCabIrFile (const juce::File& file)
 void AmpProcessor::updateTuner (std::uint32_t nowMs)
 {
     const auto key = product.keyText();
-    const auto read = settingsReadFor (quillmark::appkit::SettingsStore::forProduct (product));
+    const auto read = settingsReadFor (quillmark::appkit::SettingsStore::forProductKey (key));
     TunerTick tick;
     tick.sampleRate = getSampleRate();
     tick.isEditorOpen = getActiveEditor() != nullptr;

@@ -252,7 +252,7 @@ void AmpProcessor::restoreState (juce::ValueTree tree)
     migrateInputZero (tree);
     migrateOpeningCabinet (tree);
     // This edition names no default cabinet: the fallback is the user response folder's first file.
-    adoptFirstUserIr (product, irStore, tree, userIrFolder (product.keyText()));
+    adoptFirstUserIr (product.kind, irStore, tree, userIrFolder (product.keyText()));
 
     bool restoredWorkspace = false;
     if (! history.busy)
@@ -310,7 +310,7 @@ void AmpProcessor::resyncAfterRestore()
     preampChoices.resync();
     ++restoreGeneration;
     preloadFactoryIr();
-    cabMissing.store (describeCabIr (parameters, irStore, product, engine != nullptr && engine->usesCabinetSlots())
+    cabMissing.store (describeCabIr (parameters, irStore, product.keyText(), product.kind, engine != nullptr && engine->usesCabinetSlots())
                           .missing.isNotEmpty());
     if (synthInstalled)
         cabinetReloadRequested.store (true);
@@ -321,7 +321,7 @@ void AmpProcessor::resyncAfterRestore()
 
 void AmpProcessor::preloadFactoryIr()
 {
-    const auto described = describeCabIr (parameters, irStore, product, engine != nullptr && engine->usesCabinetSlots());
+    const auto described = describeCabIr (parameters, irStore, product.keyText(), product.kind, engine != nullptr && engine->usesCabinetSlots());
     if (described.missing.isEmpty() || described.userKey.isNotEmpty()
         || parameters.state.getProperty ("cab_ir_user").toString().isNotEmpty() || product.isBass())
         return;

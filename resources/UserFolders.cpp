@@ -1,6 +1,6 @@
 #include "resources/UserFolders.h"
 
-#include "processor/edition/Product.h"
+#include "resources/ProductTable.h"
 
 namespace meridian
 {

@@ -50,9 +50,9 @@ namespace
     }
 } // namespace
 
-int catalogueKindForProduct (int productKind) noexcept
+int catalogueKindForProduct (meridian::EditionKind productKind) noexcept
 {
-    return productKind == bassCatalogue ? bassCatalogue : guitarCatalogue;
+    return productKind == meridian::EditionKind::bass ? bassCatalogue : guitarCatalogue;
 }
 
 const std::vector<std::string>& builtinStems (int kind)

@@ -2,6 +2,7 @@
 
 #include "cabinets/CabinetState.h"
 #include "cabinets/catalogue/CabProfile.h"
+#include "resources/EditionKind.h"
 
 #include <string>
 #include <string_view>
@@ -25,8 +26,8 @@ inline constexpr int guitarCatalogue = 2;
     leaves no entry and the later ones are numbered on. */
 [[nodiscard]] const std::vector<BuiltinCab>& builtinCabs (int kind);
 
-/** The catalogue kind for a product kind: 1 is bass, every other product kind is guitar. */
-[[nodiscard]] int catalogueKindForProduct (int productKind) noexcept;
+/** The catalogue kind of an edition kind. */
+[[nodiscard]] int catalogueKindForProduct (meridian::EditionKind productKind) noexcept;
 
 /** The preset stems of a catalogue kind in list order. */
 [[nodiscard]] const std::vector<std::string>& builtinStems (int kind);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/block/ModelLoading.h"
-#include "capture/block/PlayerRig.h"
+#include "capture/block/RigLoadState.h"
 #include "capture/devices/DeviceLibrary.h"
 #include "capture/rig/AlignmentPlan.h"
 #include "capture/rig/RigPlayer.h"
@@ -115,7 +115,7 @@ public:
     std::function<void()> onInstalled; ///< run after each installed load result
     std::mutex* changeLock = nullptr;  ///< when set, held while a load result is installed
     quillmark::rigplayer::RigPlayer player;
-    quillmark::rigplayer::PlayerRig rig;
+    quillmark::rigplayer::RigLoadState rig;
 
     float blendDryApplied = 0.0f;
     float blendHzApplied = 150.0f;

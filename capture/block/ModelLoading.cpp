@@ -4,7 +4,7 @@
 
 namespace quillmark::rigplayer
 {
-std::optional<LoadJob> nextLoadJob (RigPlayer& player, PlayerRig& rig)
+std::optional<LoadJob> nextLoadJob (RigPlayer& player, RigLoadState& rig)
 {
     if (rig.jobOutstanding || ! player.rigLoaded)
         return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/block/PlayerRig.h"
+#include "capture/block/RigLoadState.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,7 @@ struct Loaded : LoadJob
 
 /** Message thread: the player's pending load request as a job, or none (a job is out, no rig, no
     request). A request for model 0 or beyond the table is refused at once through loadDone. */
-[[nodiscard]] std::optional<LoadJob> nextLoadJob (RigPlayer& player, PlayerRig& rig);
+[[nodiscard]] std::optional<LoadJob> nextLoadJob (RigPlayer& player, RigLoadState& rig);
 
 /** Any thread but the audio thread: reads the bytes when needed and builds the model (null when
     the bytes are empty or the capture does not build). Touches neither player nor block. */

@@ -30,12 +30,12 @@ void rampGain (float* const* channels, int width, int n, float from, float to) n
 }
 } // namespace
 
-void AmpStage::prepare (double sampleRate, int maxBlock, int channels, bool on)
+void AmpStage::prepare (const StageSpec& spec, bool on)
 {
-    const double fs = sampleRate > 0.0 ? sampleRate : 48000.0;
-    preparedBlock = std::max (1, maxBlock);
-    preparedChannels = std::clamp (channels, 1, 2);
-    fade.prepare (on, sampleRate);
+    const double fs = spec.sampleRate > 0.0 ? spec.sampleRate : 48000.0;
+    preparedBlock = std::max (1, spec.maxBlockSize);
+    preparedChannels = std::clamp (spec.numChannels, 1, 2);
+    fade.prepare (spec, on);
     for (auto& row : dry)
         row.assign (static_cast<std::size_t> (preparedBlock), 0.0f);
     captureInput.assign (static_cast<std::size_t> (preparedBlock), 0.0f);
@@ -64,8 +64,8 @@ void AmpStage::prepare (double sampleRate, int maxBlock, int channels, bool on)
     smoothedIn = smoothedOut = 0.0f;
     levelRatio = 1.0f;
     overviewBinCount.store (0);
-    spectrumBefore.prepare (fs);
-    spectrumAfter.prepare (fs);
+    spectrumBefore.prepare ({ fs, preparedBlock, preparedChannels });
+    spectrumAfter.prepare ({ fs, preparedBlock, preparedChannels });
     ampLevelDb.store (-90.0f);
 }
 
@@ -84,12 +84,12 @@ int AmpStage::captureLatency() const noexcept
     return std::max (player->stageInSlot (0)->latencySamples(), player->stageInSlot (1)->latencySamples());
 }
 
-bool AmpStage::process (float* const* channels, int width, int n, bool on, bool silent, Equaliser& equaliser,
-                        StageClock& clock) noexcept
+bool AmpStage::process (float* const* channels, int numChannels, int numSamples, bool on, bool silent,
+                        Equaliser& equaliser, StageClock& clock) noexcept
 {
     const auto start = StageClock::now();
-    const FadeSpan span = fadeSpan (fade, on, n);
-    const bool covers = n <= preparedBlock && width <= preparedChannels;
+    const FadeSpan span = fadeSpan (fade, on, numSamples);
+    const bool covers = numSamples <= preparedBlock && numChannels <= preparedChannels;
     const bool moving = span.moving && covers;
     const int latency = std::clamp (captureLatency(), 0, maxWireLength);
     float* dryRows[2] { dry[0].data(), dry[1].data() };
@@ -97,7 +97,7 @@ bool AmpStage::process (float* const* channels, int width, int n, bool on, bool 
     if (! on && ! span.moving)
     {
         // Off: only the capture latency is kept, so the chain's latency does not change.
-        wire.process (channels, channels, width, n, latency);
+        wire.process (channels, channels, numChannels, numSamples, latency);
         ampLevelDb.store (-90.0f, relaxed);
         clock.add (slotCaptures, start);
         return silent;
@@ -105,35 +105,35 @@ bool AmpStage::process (float* const* channels, int width, int n, bool on, bool 
     if (moving)
     {
         if (latency == 0)
-            for (int c = 0; c < width; ++c)
-                std::copy (channels[c], channels[c] + n, dryRows[c]);
+            for (int c = 0; c < numChannels; ++c)
+                std::copy (channels[c], channels[c] + numSamples, dryRows[c]);
         else
-            wire.process (channels, dryRows, width, n, latency);
+            wire.process (channels, dryRows, numChannels, numSamples, latency);
     }
     else
     {
-        wire.process (channels, nullptr, width, n, 0);
+        wire.process (channels, nullptr, numChannels, numSamples, 0);
     }
 
-    if (n > 0 && ! silent && covers)
-        std::copy (channels[0], channels[0] + n, captureInput.data());
-    else if (n > 0 && covers)
-        std::fill_n (captureInput.data(), n, 0.0f);
+    if (numSamples > 0 && ! silent && covers)
+        std::copy (channels[0], channels[0] + numSamples, captureInput.data());
+    else if (numSamples > 0 && covers)
+        std::fill_n (captureInput.data(), numSamples, 0.0f);
 
-    applyGains (channels, width, n, silent);
+    applyGains (channels, numChannels, numSamples, silent);
 
     if (auto* player = rig.load (std::memory_order_acquire))
     {
         player->slotGainsOn.store (levelCompensation.load (relaxed), relaxed);
         auto* captured = block.load (std::memory_order_acquire);
         if (captured != nullptr && &captured->player == player)
-            captured->process (channels, width, n);
+            captured->process (channels, numChannels, numSamples);
         else
-            player->process (channels, width, n);
+            player->process (channels, numChannels, numSamples);
         silent = false;
     }
 
-    if (n <= 0)
+    if (numSamples <= 0)
     {
         monitorSequence.fetch_add (2);
         clock.add (slotCaptures, start);
@@ -143,33 +143,33 @@ bool AmpStage::process (float* const* channels, int width, int n, bool on, bool 
     const float muteTarget = muted.load (relaxed) ? 0.0f : 1.0f;
     if (muteTarget != muteGain)
     {
-        rampGain (channels, width, n, muteGain, muteTarget);
+        rampGain (channels, numChannels, numSamples, muteGain, muteTarget);
         muteGain = muteTarget;
     }
     else if (muteTarget == 0.0f)
     {
-        for (int c = 0; c < width; ++c)
-            std::fill_n (channels[c], n, 0.0f);
+        for (int c = 0; c < numChannels; ++c)
+            std::fill_n (channels[c], numSamples, 0.0f);
         silent = true;
     }
 
     if (covers)
     {
-        feedMonitor (n, channels[0]);
-        feedOverview (n, channels[0]);
+        feedMonitor (numSamples, channels[0]);
+        feedOverview (numSamples, channels[0]);
     }
     clock.add (slotCaptures, start);
 
     const auto eqStart = StageClock::now();
-    spectrumBefore.push (channels[0], n, spectrumExponent.load (relaxed));
+    spectrumBefore.push (channels[0], numSamples, spectrumExponent.load (relaxed));
     if (! silent)
-        equaliser.process (channels, width, n);
+        equaliser.process (channels, numChannels, numSamples);
     clock.add (slotAmpEq, eqStart);
 
     if (moving)
-        crossfade (channels, dryRows, width, span, n);
-    ampLevelDb.store (peakDb (channels[0], n), relaxed);
-    spectrumAfter.push (channels[0], n, spectrumExponent.load (relaxed));
+        crossfade (channels, dryRows, numChannels, span, numSamples);
+    ampLevelDb.store (peakDb (channels[0], numSamples), relaxed);
+    spectrumAfter.push (channels[0], numSamples, spectrumExponent.load (relaxed));
     return silent && ! moving;
 }
 

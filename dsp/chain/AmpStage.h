@@ -4,6 +4,7 @@
 #include "dsp/chain/SpectrumFeed.h"
 #include "dsp/chain/StageFade.h"
 #include "dsp/effects/plumbing/BypassWire.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 
 #include <array>
 #include <atomic>
@@ -34,12 +35,12 @@ public:
     static constexpr int monitorRingSize = 2048;
     static constexpr int maxWireLength = 262144;
 
-    void prepare (double sampleRate, int maxBlock, int channels, bool on);
+    void prepare (const StageSpec& spec, bool on);
 
-    /** Runs the stage over `width` channels in place; returns true when the block came out
-        silent (muted). `silent` tells that the block is known to be silence. */
-    bool process (float* const* channels, int width, int n, bool on, bool silent, Equaliser& equaliser,
-                  StageClock& clock) noexcept;
+    /** Runs the stage in place; returns true when the block came out silent (muted).
+        `silent` tells that the block is known to be silence. */
+    bool process (float* const* channels, int numChannels, int numSamples, bool on, bool silent,
+                  Equaliser& equaliser, StageClock& clock) noexcept;
 
     /** The larger latency of the rig's two capture stages, 0 without a rig (any thread). */
     [[nodiscard]] int captureLatency() const noexcept;

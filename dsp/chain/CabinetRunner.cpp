@@ -15,12 +15,12 @@ namespace
 constexpr double longestResponseSeconds = IrStage::cabinetIrSeconds;
 } // namespace
 
-void CabinetRunner::prepare (double sampleRate, int maxBlock, int channels, bool on)
+void CabinetRunner::prepare (const StageSpec& spec, bool on)
 {
-    rate = sampleRate > 0.0 ? sampleRate : 48000.0;
-    preparedBlock = std::max (1, maxBlock);
-    preparedChannels = std::clamp (channels, 1, 2);
-    fade.prepare (on, sampleRate);
+    rate = spec.sampleRate > 0.0 ? spec.sampleRate : 48000.0;
+    preparedBlock = std::max (1, spec.maxBlockSize);
+    preparedChannels = std::clamp (spec.numChannels, 1, 2);
+    fade.prepare (spec, on);
     for (auto& row : dry)
         row.assign (static_cast<std::size_t> (preparedBlock), 0.0f);
     spare.assign (static_cast<std::size_t> (preparedBlock), 0.0f);
@@ -30,50 +30,51 @@ void CabinetRunner::prepare (double sampleRate, int maxBlock, int channels, bool
     samplesToFlush = 0;
     countdown = 0;
     muteGain = 1.0f;
-    display.prepare (rate);
+    display.prepare ({ rate, preparedBlock, preparedChannels });
     cabLevelDb.store (-90.0f);
 }
 
-bool CabinetRunner::process (CabIrSlot& slot, float* const* channels, int width, int n, bool on, bool missing) noexcept
+bool CabinetRunner::process (float* const* channels, int numChannels, int numSamples, CabIrSlot& slot, bool on,
+                             bool missing) noexcept
 {
-    const FadeSpan span = fadeSpan (fade, on, n);
+    const FadeSpan span = fadeSpan (fade, on, numSamples);
     const bool active = on || span.moving;
-    const bool covers = n <= preparedBlock && width <= preparedChannels;
+    const bool covers = numSamples <= preparedBlock && numChannels <= preparedChannels;
     const bool moving = span.moving && covers;
     float* dryRows[2] { dry[0].data(), dry[1].data() };
     bool silent = false;
 
     if (moving)
-        for (int c = 0; c < width; ++c)
-            std::copy (channels[c], channels[c] + n, dryRows[c]);
-    if (active && width > 0)
-        display.push (channels[0], n, 11);
+        for (int c = 0; c < numChannels; ++c)
+            std::copy (channels[c], channels[c] + numSamples, dryRows[c]);
+    if (active && numChannels > 0)
+        display.push (channels[0], numSamples, 11);
 
     if (active && covers)
-        runConvolver (slot, channels, width, n);
+        runConvolver (slot, channels, numChannels, numSamples);
     if (moving)
-        crossfade (channels, dryRows, width, span, n);
+        crossfade (channels, dryRows, numChannels, span, numSamples);
     if (! active)
-        flushConvolver (slot, n);
+        flushConvolver (slot, numSamples);
 
     const float muteTarget = active && missing ? 0.0f : 1.0f;
-    if (muteTarget != muteGain && n > 0)
+    if (muteTarget != muteGain && numSamples > 0)
     {
-        const float slope = (muteTarget - muteGain) / static_cast<float> (n);
-        for (int c = 0; c < width; ++c)
-            for (int i = 0; i < n; ++i)
+        const float slope = (muteTarget - muteGain) / static_cast<float> (numSamples);
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
                 channels[c][i] *= muteGain + static_cast<float> (i) * slope;
         muteGain = muteTarget;
     }
     else if (muteGain < 0.5f)
     {
-        for (int c = 0; c < width; ++c)
-            std::fill_n (channels[c], n, 0.0f);
+        for (int c = 0; c < numChannels; ++c)
+            std::fill_n (channels[c], numSamples, 0.0f);
         silent = true;
     }
 
     float peak = 0.0f;
-    for (int i = 0; width > 0 && i < n; ++i)
+    for (int i = 0; numChannels > 0 && i < numSamples; ++i)
         peak = std::max (peak, std::abs (channels[0][i]));
     cabLevelDb.store (peak > 0.0f ? std::max (-90.0f, 20.0f * std::log10 (peak)) : -90.0f, std::memory_order_relaxed);
     return silent;

@@ -2,6 +2,7 @@
 
 #include "dsp/chain/SpectrumFeed.h"
 #include "dsp/chain/StageFade.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 
 #include <array>
 #include <atomic>
@@ -21,10 +22,10 @@ namespace meridian::dsp
 class CabinetRunner
 {
 public:
-    void prepare (double sampleRate, int maxBlock, int channels, bool on);
+    void prepare (const StageSpec& spec, bool on);
 
-    /** In place over `width` channels; returns true when the block came out silent. */
-    bool process (CabIrSlot& slot, float* const* channels, int width, int n, bool on, bool missing) noexcept;
+    /** In place through the slot's convolver; returns true when the block came out silent. */
+    bool process (float* const* channels, int numChannels, int numSamples, CabIrSlot& slot, bool on, bool missing) noexcept;
 
     std::atomic<float> cabLevelDb { -90.0f };
     SpectrumFeed display;

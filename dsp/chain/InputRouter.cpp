@@ -7,10 +7,11 @@
 
 namespace meridian::dsp
 {
-inputRouter::inputRouter() noexcept { prepare (~std::uint64_t { 0 }, 48000.0); }
+inputRouter::inputRouter() noexcept { prepare (StageSpec { 48000.0, 0, maxInputs }, ~std::uint64_t { 0 }); }
 
-void inputRouter::prepare (std::uint64_t mask, double sampleRate) noexcept
+void inputRouter::prepare (const StageSpec& spec, std::uint64_t mask) noexcept
 {
+    const double sampleRate = spec.sampleRate;
     for (int i = 0; i < maxInputs; ++i)
     {
         const std::uint64_t bit = std::uint64_t { 1 } << i;

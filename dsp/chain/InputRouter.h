@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/effects/plumbing/StageSpec.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -27,7 +29,8 @@ public:
 
     inputRouter() noexcept;
 
-    void prepare (std::uint64_t mask, double sampleRate) noexcept;
+    /** Uses the rate for the glide; `mask` marks the inputs that exist. */
+    void prepare (const StageSpec& spec, std::uint64_t mask) noexcept;
     void route (const float* const* inputs, int inputCount, float* const* outputPointers, int outputCount, int n) noexcept;
     /** Stores the applied routing and new targets; returns the glide length in samples. */
     int setRouting (int mode, int first, int second) noexcept;

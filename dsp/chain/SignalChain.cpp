@@ -72,6 +72,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     maxBlock = std::max (1, blockIn);
     chainChannels = channels >= 2 ? 2 : 1;
     const int n = std::max (1, channels);
+    const StageSpec spec { fs, maxBlock, chainChannels };
 
     eqSources = eqParameterSourcesFor (pointers);
     delaySources = delayParameterSourcesFor (pointers);
@@ -90,56 +91,56 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     inputGain = gainOrZero (raw (pointers.inTrim, 0.0f));
     outputGain = gainOrZero (raw (pointers.outTrim, 0.0f));
     tunerMuteGain = stageOn (stageTuner) && raw (pointers.tunerMute, 0.0f) > 0.5f ? 0.0f : 1.0f;
-    bypassFade.prepare (! bypassed, usable ? fs : 0.0);
+    bypassFade.prepare ({ usable ? fs : 0.0, maxBlock, chainChannels }, ! bypassed);
     litPole = static_cast<float> (std::exp (-2.0 * juce::MathConstants<double>::pi * 3000.0 / fs));
     litFast = static_cast<float> (1.0 - std::exp (-1.0 / (0.005 * fs)));
     litSlow = static_cast<float> (1.0 - std::exp (-1.0 / (0.15 * fs)));
     litY = litPrevious = litFastPower = litSlowPower = 0.0f;
-    reverbInput.prepare (fs);
-    reverbOutput.prepare (fs);
+    reverbInput.prepare (spec);
+    reverbOutput.prepare (spec);
 
-    equaliser.prepare (fs, chainChannels);
+    equaliser.prepare (spec);
     equaliser.update (eqSettingsFromParameters (eqSources), edition.isBass());
-    inputCut.prepare (fs);
+    inputCut.prepare (spec);
 
     GateSettings gateSettings;
     gateDecayApplied = roundedChoiceOf (pointers.gateDecay, 0);
     gateSettings.closeMs = gateCloseMsForDecay (gateDecayApplied);
     if (n <= 16)
-        gate.prepare (fs > 1000.0 ? fs : 48000.0, maxBlock, n, gateSettings, stageOn (stageGate));
+        gate.prepare ({ fs > 1000.0 ? fs : 48000.0, maxBlock, n }, gateSettings, stageOn (stageGate));
 
     compressorReady = false;
     secondCompressorUsed = false;
-    compressorFade.prepare (stageOn (stageCompressor) && raw (pointers.comp, 0.0f) > 0.0f, fs);
+    compressorFade.prepare (spec, stageOn (stageCompressor) && raw (pointers.comp, 0.0f) > 0.0f);
     if (edition.hasCompressor && pointers.comp != nullptr)
     {
-        compressorReady = compressors[0].prepare (maxBlock, fs) && compressors[1].prepare (maxBlock, fs);
+        compressorReady = compressors[0].prepare (spec) && compressors[1].prepare (spec);
         for (auto& c : compressors)
             c.setAmountState (std::clamp (raw (pointers.comp, 0.0f), 0.0f, 1.0f));
     }
 
-    driveFade.prepare (stageOn (stageDrive), fs);
+    driveFade.prepare (spec, stageOn (stageDrive));
     for (auto& row : stageDry)
         row.assign (static_cast<std::size_t> (maxBlock), 0.0f);
     driveLine.prepare (driveLatency);
     if (pointers.driveGain != nullptr)
         for (auto& d : drives)
-            d.prepare (fs);
+            d.prepare (spec);
 
     octaveReady = false;
     if (edition.hasOctave && pointers.octave != nullptr)
     {
         octave.setSettings (octaveSettingsFor (raw (pointers.octave, 0.0f), raw (pointers.octaveToneHz, 120.0f),
                                                stageOn (stageGate), raw (pointers.gateThreshold, -50.0f)));
-        octaveReady = octave.prepare (maxBlock, chainChannels, fs);
+        octaveReady = octave.prepare (spec);
     }
 
-    phaser.prepare (fs);
-    phaserFade.prepare (edition.hasPhaser && stageOn (stagePhaser), fs);
+    phaser.prepare (spec);
+    phaserFade.prepare (spec, edition.hasPhaser && stageOn (stagePhaser));
     phaserPrimed = false;
 
-    delayReady = delay.prepare (maxBlock, chainChannels, fs);
-    reverbReady = reverb.prepare (maxBlock, chainChannels, fs);
+    delayReady = delay.prepare (spec);
+    reverbReady = reverb.prepare (spec);
     updateDelayFromParameters (delay, delaySources, 0.0);
     updateReverbFromParameters (reverb, reverbSources);
     effectTailSeconds.store (static_cast<double> (delay.tailSeconds()) + static_cast<double> (reverb.tailSeconds()));
@@ -152,16 +153,16 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     const int limiterChannels = std::max (2, n);
     const float ceiling = raw (pointers.limiterCeiling, -0.3f);
     const bool limiterReady = usable && n <= limiterChannelsMax && std::ceil (0.02 * fs) >= 2.0
-                              && limiter.prepare (fs, maxBlock, limiterChannels, limiterSettingsForCeiling (ceiling));
+                              && limiter.prepare ({ fs, maxBlock, limiterChannels }, limiterSettingsForCeiling (ceiling));
     limiterCeilingApplied = ceiling;
     limiterLatencySamples.exchange (limiterReady ? limiter.latencySamples() : 0);
     limiterLine.prepare (std::max (1, limiterLatencySamples.load()), std::min (limiterChannels, limiterChannelsMax));
     for (auto& row : limiterDry)
         row.assign (static_cast<std::size_t> (maxBlock), 0.0f);
-    limiterFade.prepare (stageOn (stageLimiter), fs);
+    limiterFade.prepare (spec, stageOn (stageLimiter));
 
-    amp.prepare (fs, maxBlock, chainChannels, stageOn (stageAmp));
-    cabinetStage.prepare (fs, maxBlock, chainChannels, stageOn (stageCabinet));
+    amp.prepare (spec, stageOn (stageAmp));
+    cabinetStage.prepare (spec, stageOn (stageCabinet));
     load.reset();
 }
 
@@ -274,7 +275,7 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
 
     {
         const auto t = StageClock::now();
-        (void) cabinetStage.process (cabinet, ch, widths.effect, n, stageOn (stageCabinet), call.cabinetMissing);
+        (void) cabinetStage.process (ch, widths.effect, n, cabinet, stageOn (stageCabinet), call.cabinetMissing);
         clock.add (slotCabinet, t);
     }
 
@@ -339,7 +340,7 @@ void SignalChain::mixInputs (juce::AudioBuffer<float>& buffer, const ChainCall& 
     }
     if (! routerReady)
     {
-        router.prepare (3, sampleRate);
+        router.prepare ({ sampleRate, maxBlock, chainChannels }, 3);
         routerReady = true;
     }
     const int chunk = static_cast<int> (routerRow.size());
@@ -462,16 +463,16 @@ void SignalChain::runCompressor (float* const* ch, int width, int n) noexcept
     const int character = std::clamp (roundedChoiceOf (pointers.compCharacter, 2), 0, 4);
     const float threshold = raw (pointers.compThreshold, -24.0f);
     const float ratio = raw (pointers.compRatio, 4.0f);
-    compressors[0].process (ch[0], n, ramp, attack, release, amount, threshold, ratio, character);
+    compressors[0].process (&ch[0], 1, n, ramp, attack, release, amount, threshold, ratio, character);
     if (width >= 2)
     {
         if (! secondCompressorUsed)
         {
-            (void) compressors[1].prepare (maxBlock, sampleRate);
+            (void) compressors[1].prepare ({ sampleRate, maxBlock, chainChannels });
             compressors[1].setAmountState (std::clamp (amount, 0.0f, 1.0f));
             secondCompressorUsed = true;
         }
-        compressors[1].process (ch[1], n, ramp, attack, release, amount, threshold, ratio, character);
+        compressors[1].process (&ch[1], 1, n, ramp, attack, release, amount, threshold, ratio, character);
     }
     meters.compMeter.store (compressors[0].gainReductionDb(), relaxed);
     clock.add (slotCompressor, t);
@@ -501,7 +502,7 @@ void SignalChain::runDrive (float* const* ch, int width, int n) noexcept
         {
             drives[static_cast<std::size_t> (c)].setTargets (raw (pointers.driveGain, 5.0f), raw (pointers.driveTone, 5.0f),
                                                              raw (pointers.driveVolume, 0.0f));
-            drives[static_cast<std::size_t> (c)].process (ch[c], n);
+            drives[static_cast<std::size_t> (c)].process (&ch[c], 1, n);
         }
         if (span.moving)
             crossfade (ch, dryRows, w, span, n);
@@ -552,7 +553,7 @@ void SignalChain::runDelay (float* const* ch, int width, int n) noexcept
 {
     if (! delayReady)
     {
-        delay.clear();
+        delay.reset();
         return;
     }
     const auto t = StageClock::now();
@@ -564,7 +565,7 @@ void SignalChain::runReverb (float* const* ch, int width, int n) noexcept
 {
     if (! reverbReady)
     {
-        reverb.clear();
+        reverb.reset();
         return;
     }
     const auto t = StageClock::now();

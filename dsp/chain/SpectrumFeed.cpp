@@ -5,8 +5,9 @@
 
 namespace meridian::dsp
 {
-void SpectrumFeed::prepare (double sampleRate) noexcept
+void SpectrumFeed::prepare (const StageSpec& spec) noexcept
 {
+    const double sampleRate = spec.sampleRate;
     ring.fill (0.0f);
     position = 0;
     lastSnapshotAt = 0;

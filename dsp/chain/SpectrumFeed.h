@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/effects/plumbing/StageSpec.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -15,7 +17,7 @@ public:
     static constexpr int ringSize = 16384;
     static constexpr int maxExponent = 14;
 
-    void prepare (double sampleRate) noexcept;
+    void prepare (const StageSpec& spec) noexcept;
     /** Appends n samples (null: zeros) and takes a snapshot of 2^exponent samples when due. */
     void push (const float* samples, int n, int exponent) noexcept;
 

@@ -18,8 +18,9 @@ bool isSteady (float value, float target) noexcept
 }
 } // namespace
 
-void StageFade::prepare (bool on, double sampleRate) noexcept
+void StageFade::prepare (const StageSpec& spec, bool on) noexcept
 {
+    const double sampleRate = spec.sampleRate;
     value = on ? 1.0f : 0.0f;
     step = sampleRate > 0.0 ? static_cast<float> (1000.0 / (15.0 * sampleRate)) : 1.0f;
 }

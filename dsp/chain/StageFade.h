@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/effects/plumbing/StageSpec.h"
+
 namespace meridian::dsp
 {
 /** The 15 ms switch fade of one chain stage: value 0 (off) to 1 (on), moved by `step`
@@ -10,7 +12,7 @@ struct StageFade
     float step = 1.0f;
 
     /** Value at the switch position and a 15 ms step (1 when the rate is not positive). */
-    void prepare (bool on, double sampleRate) noexcept;
+    void prepare (const StageSpec& spec, bool on) noexcept;
 };
 
 /** One block of a fade: the gain runs from `from` to `to` over the first `count` samples. */

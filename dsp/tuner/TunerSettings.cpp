@@ -1,7 +1,5 @@
 #include "dsp/tuner/TunerSettings.h"
 
-#include "appkit/SettingsStore.h"
-
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -108,9 +106,5 @@ int& tunerFloorDb (const juce::String& productKey, const SettingsRead& read)
 {
     static TunerSettingCache cache (tunerKeys::floorDb, -60, normaliseTunerFloorDb);
     return cache.lookup (productKey, read);
-}
-SettingsRead settingsReadFor (const quillmark::appkit::SettingsStore& store)
-{
-    return [&store] (const juce::String& key, const juce::var& fallback) { return store.get (juce::Identifier (key), fallback); };
 }
 } // namespace meridian

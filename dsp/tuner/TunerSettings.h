@@ -7,18 +7,10 @@
 #include <memory>
 #include <mutex>
 
-namespace quillmark::appkit
-{
-class SettingsStore;
-}
-
 namespace meridian
 {
 /** Reads one key of a product's settings, giving the fallback when the key or file is absent. */
 using SettingsRead = std::function<juce::var (const juce::String& key, const juce::var& fallback)>;
-
-/** A reader over a product's settings store. */
-[[nodiscard]] SettingsRead settingsReadFor (const quillmark::appkit::SettingsStore& store);
 
 /** Settings keys of the tuner. */
 namespace tunerKeys

@@ -79,7 +79,7 @@ void CabSynthRequests::completeCabSynth (std::int32_t serial, const cabir::State
     {
         const bool slots = owner.engine != nullptr && owner.engine->usesCabinetSlots();
         accepted = slots && tree.getProperty ("cab_ir_user").toString().isEmpty()
-                   && describeCabIr (owner.parameters, owner.irStore, owner.product, slots).missing.isEmpty();
+                   && describeCabIr (owner.parameters, owner.irStore, owner.product.keyText(), owner.product.kind, slots).missing.isEmpty();
     }
     if (! accepted)
     {

@@ -20,7 +20,7 @@ bool* viewLitByGuitar (const Product& product)
     auto& flag = flags[std::string (product.key)];
     if (flag == nullptr)
     {
-        const auto value = quillmark::appkit::SettingsStore::forProduct (product).get (
+        const auto value = quillmark::appkit::SettingsStore::forProductKey (product.keyText()).get (
             settingsKeys::view_lit_by_guitar, product.litByGuitarDefault);
         flag = std::make_unique<bool> (static_cast<bool> (value));
     }

@@ -40,7 +40,9 @@ struct DeviceDefaults
     std::array<int, 2> selections { 0, 0 };
 };
 
-/** The device whose knob and selector positions are the layout's defaults. */
+/** The device whose knob and selector positions are the layout's defaults. Known by name:
+    saved states and the factory library name their devices, and its position in the list
+    depends on which factory and user devices the library holds. */
 inline constexpr const char* referenceDeviceName = "Soldano X88-IR Crunch";
 
 /** Knob positions (normalised) and selector indices of one device's capture stage. */

@@ -1,5 +1,6 @@
 #include "app/StandaloneHolder.h"
 #include "processor/AmpProcessor.h"
+#include "resources/ProductTable.h"
 #include "tests/support/Fixtures.h"
 #include "resources/ParameterIds.h"
 

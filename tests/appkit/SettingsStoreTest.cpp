@@ -29,7 +29,7 @@ SettingsStore& freshStore (const char* key)
 
 TEST (SettingsStore, LivesInTheProductsUserFolder)
 {
-    auto& store = SettingsStore::forProduct (vesperProduct());
+    auto& store = SettingsStore::forProductKey (vesperProduct().keyText());
     EXPECT_EQ (store.file(), userFolder ("VesperAmp").getChildFile ("settings.json"));
     EXPECT_TRUE (store.file().getFullPathName().endsWith ("Application Support/Tolland Rook/Amps/Vesper Amp/settings.json"));
     EXPECT_EQ (&SettingsStore::forProductKey ("VesperAmp"), &store);

@@ -37,21 +37,6 @@ public:
     }
 };
 
-Product guitar (std::string_view key)
-{
-    Product p;
-    p.key = key;
-    return p;
-}
-
-Product bass (std::string_view key)
-{
-    Product p;
-    p.key = key;
-    p.kind = 1;
-    return p;
-}
-
 juce::MemoryBlock response (std::size_t frames = 480, double rate = 48000.0)
 {
     IrFileShape shape;
@@ -89,27 +74,27 @@ TEST (CabIrChoice, DescribesUserFactoryAndMissingResponses)
     FactoryIrCache noFactory ([&nowhere] (const juce::String&) { return nowhere.get().getChildFile ("absent"); });
     CabIrHost host;
     UserIrStore store;
-    const auto product = guitar ("cabir-describe");
+    const juce::String productKey = "cabir-describe";
 
     host.choose (5);
-    auto choice = describeCabIr (host.parameters, store, product, false, noFactory);
+    auto choice = describeCabIr (host.parameters, store, productKey, EditionKind::guitar, false, noFactory);
     EXPECT_EQ (choice.index, 5);
     EXPECT_EQ (cabIrLabel (choice), "missing:06-vertical-lip-stabber.wav") << "no factory folder: every file is missing";
-    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, true, noFactory)), "factory:5")
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, productKey, EditionKind::guitar, true, noFactory)), "factory:5")
         << "channels that carry their own cabinets report nothing missing";
-    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, bass ("cabir-bass"), false, noFactory)), "factory:5");
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, "cabir-bass", EditionKind::bass, false, noFactory)), "factory:5");
 
     auto& state = host.parameters.state;
     state.setProperty ("cab_ir_user", "0123456789abcdef-9", nullptr);
-    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, false, noFactory)), "missing:0123456789abcdef-9");
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, productKey, EditionKind::guitar, false, noFactory)), "missing:0123456789abcdef-9");
     state.setProperty ("cab_ir_name", "Room A", nullptr);
-    EXPECT_EQ (describeCabIr (host.parameters, store, product, false, noFactory).missing, "Room A");
+    EXPECT_EQ (describeCabIr (host.parameters, store, productKey, EditionKind::guitar, false, noFactory).missing, "Room A");
 
     const auto bytes = response();
     const auto key = store.add (bytes);
     state.setProperty ("cab_ir_user", key, nullptr);
     state.setProperty ("cab_ir_from", "Closed/Room A.wav", nullptr);
-    choice = describeCabIr (host.parameters, store, product, false, noFactory);
+    choice = describeCabIr (host.parameters, store, productKey, EditionKind::guitar, false, noFactory);
     ASSERT_NE (choice.userData, nullptr);
     EXPECT_EQ (choice.userData->getSize(), bytes.getSize());
     EXPECT_EQ (choice.name, "Room A");
@@ -123,10 +108,10 @@ TEST (CabIrChoice, AFactoryFileThatAppearsLaterIsFoundByPreloading)
     FactoryIrCache cache ([&factory] (const juce::String&) { return factory.get(); });
     CabIrHost host;
     UserIrStore store;
-    const auto product = guitar ("cabir-preload");
+    const juce::String productKey = "cabir-preload";
     host.choose (5);
-    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, false, cache)), "missing:06-vertical-lip-stabber.wav");
-    EXPECT_FALSE (cache.preload (product.keyText(), 5)) << "still absent";
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, productKey, EditionKind::guitar, false, cache)), "missing:06-vertical-lip-stabber.wav");
+    EXPECT_FALSE (cache.preload (productKey, 5)) << "still absent";
 
     const auto* row = factoryIrRow (5);
     const auto path = factoryIrPath (juce::String (row->category.data(), row->category.size()),
@@ -135,12 +120,12 @@ TEST (CabIrChoice, AFactoryFileThatAppearsLaterIsFoundByPreloading)
     const auto file = factory.get().getChildFile (path);
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, false, cache)), "missing:06-vertical-lip-stabber.wav")
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, productKey, EditionKind::guitar, false, cache)), "missing:06-vertical-lip-stabber.wav")
         << "the folder was listed before the file came";
 
-    ASSERT_TRUE (cache.preload (product.keyText(), 5));
-    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, false, cache)), "factory:5");
-    EXPECT_EQ (cache.find (product, 5).size, static_cast<int> (bytes.getSize()));
+    ASSERT_TRUE (cache.preload (productKey, 5));
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, productKey, EditionKind::guitar, false, cache)), "factory:5");
+    EXPECT_EQ (cache.find (productKey, EditionKind::guitar, 5).size, static_cast<int> (bytes.getSize()));
 }
 
 TEST (CabIrChoice, PublishingTheSameLabelTwiceCountsOnce)
@@ -222,42 +207,42 @@ TEST (FactoryIrs, SetsChooseTheRowsAndRedGiantStandsIn)
     factory.get().getChildFile ("sets").createDirectory();
     factory.get().getChildFile ("sets/cabir-set.txt").replaceWithText ("# factory responses\n  IRs/Orange PPC212V/02-dark-matter.wav  \n\n");
     FactoryIrCache cache ([&factory] (const juce::String&) { return factory.get(); });
-    const auto product = guitar ("cabir-set");
+    const juce::String productKey = "cabir-set";
 
-    const auto darkMatter = cache.find (product, 21);
+    const auto darkMatter = cache.find (productKey, EditionKind::guitar, 21);
     ASSERT_NE (darkMatter.data, nullptr);
     EXPECT_EQ (darkMatter.size, static_cast<int> (dark.getSize()));
     EXPECT_TRUE (darkMatter.wanted);
     EXPECT_EQ (darkMatter.row, factoryIrRow (21));
 
     // Not in the set: "RED GIANT" as it is, which the set leaves out too (no bytes, not wanted).
-    const auto other = cache.find (product, 0);
+    const auto other = cache.find (productKey, EditionKind::guitar, 0);
     EXPECT_EQ (other.row, factoryIrRow (29));
     EXPECT_EQ (other.data, nullptr);
     EXPECT_FALSE (other.wanted);
     CabIrHost host;
     host.choose (0);
     UserIrStore store;
-    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, product, false, cache)), "factory:0");
+    EXPECT_EQ (cabIrLabel (describeCabIr (host.parameters, store, productKey, EditionKind::guitar, false, cache)), "factory:0");
 
-    EXPECT_EQ (cache.find (product, 40).row, factoryIrRow (29)) << "40 is treated as 30, which the set leaves out";
-    EXPECT_EQ (cache.find (bass ("cabir-set"), 21).data, nullptr) << "the bass edition has no factory responses";
+    EXPECT_EQ (cache.find (productKey, EditionKind::guitar, 40).row, factoryIrRow (29)) << "40 is treated as 30, which the set leaves out";
+    EXPECT_EQ (cache.find ("cabir-set", EditionKind::bass, 21).data, nullptr) << "the bass edition has no factory responses";
 }
 
 TEST (FactoryIrs, AMissingFactoryFolderWantsEveryRowAndLateFilesAreFound)
 {
     TemporaryFolder nowhere;
     FactoryIrCache cache ([&nowhere] (const juce::String&) { return nowhere.get().getChildFile ("absent"); });
-    const auto product = guitar ("cabir-none");
-    const auto fifth = cache.find (product, 5);
+    const juce::String productKey = "cabir-none";
+    const auto fifth = cache.find (productKey, EditionKind::guitar, 5);
     EXPECT_EQ (fifth.data, nullptr);
     EXPECT_TRUE (fifth.wanted);
-    EXPECT_EQ (cache.find (product, 40).row, factoryIrRow (30));
-    EXPECT_EQ (cache.find (product, -3).row, factoryIrRow (0));
+    EXPECT_EQ (cache.find (productKey, EditionKind::guitar, 40).row, factoryIrRow (30));
+    EXPECT_EQ (cache.find (productKey, EditionKind::guitar, -3).row, factoryIrRow (0));
 
     auto late = std::make_shared<const juce::MemoryBlock> (response());
     cache.addLateFound ("cabir-none", 5, late);
-    const auto found = cache.find (product, 5);
+    const auto found = cache.find (productKey, EditionKind::guitar, 5);
     EXPECT_EQ (found.data, late->getData());
     EXPECT_TRUE (found.wanted);
 }
@@ -299,10 +284,10 @@ TEST (FactoryIrs, TheBassEditionAdoptsTheFirstUsableUserFile)
     preset.appendChild (state, nullptr);
     preset.appendChild (chosen, nullptr);
 
-    adoptFirstUserIr (guitar ("cabir-guitar"), store, preset, root);
+    adoptFirstUserIr (EditionKind::guitar, store, preset, root);
     EXPECT_FALSE (state.hasProperty ("cab_ir_user")) << "guitar editions adopt nothing";
 
-    adoptFirstUserIr (bass ("cabir-bass"), store, preset, root);
+    adoptFirstUserIr (EditionKind::bass, store, preset, root);
     EXPECT_EQ (state["cab_ir_name"].toString(), "3 good");
     EXPECT_EQ (state["cab_ir_from"].toString(), "3 good.wav");
     EXPECT_NE (store.find (state["cab_ir_user"].toString()), nullptr);
@@ -324,24 +309,24 @@ TEST (CabIrChoice, InstallingAChoiceLoadsUserFactoryOrSilence)
 
     CabIrChoice choice;
     choice.index = 29;
-    installCabIrChoice (slot, choice, guitar ("cabir-install"), cache);
+    installCabIrChoice (slot, choice, "cabir-install", EditionKind::guitar, cache);
     EXPECT_EQ (sourceLength(), 0u) << "no set file: nothing loaded, the guitar edition keeps what it had";
 
     UserIrStore store;
     const auto key = store.add (response (900));
     choice.userData = store.find (key);
     choice.userKey = key;
-    installCabIrChoice (slot, choice, guitar ("cabir-install"), cache);
+    installCabIrChoice (slot, choice, "cabir-install", EditionKind::guitar, cache);
     EXPECT_EQ (sourceLength(), 900u);
 
     choice.userData = nullptr;
-    installCabIrChoice (slot, choice, bass ("cabir-install-bass"), cache);
+    installCabIrChoice (slot, choice, "cabir-install-bass", EditionKind::bass, cache);
     EXPECT_EQ (sourceLength(), 1u) << "a bass edition without the factory response goes silent";
 
     choice.userData = store.find (key);
-    installCabIrChoice (slot, choice, guitar ("cabir-install"), cache);
+    installCabIrChoice (slot, choice, "cabir-install", EditionKind::guitar, cache);
     ASSERT_EQ (sourceLength(), 900u);
     choice.missing = "gone.wav";
-    installCabIrChoice (slot, choice, guitar ("cabir-install"), cache);
+    installCabIrChoice (slot, choice, "cabir-install", EditionKind::guitar, cache);
     EXPECT_EQ (sourceLength(), 1u) << "a missing response silences rather than keeping an unrelated one";
 }

@@ -123,7 +123,7 @@ TEST (ProcessorCaptures, ChosenDeviceLoadsOnThePoolAndPlaysAsTheModelKit)
 {
     VESPER_REQUIRE_FIXTURE (mesa, "real/nam/Mesa Mk3 HiGain.nam");
     DevicesHome home;
-    ASSERT_TRUE (home.folder.ok);
+    VESPER_REQUIRE_DEVICES (home.folder);
     MonoProcessor rig;
     auto& p = rig.p;
     auto& c = p.getCapturedBlock();
@@ -165,7 +165,7 @@ TEST (ProcessorCaptures, ChosenDeviceLoadsOnThePoolAndPlaysAsTheModelKit)
 TEST (ProcessorCaptures, AnInstalledLoadUpdatesTheReportedLatency)
 {
     DevicesHome home;
-    ASSERT_TRUE (home.folder.ok);
+    VESPER_REQUIRE_DEVICES (home.folder);
     MonoProcessor rig;
     auto& p = rig.p;
     auto& c = p.getCapturedBlock();
@@ -224,7 +224,7 @@ TEST (ProcessorCaptures, GainStepsOverCapturedValuesAndBoostsBeyondThem)
 TEST (ProcessorCaptures, SettingsReachTheGainControlOrThePlainGain)
 {
     DevicesHome home;
-    ASSERT_TRUE (home.folder.ok);
+    VESPER_REQUIRE_DEVICES (home.folder);
     MonoProcessor rig;
     auto& p = rig.p;
     auto& c = p.getCapturedBlock();
@@ -266,7 +266,7 @@ TEST (ProcessorCaptures, SettingsReachTheGainControlOrThePlainGain)
 TEST (ProcessorCaptures, SelectorsAndKnobsReachTheRigAndKnobsAreNamed)
 {
     DevicesHome home;
-    ASSERT_TRUE (home.folder.ok);
+    VESPER_REQUIRE_DEVICES (home.folder);
     const auto capture = [] { const auto text = delayCaptureText (0, 1.0f); return juce::MemoryBlock (text.data(), text.size()); };
     writePackageFolder (home.folder.devices, "Knobs",
                         R"({"format": "meridianrig", "rig_id": "knobs", "chain": [{"kind": "nam",
@@ -320,7 +320,7 @@ TEST (ProcessorCaptures, SavedStateNamesTheDeviceAndFindsItWhereverItMoved)
     int standardBefore = -1;
     {
         DevicesHome home;
-        ASSERT_TRUE (home.folder.ok);
+        VESPER_REQUIRE_DEVICES (home.folder);
         MonoProcessor rig;
         rig.select ("Standard");
         standardBefore = rig.p.getCapturedBlock().findDeviceIndex ("Standard");
@@ -330,7 +330,7 @@ TEST (ProcessorCaptures, SavedStateNamesTheDeviceAndFindsItWhereverItMoved)
 
     // The library lost a device listed before "Standard": its index moved.
     DevicesHome home;
-    ASSERT_TRUE (home.folder.ok);
+    VESPER_REQUIRE_DEVICES (home.folder);
     home.folder.devices.getChildFile ("Broken").deleteRecursively();
     MonoProcessor rig;
     auto& p = rig.p;
@@ -400,7 +400,7 @@ private:
 TEST (ProcessorCapturesConcurrency, SwitchingDevicesWhileAudioRunsEndsWithTheLastChoicePlaying)
 {
     DevicesHome home;
-    ASSERT_TRUE (home.folder.ok);
+    VESPER_REQUIRE_DEVICES (home.folder);
     MonoProcessor rig;
     auto& p = rig.p;
     auto& c = p.getCapturedBlock();
@@ -437,7 +437,7 @@ TEST (ProcessorCapturesConcurrency, SwitchingDevicesWhileAudioRunsEndsWithTheLas
 TEST (ProcessorCapturesConcurrency, PrepareOffTheMessageThreadPostsTheCaptureWork)
 {
     DevicesHome home;
-    ASSERT_TRUE (home.folder.ok);
+    VESPER_REQUIRE_DEVICES (home.folder);
     MonoProcessor rig;
     auto& p = rig.p;
     auto& c = p.getCapturedBlock();

@@ -234,7 +234,7 @@ TEST (ProcessorState, RefusesOtherInstrumentsShapesAndBrokenBytes)
     EXPECT_FLOAT_EQ (raw (fresh, ids::inTrim), before);
 
     Product bass = vesperProduct();
-    bass.kind = 1;
+    bass.kind = EditionKind::bass;
     AmpProcessor bassProcessor (bass);
     restore (bassProcessor, good); // no "bass" chain: refused
     EXPECT_FLOAT_EQ (raw (bassProcessor, ids::inTrim), freshValue);

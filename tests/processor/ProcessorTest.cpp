@@ -132,7 +132,7 @@ TEST (Processor, StereoModeStartsFromTheHostsInputs)
     EXPECT_EQ (p.parameterState().getRawParameterValue (ids::stereoMode)->load(), 1.0f);
 
     Product bass = vesperProduct();
-    bass.kind = 1;
+    bass.kind = EditionKind::bass;
     AmpProcessor b (bass);
     EXPECT_EQ (b.parameterState().getRawParameterValue (ids::stereoMode)->load(), 0.0f);
 }
@@ -153,7 +153,7 @@ TEST (Processor, PassesAudioOnlyHighPassedAndDelayedWithoutCaptureOrCabinetAtAny
         setLayout (p, c.stereo ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono());
         p.prepareToPlay (c.rate, c.prepared);
         dsp::cutFilters inputCut; // the guitar chain's fixed 50 Hz input high-pass
-        inputCut.prepare (c.rate);
+        inputCut.prepare ({ c.rate, 64, 2 });
         const int latency = p.getLatencySamples();
         EXPECT_GT (latency, 0); // the output limiter's oversampling and look-ahead
         EXPECT_LE (latency, static_cast<int> (std::ceil (0.02 * c.rate)) + 64);

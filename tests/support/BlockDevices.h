@@ -52,3 +52,8 @@ private:
     void fill();
 };
 } // namespace vesper::test
+
+/** Skips the calling test, saying why, when the packages of `folder` could not be made. */
+#define VESPER_REQUIRE_DEVICES(folder)                                                     \
+    if (! (folder).ok)                                                                     \
+    GTEST_SKIP() << "device fixtures are absent (../shared/fixtures not found)"

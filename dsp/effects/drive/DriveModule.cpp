@@ -30,10 +30,10 @@ double coefficient (double hz, double rate) noexcept
 }
 } // namespace
 
-void driveModule::prepare (double rate)
+void driveModule::prepare (const StageSpec& spec)
 {
     ready = false;
-    const double fs = rate > 0.0 ? rate : 48000.0;
+    const double fs = spec.sampleRate > 0.0 ? spec.sampleRate : 48000.0;
     const int f = requestedFactor > 0 ? requestedFactor : fs <= 50000.0 ? 8 : fs <= 100000.0 ? 4 : 2;
     if (f < 2 || f > 8)
         return;
@@ -154,8 +154,9 @@ void driveModule::clearState() noexcept
     diodeVoltage = 0.0;
 }
 
-void driveModule::process (float* samples, int numSamples) noexcept
+void driveModule::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
+    float* samples = numChannels > 0 && channels != nullptr ? channels[0] : nullptr;
     if (! ready || numSamples <= 0 || samples == nullptr)
         return;
     if (! initialised)

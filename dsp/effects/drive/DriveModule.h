@@ -1,21 +1,23 @@
 #pragma once
 
 #include "dsp/effects/plumbing/PolyphaseOversampler.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 
 namespace meridian::dsp
 {
 /** Overdrive pedal modelled as a circuit: a non-inverting op-amp stage with a gain
     resistance, a feedback capacitor and antiparallel silicon diodes (solved by Newton
     steps each oversampled sample), then voicing, tone shelf, final low-pass, level with
-    loudness compensation and a soft clipper. One channel; audio thread for process. */
+    loudness compensation and a soft clipper. One channel (the first one given); audio
+    thread for process. */
 class driveModule
 {
 public:
     driveModule() noexcept = default;
 
-    void prepare (double sampleRate);
+    void prepare (const StageSpec& spec);
     void setTargets (float gain, float tone, float volumeDb) noexcept;
-    void process (float* samples, int numSamples) noexcept;
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
     void reset() noexcept;
 
     [[nodiscard]] bool isReady() const noexcept { return ready; }

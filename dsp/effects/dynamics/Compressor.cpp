@@ -24,8 +24,10 @@ double softKnee (double over) noexcept
 double finiteOr (double x, double fallback) noexcept { return std::isfinite (x) ? x : fallback; }
 } // namespace
 
-bool compressor::prepare (int block, double rate)
+bool compressor::prepare (const StageSpec& spec)
 {
+    const double rate = spec.sampleRate;
+    const int block = spec.maxBlockSize;
     ready = false;
     fs = rate > 0.0 ? rate : 48000.0;
     maxBlock = block;
@@ -76,10 +78,15 @@ bool compressor::prepare (int block, double rate)
 
     for (auto* b : { &dry, &sidechain, &coreOut, &secondOut, &coreReduction, &secondReduction })
         b->assign (static_cast<size_t> (block), 0.0f);
-    clearState();
-    startDelay = 0.075 * fs;
+    reset();
     ready = true;
     return true;
+}
+
+void compressor::reset() noexcept
+{
+    clearState();
+    startDelay = 0.075 * fs;
 }
 
 void compressor::clearState() noexcept
@@ -191,9 +198,11 @@ double compressor::halfBandShape (double y, double a) noexcept
     return decimated;
 }
 
-void compressor::process (float* samples, int numSamples, const WetRamp& wetRamp, int attackIndex, int releaseIndex,
-                          float amount, float thresholdDb, float ratioIn, int character) noexcept
+void compressor::process (float* const* channels, int numChannels, int numSamples, const WetRamp& wetRamp,
+                          int attackIndex, int releaseIndex, float amount, float thresholdDb, float ratioIn,
+                          int character) noexcept
 {
+    float* const samples = numChannels > 0 && channels != nullptr ? channels[0] : nullptr;
     if (std::isfinite (thresholdDb))
         thresholdTarget = std::clamp (static_cast<double> (thresholdDb), -48.0, 0.0);
     if (std::isfinite (ratioIn))
@@ -203,10 +212,7 @@ void compressor::process (float* samples, int numSamples, const WetRamp& wetRamp
     if (! (amountTarget > 0.0) && ! (amountNow > 0.0))
     {
         if (engaged)
-        {
-            clearState();
-            startDelay = 0.075 * fs;
-        }
+            reset();
         reductionDb = 0.0f;
         return;
     }

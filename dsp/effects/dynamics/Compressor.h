@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/effects/plumbing/StageSpec.h"
+
 #include <array>
 #include <vector>
 
@@ -9,7 +11,8 @@ namespace meridian::dsp
     "Opto", "FET", "Squash": a second stage with feedback or feed-forward detection,
     two-stage release, 2x-oversampled third-harmonic saturation and darkening), automatic
     make-up, a dry/wet amount with a 20 ms glide and a muted start that fades in.
-    Control work runs on a 1 ms grid. Audio thread for process. */
+    Control work runs on a 1 ms grid. One channel (the first one given); audio thread for
+    process. */
 class compressor
 {
 public:
@@ -22,11 +25,13 @@ public:
         int length = 1;
     };
 
-    [[nodiscard]] bool prepare (int maxBlock, double sampleRate);
+    [[nodiscard]] bool prepare (const StageSpec& spec);
+    /** Clears the detectors and history and restarts the muted start. */
+    void reset() noexcept;
     /** After prepare: the amount state from the current parameter; above 0 skips the start fade. */
     void setAmountState (float amount) noexcept;
-    void process (float* samples, int numSamples, const WetRamp& wetRamp, int attackIndex, int releaseIndex,
-                  float amount, float thresholdDb, float ratio, int character) noexcept;
+    void process (float* const* channels, int numChannels, int numSamples, const WetRamp& wetRamp, int attackIndex,
+                  int releaseIndex, float amount, float thresholdDb, float ratio, int character) noexcept;
 
     [[nodiscard]] float gainReductionDb() const noexcept { return reductionDb; }
     [[nodiscard]] float makeupDb() const noexcept { return static_cast<float> (makeup); }

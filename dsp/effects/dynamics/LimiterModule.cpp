@@ -14,8 +14,11 @@ LimiterSettings limiterSettingsForCeiling (float ceilingDb) noexcept
     return s;
 }
 
-bool limiterModule::prepare (double fs, int maxBlock, int deviceChannels, const LimiterSettings& settings)
+bool limiterModule::prepare (const StageSpec& spec, const LimiterSettings& settings)
 {
+    const double fs = spec.sampleRate;
+    const int maxBlock = spec.maxBlockSize;
+    const int deviceChannels = spec.numChannels;
     prepared = false;
     latency.store (0, std::memory_order_relaxed);
     polyphaseOversampler::Footprint sizes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/effects/plumbing/PolyphaseOversampler.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 
 #include <atomic>
 #include <vector>
@@ -22,7 +23,7 @@ struct LimiterSettings
 class limiterModule
 {
 public:
-    [[nodiscard]] bool prepare (double sampleRate, int maxBlock, int channels, const LimiterSettings& settings);
+    [[nodiscard]] bool prepare (const StageSpec& spec, const LimiterSettings& settings);
     void setParameters (const LimiterSettings& settings) noexcept;
     void reset() noexcept;
     void process (float* const* channels, int numChannels, int numSamples) noexcept;

@@ -25,13 +25,20 @@ float gateCloseMsForDecay (int decayChoice) noexcept
     return decayChoice == 1 ? 35.0f : 100.0f;
 }
 
-void noiseGate::prepare (double rate, int maxBlock, int channels, const GateSettings& s, bool switchedOn)
+void noiseGate::prepare (const StageSpec& spec, const GateSettings& s, bool switchedOn)
 {
     prepared = false;
-    sampleRate = rate > 1000.0 ? rate : 48000.0;
-    maxChannels = channels;
-    gainCurve.assign (static_cast<size_t> (std::max (maxBlock, 0)), 1.0f);
+    sampleRate = spec.sampleRate > 1000.0 ? spec.sampleRate : 48000.0;
+    maxChannels = spec.numChannels;
+    gainCurve.assign (static_cast<size_t> (std::max (spec.maxBlockSize, 0)), 1.0f);
     setParameters (s);
+    enable = switchedOn ? 1.0f : 0.0f;
+    reset();
+    prepared = true;
+}
+
+void noiseGate::reset() noexcept
+{
     envelope = 0.0f;
     channelsUsed = 0;
     for (int c = 0; c < 2; ++c)
@@ -40,8 +47,6 @@ void noiseGate::prepare (double rate, int maxBlock, int channels, const GateSett
     open = false;
     holdCounter = 0;
     valid = 0;
-    prepared = true;
-    enable = switchedOn ? 1.0f : 0.0f;
     last = (display - 1.0f) * enable + 1.0f;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/effects/plumbing/StageSpec.h"
+
 #include <vector>
 
 namespace meridian::dsp
@@ -28,7 +30,10 @@ struct GateSettings
 class noiseGate
 {
 public:
-    void prepare (double sampleRate, int maxBlock, int maxChannels, const GateSettings& settings, bool switchedOn);
+    /** spec.numChannels is the most channels process accepts. */
+    void prepare (const StageSpec& spec, const GateSettings& settings, bool switchedOn);
+    /** Closed at the floor with an empty envelope and curve; the switch position stays. */
+    void reset() noexcept;
     void setParameters (const GateSettings& settings) noexcept;
     /** Returns the last gain; writes numSamples gains into the curve. No channels: idle update. */
     float process (const float* const* channels, int numChannels, int numSamples, bool on, float thresholdDb) noexcept;

@@ -9,14 +9,20 @@ cutFilters::cutFilters() noexcept
 {
     hp.isHighPass = true;
     lp.isHighPass = false;
-    prepare (48000.0);
+    prepare (StageSpec { 48000.0, 0, 0 });
 }
 
-void cutFilters::prepare (double rate) noexcept
+void cutFilters::prepare (const StageSpec& spec) noexcept
 {
+    const double rate = spec.sampleRate;
     sampleRate = rate;
     fadeStep = static_cast<float> (1000.0 / (15.0 * rate));
     glide = std::exp (-32.0 / (0.03 * rate / 4.6));
+    initialised = false;
+}
+
+void cutFilters::reset() noexcept
+{
     initialised = false;
 }
 

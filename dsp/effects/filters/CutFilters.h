@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/effects/plumbing/ParameterSnapshot.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 
 namespace meridian::dsp
 {
@@ -30,7 +31,9 @@ class cutFilters
 public:
     cutFilters() noexcept;
 
-    void prepare (double sampleRate) noexcept;
+    void prepare (const StageSpec& spec) noexcept;
+    /** The next block starts again from zero states at the settings it is given. */
+    void reset() noexcept;
     void process (float* const* channels, int numChannels, int numSamples, const CutSettings& settings) noexcept;
 
     [[nodiscard]] const CutFilter& highPass() const noexcept { return hp; }

@@ -37,8 +37,10 @@ bool envelopeFilter::Glide::step (double coefficient) noexcept
     return true;
 }
 
-bool envelopeFilter::prepare (double rate, int maxBlock) noexcept
+bool envelopeFilter::prepare (const StageSpec& spec) noexcept
 {
+    const double rate = spec.sampleRate;
+    const int maxBlock = spec.maxBlockSize;
     ready = false;
     if (! (rate >= 8000.0 && rate <= 768000.0) || maxBlock <= 0)
         return false;
@@ -316,17 +318,26 @@ float envelopeFilter::render (float input) noexcept
     return static_cast<float> (aPrime + bandpassWeight * (bOut - aPrime));
 }
 
-void envelopeFilter::process (float* channel, int channelCount, int numSamples, const float* side, bool useSide) noexcept
+void envelopeFilter::reset() noexcept
 {
-    if (! ready || numSamples <= 0 || channelCount > 1 || channelCount < 0 || (channelCount == 1 && channel == nullptr))
+    envelope = 0.0f;
+    clearStates();
+    initialised = false;
+}
+
+void envelopeFilter::process (float* const* channels, int numChannels, int numSamples, const float* side,
+                              bool useSide) noexcept
+{
+    float* const channel = numChannels == 1 && channels != nullptr ? channels[0] : nullptr;
+    if (! ready || numSamples <= 0 || numChannels > 1 || numChannels < 0 || (numChannels == 1 && channel == nullptr))
         return;
 
-    if (channelCount == 0 && channelActive[0])
+    if (numChannels == 0 && channelActive[0])
     {
         clearStates();
         channelActive[0] = false;
     }
-    if (channelCount == 1)
+    if (numChannels == 1)
         channelActive[0] = true;
 
     if (! initialised)
@@ -347,9 +358,9 @@ void envelopeFilter::process (float* channel, int channelCount, int numSamples, 
     {
         glideParameters();
         stepTransition();
-        const float detectorInput = (useSide && side != nullptr) ? side[i] : (channelCount == 1 ? channel[i] : 0.0f);
+        const float detectorInput = (useSide && side != nullptr) ? side[i] : (numChannels == 1 ? channel[i] : 0.0f);
         detect (detectorInput);
-        if (channelCount == 1)
+        if (numChannels == 1)
             channel[i] = render (channel[i]);
 
         if (mix.target <= 0.0 && lowpassRamp == 0 && bandpassPosition == 0)

@@ -2,6 +2,7 @@
 
 #include "dsp/effects/plumbing/ParameterSnapshot.h"
 #include "dsp/effects/filters/SvfSection.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 
 namespace meridian::dsp
 {
@@ -28,11 +29,14 @@ struct EnvelopeFilterSettings
 class envelopeFilter
 {
 public:
-    [[nodiscard]] bool prepare (double sampleRate, int maxBlock) noexcept;
+    /** False for a rate outside 8..768 kHz or no block; the channel count is not used. */
+    [[nodiscard]] bool prepare (const StageSpec& spec) noexcept;
+    /** Zero states and envelope; the next block starts from the settings without a glide. */
+    void reset() noexcept;
     /** Skipped when the settings equal the last ones. */
     void updateSettings (const EnvelopeFilterSettings& settings) noexcept;
-    /** channelCount 0 or 1; with useSide the detector listens to side instead. */
-    void process (float* channel, int channelCount, int numSamples, const float* side, bool useSide) noexcept;
+    /** numChannels 0 or 1; with useSide the detector listens to side instead. */
+    void process (float* const* channels, int numChannels, int numSamples, const float* side, bool useSide) noexcept;
 
     [[nodiscard]] float currentFrequencyHz() const noexcept { return static_cast<float> (frequencyHz); }
     [[nodiscard]] bool isAsleep() const noexcept { return asleep; }

@@ -228,11 +228,16 @@ int Equaliser::slopeForChoice (float choice) noexcept
     return slopes[index];
 }
 
-void Equaliser::prepare (double rate, int deviceChannels) noexcept
+void Equaliser::prepare (const StageSpec& spec) noexcept
 {
-    sampleRate = rate > 0.0 ? rate : 48000.0;
-    channels = deviceChannels >= 2 ? 2 : 1;
+    sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 48000.0;
+    channels = spec.numChannels >= 2 ? 2 : 1;
     redesign();
+    reset();
+}
+
+void Equaliser::reset() noexcept
+{
     for (auto& s : sections)
         for (int c = 0; c < 2; ++c)
             s.z1[c] = s.z2[c] = 0.0f;

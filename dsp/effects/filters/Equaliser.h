@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/effects/plumbing/StageSpec.h"
+
 #include <array>
 #include <atomic>
 
@@ -38,7 +40,9 @@ class Equaliser
 public:
     static constexpr int numSections = 13;
 
-    void prepare (double sampleRate, int deviceChannels) noexcept;
+    void prepare (const StageSpec& spec) noexcept;
+    /** Zero states; the design stays. */
+    void reset() noexcept;
     /** Applies the bass restrictions when isBass, then redesigns if anything changed. */
     void update (EqSettings settings, bool isBass) noexcept;
     void process (float* const* channels, int numChannels, int numSamples) noexcept;

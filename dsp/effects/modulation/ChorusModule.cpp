@@ -46,8 +46,11 @@ bool chorusModule::OnePole::step() noexcept
     return true;
 }
 
-void chorusModule::prepare (double rate, int block, int numChannels)
+void chorusModule::prepare (const StageSpec& spec)
 {
+    const double rate = spec.sampleRate;
+    const int block = spec.maxBlockSize;
+    const int numChannels = spec.numChannels;
     sampleRate = rate;
     maxBlock = block;
     channels = std::clamp (numChannels, 1, 2);

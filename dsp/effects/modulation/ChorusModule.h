@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/effects/plumbing/ParameterSnapshot.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
 
     chorusModule() noexcept = default;
 
-    void prepare (double sampleRate, int maxBlock, int channels);
+    void prepare (const StageSpec& spec);
     void setParameters (const Parameters& parameters) noexcept;
     void reset() noexcept;
     /** In place; false for bad arguments or an unprepared module. */

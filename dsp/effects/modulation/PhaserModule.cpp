@@ -29,11 +29,16 @@ phaserModule::Targets phaserModule::targetsOf (const Settings& s) noexcept
              s.stages == 6 ? 1.0 : 0.0 };
 }
 
-void phaserModule::prepare (double rate) noexcept
+void phaserModule::prepare (const StageSpec& spec) noexcept
 {
-    sampleRate = rate > 0.0 ? rate : 48000.0;
+    sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 48000.0;
     coefFast = std::exp (-1.0 / (0.02 * sampleRate));
     coefRate = std::exp (-1.0 / (0.05 * sampleRate));
+    reset();
+}
+
+void phaserModule::reset() noexcept
+{
     for (auto& ch : stage)
         std::fill (std::begin (ch), std::end (ch), 0.0);
     channels = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/effects/plumbing/StageSpec.h"
+
 namespace meridian::dsp
 {
 /** The phaser pedal: six first-order zero-delay-feedback allpasses per channel (four or
@@ -17,7 +19,10 @@ public:
         int stages = 4;        // 4 or 6
     };
 
-    void prepare (double sampleRate) noexcept;
+    /** Uses the rate only; the channel count follows each process call. */
+    void prepare (const StageSpec& spec) noexcept;
+    /** Zero allpass states and LFO phase; the smoothed settings stay. */
+    void reset() noexcept;
     /** The runner's first call: smoothed values jump to the targets, states and phase zeroed. */
     void snapTo (const Settings& settings) noexcept;
     void process (float* const* channelData, int numChannels, int numSamples, const Settings& settings) noexcept;

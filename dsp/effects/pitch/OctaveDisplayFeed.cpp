@@ -5,8 +5,9 @@
 
 namespace meridian::dsp
 {
-void OctaveDisplayFeed::prepare (double sampleRate) noexcept
+void OctaveDisplayFeed::prepare (const StageSpec& spec) noexcept
 {
+    const double sampleRate = spec.sampleRate;
     const double fs = sampleRate > 0.0 ? sampleRate : 48000.0;
     factor = std::max (1, static_cast<int> (std::ceil (fs / 48000.0 - 1e-9)));
     rate = fs / factor;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/effects/plumbing/StageSpec.h"
+
 #include <array>
 #include <atomic>
 
@@ -14,7 +16,7 @@ class OctaveDisplayFeed
 public:
     static constexpr int ringSize = 16384;
 
-    void prepare (double sampleRate) noexcept;
+    void prepare (const StageSpec& spec) noexcept;
     /** dry: the first channel before the divider; processed: the same channel after it. */
     void add (const float* dry, const float* processed, int numSamples) noexcept;
 

@@ -59,13 +59,14 @@ void octaveDivider::updateFloor() noexcept
     minimumThreshold = 0.01f * floorLevel;
 }
 
-bool octaveDivider::prepare (int maxBlock, int channelCount, double rate) noexcept
+bool octaveDivider::prepare (const StageSpec& spec) noexcept
 {
+    const double rate = spec.sampleRate;
     ready = false;
-    if (! (rate >= 8000.0 && rate <= 768000.0) || maxBlock <= 0)
+    if (! (rate >= 8000.0 && rate <= 768000.0) || spec.maxBlockSize <= 0)
         return false;
     sampleRate = rate;
-    maxChannels = std::clamp (channelCount, 1, 2);
+    maxChannels = std::clamp (spec.numChannels, 1, 2);
     for (auto* s : { &bandHighpass, &bandLowpass, &toneLowpass1, &toneLowpass2, &lowCutHighpass1, &lowCutHighpass2 })
         s->prepare (rate, 1);
     bandHighpass.setHighpass (20.0);
@@ -108,6 +109,20 @@ bool octaveDivider::prepare (int maxBlock, int channelCount, double rate) noexce
     initialised = false;
     ready = true;
     return true;
+}
+
+void octaveDivider::reset() noexcept
+{
+    for (auto* s : { &bandHighpass, &bandLowpass, &toneLowpass1, &toneLowpass2, &lowCutHighpass1, &lowCutHighpass2 })
+        s->clear();
+    envelope = 0.0f;
+    inputFade.start = inputFade.target = 0.0f;
+    inputFade.jump();
+    resetTracker();
+    voicesCleared = true;
+    gridPosition = 0;
+    asleep = true;
+    initialised = false;
 }
 
 void octaveDivider::resetTracker() noexcept
@@ -414,11 +429,11 @@ float octaveDivider::tick (float x) noexcept
     return g * (level1 * voice1 + level2 * voice2);
 }
 
-void octaveDivider::process (float* const* channels, int channelCount, int numSamples) noexcept
+void octaveDivider::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    if (! ready || numSamples <= 0 || channelCount > maxChannels || channelCount < 0)
+    if (! ready || numSamples <= 0 || numChannels > maxChannels || numChannels < 0)
         return;
-    if (channelCount > 0 && channels == nullptr)
+    if (numChannels > 0 && channels == nullptr)
         return;
 
     if (! initialised)
@@ -446,12 +461,12 @@ void octaveDivider::process (float* const* channels, int channelCount, int numSa
         inputFade.counter = 0;
     }
 
-    const float channelScale = channelCount > 0 ? 1.0f / static_cast<float> (channelCount) : 0.0f;
+    const float channelScale = numChannels > 0 ? 1.0f / static_cast<float> (numChannels) : 0.0f;
     int done = 0;
     while (done < numSamples)
     {
         const int run = std::min (numSamples - done, 64 - gridPosition);
-        if (channelCount == 0 && isSilent())
+        if (numChannels == 0 && isSilent())
         {
             bool frequencyMoved = false;
             for (int i = 0; i < run; ++i)
@@ -474,13 +489,13 @@ void octaveDivider::process (float* const* channels, int channelCount, int numSa
             for (int i = done; i < done + run; ++i)
             {
                 float sum = 0.0f;
-                for (int c = 0; c < channelCount; ++c)
+                for (int c = 0; c < numChannels; ++c)
                 {
                     const float x = channels[c][i];
                     sum += std::isfinite (x) ? std::clamp (x, -4.0f, 4.0f) : 0.0f;
                 }
                 const float y = tick (sum * channelScale);
-                for (int c = 0; c < channelCount; ++c)
+                for (int c = 0; c < numChannels; ++c)
                     channels[c][i] += y;
             }
         }

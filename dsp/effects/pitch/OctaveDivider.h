@@ -2,6 +2,7 @@
 
 #include "dsp/effects/plumbing/ParameterSnapshot.h"
 #include "dsp/effects/filters/SvfSection.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 
 namespace meridian::dsp
 {
@@ -25,10 +26,13 @@ class octaveDivider
 public:
     octaveDivider() noexcept;
 
-    [[nodiscard]] bool prepare (int maxBlock, int maxChannels, double sampleRate) noexcept;
+    /** False for a rate outside 8..768 kHz or no block; one or two channels. */
+    [[nodiscard]] bool prepare (const StageSpec& spec) noexcept;
+    /** Tracker, voices and envelope back to rest, asleep; the settings stay. */
+    void reset() noexcept;
     void setSettings (const OctaveSettings& settings) noexcept;
-    /** Adds the octave to the first channelCount channels; 0 channels runs on silence. */
-    void process (float* const* channels, int channelCount, int numSamples) noexcept;
+    /** Adds the octave to the first numChannels channels; 0 channels runs on silence. */
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     [[nodiscard]] bool isAsleep() const noexcept { return asleep; }
     [[nodiscard]] bool isReady() const noexcept { return ready; }

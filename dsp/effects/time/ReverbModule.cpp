@@ -187,8 +187,11 @@ void reverbModule::sizeTank()
     tankReady = true;
 }
 
-bool reverbModule::prepare (int maxBlock, int numChannels, double rate)
+bool reverbModule::prepare (const StageSpec& spec)
 {
+    const double rate = spec.sampleRate;
+    const int maxBlock = spec.maxBlockSize;
+    const int numChannels = spec.numChannels;
     prepared = false;
     if (numChannels < 1 || numChannels > 2 || maxBlock <= 0 || ! (rate >= 1000.0 && rate <= 768000.0))
         return false;
@@ -253,7 +256,7 @@ void reverbModule::clearChannel (int c) noexcept
     channelActive[c] = false;
 }
 
-void reverbModule::clear() noexcept
+void reverbModule::reset() noexcept
 {
     const int rampLength = static_cast<int> (std::floor (0.01 * sampleRate));
     for (auto* r : { &dampSm, &feedbackSm, &drySm, &wet1Sm, &wet2Sm })
@@ -538,7 +541,7 @@ void reverbModule::renderChunk (float* const* channelData, int numChannels, int 
 
     if (! finiteWet)
     {
-        clear();
+        reset();
         return;
     }
     for (int c = 0; c < numChannels; ++c)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/effects/plumbing/ParameterSnapshot.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 
 #include <array>
 #include <atomic>
@@ -24,7 +25,8 @@ public:
 
     reverbModule();
 
-    [[nodiscard]] bool prepare (int maxBlock, int channels, double sampleRate);
+    /** False for a rate outside 1..768 kHz, no block, or other than one or two channels. */
+    [[nodiscard]] bool prepare (const StageSpec& spec);
     void setVoicing (const Voicing& voicing) noexcept;
     void setType (int type) noexcept;
     void setMix (float mix) noexcept;
@@ -35,7 +37,8 @@ public:
 
     void process (float* const* channelData, int numChannels, int numSamples, bool inputOn) noexcept;
     void advance (int numSamples, bool inputOn) noexcept;
-    void clear() noexcept;
+    /** Empties the tank and snaps the voicing glides. */
+    void reset() noexcept;
 
     [[nodiscard]] bool isPrepared() const noexcept { return prepared; }
     [[nodiscard]] float tailSeconds() const noexcept { return tail; }

@@ -87,8 +87,11 @@ tempoDelay::tempoDelay() noexcept
     recomputeTail();
 }
 
-bool tempoDelay::prepare (int maxBlock, int numChannels, double rate)
+bool tempoDelay::prepare (const StageSpec& spec)
 {
+    const double rate = spec.sampleRate;
+    const int maxBlock = spec.maxBlockSize;
+    const int numChannels = spec.numChannels;
     prepared = false;
     if (numChannels < 1 || numChannels > 2 || maxBlock <= 0 || ! (rate >= 1000.0 && rate <= 768000.0))
         return false;
@@ -343,7 +346,7 @@ void tempoDelay::clearChannel (int c) noexcept
     offsetPrimed[c] = false;
 }
 
-void tempoDelay::clear() noexcept
+void tempoDelay::reset() noexcept
 {
     if (cleared)
         return;
@@ -508,7 +511,7 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
     if (! std::isfinite (darkState[0]) || ! std::isfinite (darkState[1]))
     {
         cleared = false;
-        clear();
+        reset();
     }
 }
 } // namespace meridian::dsp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/effects/plumbing/ParameterSnapshot.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 
 #include <array>
 #include <atomic>
@@ -20,7 +21,8 @@ public:
 
     tempoDelay() noexcept;
 
-    [[nodiscard]] bool prepare (int maxBlock, int channels, double sampleRate);
+    /** False for a rate outside 1..768 kHz, no block, or other than one or two channels. */
+    [[nodiscard]] bool prepare (const StageSpec& spec);
     void setTimeMs (float ms) noexcept;
     void setRepeats (float gain) noexcept;
     void setDarkHz (float hz) noexcept;
@@ -31,7 +33,8 @@ public:
     /** In place, output = dry + mix * wet. numChannels 0 lets time pass without audio.
         inputOn false lets the repeats ring out while the input ramps to 0 in 5 ms. */
     void process (float* const* channelData, int numChannels, int numSamples, bool inputOn) noexcept;
-    void clear() noexcept;
+    /** Empties the lines; the settings stay. */
+    void reset() noexcept;
 
     [[nodiscard]] bool isPrepared() const noexcept { return prepared; }
     [[nodiscard]] float tailSeconds() const noexcept { return tail; }

@@ -2,8 +2,9 @@
 
 namespace meridian::dsp
 {
-void WetMeterRing::prepare (double sampleRate) noexcept
+void WetMeterRing::prepare (const StageSpec& spec) noexcept
 {
+    const double sampleRate = spec.sampleRate;
     period = sampleRate > 0.0 ? std::max (1, static_cast<int> (std::lround (0.01 * sampleRate))) : 480;
     writeCount.store (0, std::memory_order_relaxed);
     sampleCount = 0;
@@ -40,8 +41,9 @@ void WetMeterRing::count (float samplePeak, bool allowed) noexcept
     runningPeak = 0.0f;
 }
 
-void WetStage::prepare (double sampleRate, bool engineReady, bool presentNow) noexcept
+void WetStage::prepare (const StageSpec& spec, bool engineReady, bool presentNow) noexcept
 {
+    const double sampleRate = spec.sampleRate;
     prepared = engineReady;
     fadeStep = static_cast<float> (1.0 / (0.015 * sampleRate));
     fadeLevel = presentNow ? 1.0f : 0.0f;
@@ -59,10 +61,10 @@ void WetStage::prepare (double sampleRate, bool engineReady, bool presentNow) no
     }
 }
 
-void WetRack::prepare (int maxBlock, int numChannels)
+void WetRack::prepare (const StageSpec& spec)
 {
-    blockSize = std::max (1, maxBlock);
-    channels = numChannels >= 2 ? 2 : 1;
+    blockSize = std::max (1, spec.maxBlockSize);
+    channels = spec.numChannels >= 2 ? 2 : 1;
     for (auto& d : dry)
         d.assign (static_cast<size_t> (blockSize), 0.0f);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/effects/plumbing/StageSpec.h"
 #include "dsp/math/DspMath.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ struct WetMeterRing
     float runningPeak = 0.0f;
     bool lastRecorded = false;
 
-    void prepare (double sampleRate) noexcept;
+    void prepare (const StageSpec& spec) noexcept;
     void write (float peak, bool continuous) noexcept;
     /** Counts samples; at the end of a period writes a record when allowed. */
     void count (float samplePeak, bool allowed) noexcept;
@@ -60,16 +61,16 @@ struct WetStage
     Biquad highPass[2];
 
     /** Fade step, high-pass and fade level for a new rate; the engine is prepared apart. */
-    void prepare (double sampleRate, bool engineReady, bool presentNow) noexcept;
+    void prepare (const StageSpec& spec, bool engineReady, bool presentNow) noexcept;
 };
 
-/** The rack's shared dry scratch: maxBlock x 2 floats. */
+/** The rack's shared dry scratch: the largest block x 2 floats. */
 struct WetRack
 {
     std::vector<float> dry[2];
     int blockSize = 0;
     int channels = 1;
-    void prepare (int maxBlock, int numChannels);
+    void prepare (const StageSpec& spec);
 };
 
 template <typename Engine>
@@ -156,7 +157,7 @@ void runWetStage (WetStage& stage, Engine& engine, WetRack& rack, bool present, 
     {
         if (stage.active || ! stage.justCleared)
         {
-            engine.clear();
+            engine.reset();
             for (auto& hp : stage.highPass)
                 hp.s1 = hp.s2 = 0.0;
             meter.runningPeak = 0.0f;

@@ -39,11 +39,10 @@ TEST (BuiltinCabs, LabelRule)
     EXPECT_EQ (presetName ("nothing"), "");
 }
 
-TEST (BuiltinCabs, ProductKindsOtherThanBassPickGuitar)
+TEST (BuiltinCabs, EachEditionKindPicksItsCatalogue)
 {
-    EXPECT_EQ (catalogueKindForProduct (0), guitarCatalogue);
-    EXPECT_EQ (catalogueKindForProduct (2), guitarCatalogue);
-    EXPECT_EQ (catalogueKindForProduct (1), bassCatalogue);
+    EXPECT_EQ (catalogueKindForProduct (meridian::EditionKind::guitar), guitarCatalogue);
+    EXPECT_EQ (catalogueKindForProduct (meridian::EditionKind::bass), bassCatalogue);
 }
 
 TEST (BuiltinCabs, EveryBoxAndMicrophoneResolvesInItsText)

@@ -59,8 +59,7 @@ private:
 TEST (CapturedBlockConcurrency, RandomSwitchingWhileAudioRunsEndsWithTheLastDevicePlaying)
 {
     BlockDevicesFolder folder;
-    if (! folder.ok)
-        GTEST_SKIP() << "fixtures absent (../shared/fixtures not found)";
+    VESPER_REQUIRE_DEVICES (folder);
     juce::ThreadPool pool (1);
     CapturedBlock c;
     c.devices = folder.scan();

@@ -106,7 +106,7 @@ TEST (CapturedBlock, SelectedDevicePlaysItsCaptureAsTheModelKit)
     VESPER_REQUIRE_FIXTURE (mesa, "real/nam/Mesa Mk3 HiGain.nam");
     VESPER_REQUIRE_FIXTURE (standard, "capture/wavenet_a1_standard.nam");
     BlockRig rig;
-    ASSERT_TRUE (rig.folder.ok);
+    VESPER_REQUIRE_DEVICES (rig.folder);
     rig.capture.player.applyModelLevel = false;
 
     const struct
@@ -138,7 +138,7 @@ TEST (CapturedBlock, SelectedDevicePlaysItsCaptureAsTheModelKit)
 TEST (CapturedBlock, SelectionSetsTheRigUpFromThePackage)
 {
     BlockRig rig;
-    ASSERT_TRUE (rig.folder.ok);
+    VESPER_REQUIRE_DEVICES (rig.folder);
     auto& c = rig.capture;
     const int sweep = rig.indexOf ("Sweep");
     ASSERT_GE (sweep, 0);
@@ -178,7 +178,7 @@ TEST (CapturedBlock, SelectionSetsTheRigUpFromThePackage)
 TEST (CapturedBlock, MissingDeviceIsSilentUntilTheNextDevicesFirstModel)
 {
     BlockRig rig;
-    ASSERT_TRUE (rig.folder.ok);
+    VESPER_REQUIRE_DEVICES (rig.folder);
     auto& c = rig.capture;
     c.select (rig.indexOf ("Sweep"));
     ASSERT_TRUE (rig.settle ("low.nam"));
@@ -201,7 +201,7 @@ TEST (CapturedBlock, MissingDeviceIsSilentUntilTheNextDevicesFirstModel)
 TEST (CapturedBlock, BrokenOrMissingCaptureIsRefusedAndThePoolGoesOn)
 {
     BlockRig rig;
-    ASSERT_TRUE (rig.folder.ok);
+    VESPER_REQUIRE_DEVICES (rig.folder);
     auto& c = rig.capture;
     c.select (rig.indexOf ("Sweep"));
     ASSERT_TRUE (rig.settle ("low.nam"));
@@ -231,7 +231,7 @@ TEST (CapturedBlock, BrokenOrMissingCaptureIsRefusedAndThePoolGoesOn)
 TEST (CapturedBlock, ResultOfAnEarlierSelectionIsDroppedAndFreedOnTheMessageThread)
 {
     BlockRig rig;
-    ASSERT_TRUE (rig.folder.ok);
+    VESPER_REQUIRE_DEVICES (rig.folder);
     auto& c = rig.capture;
     c.select (rig.indexOf ("Standard"));
     (void) rig.run (std::vector<float> (block, 0.0f)); // the audio thread raises the request
@@ -262,7 +262,7 @@ bool fitsDone (BlockRig& rig)
 TEST (CapturedBlockFit, MeasuresUnmatchedCapturesOnceAndCachesThemPerPackage)
 {
     BlockRig rig;
-    ASSERT_TRUE (rig.folder.ok);
+    VESPER_REQUIRE_DEVICES (rig.folder);
     auto& c = rig.capture;
     const int sweep = rig.indexOf ("Sweep");
     c.select (sweep);
@@ -335,7 +335,7 @@ TEST (CapturedBlockFit, StoredMatchWinsAndAFullyStatedRigQueuesNothing)
 TEST (CapturedBlockFit, PackageVanishingOrDeviceChangingMidFitIsSurvived)
 {
     BlockRig rig;
-    ASSERT_TRUE (rig.folder.ok);
+    VESPER_REQUIRE_DEVICES (rig.folder);
     auto& c = rig.capture;
     c.refreshAmpBlend (1.0f, 150.0f);
     c.select (rig.indexOf ("Sweep"));
@@ -361,7 +361,7 @@ TEST (CapturedBlockFit, PackageVanishingOrDeviceChangingMidFitIsSurvived)
 TEST (CapturedBlockFit, FitOneFindsLagPolarityAndLeavesAStatedBestAlone)
 {
     BlockDevicesFolder folder;
-    ASSERT_TRUE (folder.ok);
+    VESPER_REQUIRE_DEVICES (folder);
     const auto entries = folder.scan();
     const auto sweep = std::find_if (entries.begin(), entries.end(), [] (const auto& e) { return e.displayName() == "Sweep"; });
     ASSERT_NE (sweep, entries.end());

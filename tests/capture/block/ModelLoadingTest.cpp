@@ -15,7 +15,7 @@ std::vector<std::uint8_t> bytesOfText (const std::string& text) { return { text.
 struct LoadingSide
 {
     RigPlayer player;
-    PlayerRig rig;
+    RigLoadState rig;
     int reads = 0;
 
     LoadingSide()

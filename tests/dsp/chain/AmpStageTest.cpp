@@ -15,8 +15,8 @@ struct Amp
 {
     Amp()
     {
-        equaliser.prepare (48000.0, 1);
-        stage.prepare (48000.0, 480, 1, true);
+        equaliser.prepare ({ 48000.0, 480, 1 });
+        stage.prepare ({ 48000.0, 480, 1 }, true);
     }
     std::vector<float> run (float value, int n = 480, bool on = true)
     {

@@ -23,13 +23,13 @@ struct Cabinet
         prepareCabIrSlot (slot, 48000.0, 1, block, false);
         const float ir[] { 1.0f, 0.5f };
         slot.convolver.setImpulse (ir, 2, 48000.0);
-        runner.prepare (48000.0, block, 1, true);
+        runner.prepare ({ 48000.0, block, 1 }, true);
     }
     bool run (bool on, float value, bool missing = false)
     {
         std::fill (samples.begin(), samples.end(), value);
         float* ch[1] { samples.data() };
-        return runner.process (slot, ch, 1, block, on, missing);
+        return runner.process (ch, 1, block, slot, on, missing);
     }
     CabIrSlot slot;
     CabinetRunner runner;

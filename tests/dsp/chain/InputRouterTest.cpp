@@ -9,7 +9,7 @@ using namespace meridian::dsp;
 TEST (InputRouter, MapsMaskBitsToBufferChannels)
 {
     inputRouter router;
-    router.prepare (0b101, 48000.0);
+    router.prepare ({ 48000.0, 64, 2 }, 0b101);
     EXPECT_EQ (router.channelOf (0), 0);
     EXPECT_EQ (router.channelOf (1), -1);
     EXPECT_EQ (router.channelOf (2), 1);
@@ -19,7 +19,7 @@ TEST (InputRouter, GlidesFromOneInputToBothOver20MsThenSnaps)
 {
     inputRouter router;
     router.routing = inputRouter::routingWord (0, 0, inputRouter::noInput);
-    router.prepare (0b11, 48000.0);
+    router.prepare ({ 48000.0, 64, 2 }, 0b11);
     std::vector<float> left (64, 1.0f), right (64, 0.0f), out (64);
     const float* in[2] { left.data(), right.data() };
     float* o[1] { out.data() };
@@ -45,7 +45,7 @@ TEST (InputRouter, AMissingInputStillGlidesAndFurtherOutputsCopyTheThird)
 {
     inputRouter router;
     router.routing = inputRouter::routingWord (0, 0, inputRouter::noInput);
-    router.prepare (0b11, 48000.0);
+    router.prepare ({ 48000.0, 64, 2 }, 0b11);
     std::vector<float> left (480, 0.25f), a (480), b (480), c (480), d (480);
     const float* in[2] { left.data(), nullptr };
     float* outs[4] { a.data(), b.data(), c.data(), d.data() };
@@ -60,7 +60,7 @@ TEST (InputRouter, AMissingInputStillGlidesAndFurtherOutputsCopyTheThird)
 TEST (InputRouter, PeaksOnlyRise)
 {
     inputRouter router;
-    router.prepare (0b1, 48000.0);
+    router.prepare ({ 48000.0, 64, 2 }, 0b1);
     std::vector<float> loud (32, 0.0f), quiet (32, 0.1f), out (32);
     loud[7] = -0.8f;
     const float* in[1] { loud.data() };

@@ -9,7 +9,7 @@ using namespace meridian::dsp;
 TEST (StageFade, ASwitchAt48kHzTakes720SamplesOrThreeBlocksOf256)
 {
     StageFade fade;
-    fade.prepare (true, 48000.0);
+    fade.prepare ({ 48000.0, 64, 1 }, true);
     EXPECT_FLOAT_EQ (fade.step, 1.0f / 720.0f);
 
     int blocks = 0, samples = 0;
@@ -31,7 +31,7 @@ TEST (StageFade, ASwitchAt48kHzTakes720SamplesOrThreeBlocksOf256)
     EXPECT_EQ (fade.value, 0.0f);
 
     StageFade noRate;
-    noRate.prepare (false, 0.0);
+    noRate.prepare ({ 0.0, 64, 1 }, false);
     EXPECT_EQ (noRate.step, 1.0f);
     EXPECT_EQ (fadeSpan (noRate, true, 64).count, 1);
     EXPECT_EQ (noRate.value, 1.0f);
@@ -40,7 +40,7 @@ TEST (StageFade, ASwitchAt48kHzTakes720SamplesOrThreeBlocksOf256)
 TEST (StageFade, CrossfadeIsContinuousAcrossBlocksAndHoldsAfterTheCount)
 {
     StageFade fade;
-    fade.prepare (false, 48000.0);
+    fade.prepare ({ 48000.0, 64, 1 }, false);
     std::vector<float> gains;
     for (int block = 0; block < 4; ++block)
     {

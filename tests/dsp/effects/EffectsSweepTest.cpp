@@ -1,6 +1,6 @@
 // Shared checks that every effect module passes: finite output for silence, DC,
 // full-scale noise and denormal-range input; silence stays silent; no allocation in
-// process; reset (or a new preparation where that is the module's reset) clears tails.
+// process; reset clears tails.
 
 #include "dsp/effects/plumbing/BypassWire.h"
 #include "dsp/effects/modulation/ChorusModule.h"
@@ -14,6 +14,7 @@
 #include "dsp/effects/pitch/OctaveDivider.h"
 #include "dsp/effects/modulation/PhaserModule.h"
 #include "dsp/effects/time/ReverbModule.h"
+#include "dsp/effects/plumbing/StageSpec.h"
 #include "dsp/effects/time/TempoDelay.h"
 #include "dsp/effects/time/WetStage.h"
 #include "tests/support/AllocationGuard.h"
@@ -21,8 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
 
 using namespace meridian::dsp;
 namespace fx = vesper::test::effects;
@@ -32,149 +34,215 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int block = 64;
 
-struct Module
+/** A module on the shared surface, prepared for 64-sample blocks. A case overrides
+    prepare or process where the module takes settings or more arguments. */
+template <typename Module, int Channels = 2>
+struct Stage
 {
-    std::string name;
-    int channels;
-    std::function<void (float* const*, int, int)> process;
-    std::function<void()> reset;
+    static constexpr int channels = Channels;
+    static constexpr StageSpec spec { rate, block, Channels };
+    Module module;
+
+    void prepare() { (void) module.prepare (spec); }
+    void process (float* const* c, int n, int s) noexcept { (void) module.process (c, n, s); }
+    void reset() noexcept { module.reset(); }
 };
 
-std::vector<Module> allModules()
+struct DelayCase : Stage<tempoDelay>
 {
-    std::vector<Module> m;
+    static std::string name() { return "tempoDelay"; }
+    void prepare()
     {
-        auto d = std::make_shared<tempoDelay>();
-        (void) d->prepare (block, 2, rate);
-        d->setMix (0.5f);
-        d->setRepeats (0.9f);
-        m.push_back ({ "tempoDelay", 2, [d] (float* const* c, int n, int s) { d->process (c, n, s, true); }, [d] { d->clear(); } });
+        Stage::prepare();
+        module.setMix (0.5f);
+        module.setRepeats (0.9f);
     }
-    for (int type = 0; type < 6; ++type)
+    void process (float* const* c, int n, int s) noexcept { module.process (c, n, s, true); }
+};
+
+template <int Type>
+struct ReverbCase : Stage<reverbModule>
+{
+    static std::string name() { return "reverbModule type " + std::to_string (Type); }
+    void prepare()
     {
-        auto r = std::make_shared<reverbModule>();
-        (void) r->prepare (block, 2, rate);
-        r->setType (type);
-        r->setMix (1.0f);
-        m.push_back ({ "reverbModule type " + std::to_string (type), 2, [r] (float* const* c, int n, int s) { r->process (c, n, s, true); },
-                       [r] { r->clear(); } });
+        Stage::prepare();
+        module.setType (Type);
+        module.setMix (1.0f);
     }
+    void process (float* const* c, int n, int s) noexcept { module.process (c, n, s, true); }
+};
+
+/** The delay inside the wet stage; its reset is a fade out and a short silent block. */
+struct WetStageCase
+{
+    static constexpr int channels = 2;
+    static std::string name() { return "runWetStage"; }
+    tempoDelay engine;
+    WetStage stage;
+    WetRack rack;
+    WetMeterRing meter;
+
+    void prepare()
     {
-        struct Rig { tempoDelay engine; WetStage stage; WetRack rack; WetMeterRing meter; };
-        auto w = std::make_shared<Rig>();
-        w->stage.prepare (rate, w->engine.prepare (block, 2, rate), true);
-        w->rack.prepare (block, 2);
-        w->meter.prepare (rate);
-        w->engine.setMix (0.5f);
-        m.push_back ({ "runWetStage", 2,
-                       [w] (float* const* c, int n, int s) { runWetStage (w->stage, w->engine, w->rack, true, true, true, c, n, s, w->meter, true); },
-                       [w] {
-                           runWetStage (w->stage, w->engine, w->rack, false, false, false, nullptr, 0, 2000, w->meter, true);
-                           runWetStage (w->stage, w->engine, w->rack, true, true, true, nullptr, 0, 1, w->meter, true);
-                       } });
+        constexpr StageSpec spec { rate, block, channels };
+        stage.prepare (spec, engine.prepare (spec), true);
+        rack.prepare (spec);
+        meter.prepare (spec);
+        engine.setMix (0.5f);
     }
+    void process (float* const* c, int n, int s) noexcept
     {
-        auto p = std::make_shared<phaserModule>();
-        const phaserModule::Settings s { 0.5f, 1.0f, 1.0f, 0.5f, 6 };
-        p->prepare (rate);
-        p->snapTo (s);
-        m.push_back ({ "phaserModule", 2, [p, s] (float* const* c, int n, int len) { p->process (c, n, len, s); }, [p, s] { p->snapTo (s); } });
+        runWetStage (stage, engine, rack, true, true, true, c, n, s, meter, true);
     }
+    void reset() noexcept
     {
-        auto o = std::make_shared<octaveDivider>();
-        auto prepare = [o] {
-            (void) o->prepare (block, 2, rate);
-            o->setSettings (octaveSettingsFor (1.0f, 200.0f, false, -50.0f));
-        };
-        prepare();
-        m.push_back ({ "octaveDivider", 2, [o] (float* const* c, int n, int s) { o->process (c, n, s); }, prepare });
+        runWetStage (stage, engine, rack, false, false, false, nullptr, 0, 2000, meter, true);
+        runWetStage (stage, engine, rack, true, true, true, nullptr, 0, 1, meter, true);
     }
+};
+
+struct PhaserCase : Stage<phaserModule>
+{
+    static std::string name() { return "phaserModule"; }
+    static constexpr phaserModule::Settings settings { 0.5f, 1.0f, 1.0f, 0.5f, 6 };
+    void prepare()
     {
-        auto e = std::make_shared<envelopeFilter>();
-        auto prepare = [e] {
-            (void) e->prepare (rate, block);
-            EnvelopeFilterSettings s;
-            s.on = true, s.amount = 0.8f, s.resonance = 12.0f;
-            e->updateSettings (s);
-        };
-        prepare();
-        m.push_back ({ "envelopeFilter", 1, [e] (float* const* c, int n, int s) { e->process (n > 0 ? c[0] : nullptr, n, s, nullptr, false); }, prepare });
+        Stage::prepare();
+        module.snapTo (settings);
     }
+    void process (float* const* c, int n, int s) noexcept { module.process (c, n, s, settings); }
+};
+
+struct OctaveCase : Stage<octaveDivider>
+{
+    static std::string name() { return "octaveDivider"; }
+    void prepare()
     {
-        auto w = std::make_shared<BypassWire>();
-        w->prepare (1000);
-        m.push_back ({ "BypassWire", 2, [w] (float* const* c, int n, int s) { w->process (c, c, n, s, 700); }, [w] { w->prepare (1000); } });
+        Stage::prepare();
+        module.setSettings (octaveSettingsFor (1.0f, 200.0f, false, -50.0f));
     }
+};
+
+struct EnvelopeCase : Stage<envelopeFilter, 1>
+{
+    static std::string name() { return "envelopeFilter"; }
+    void prepare()
     {
-        auto eq = std::make_shared<Equaliser>();
-        auto prepare = [eq] {
-            eq->prepare (rate, 2);
-            EqSettings s;
-            s.hpOn = s.lpOn = s.b3On = true;
-            s.hpSlope = s.lpSlope = 48;
-            s.loDb = 15.0, s.hiDb = -15.0, s.b1Db = 15.0, s.b2Db = -15.0, s.b3Db = 15.0, s.b3Q = 18.0;
-            eq->update (s, false);
-        };
-        prepare();
-        m.push_back ({ "Equaliser", 2, [eq] (float* const* c, int n, int s) { eq->process (c, n, s); }, prepare });
+        Stage::prepare();
+        EnvelopeFilterSettings s;
+        s.on = true, s.amount = 0.8f, s.resonance = 12.0f;
+        module.updateSettings (s);
     }
+    void process (float* const* c, int n, int s) noexcept { module.process (c, n, s, nullptr, false); }
+};
+
+/** The wire is sized in samples, not prepared for a rate; a new length is its reset. */
+struct WireCase
+{
+    static constexpr int channels = 2;
+    static std::string name() { return "BypassWire"; }
+    BypassWire wire;
+
+    void prepare() { wire.prepare (1000); }
+    void process (float* const* c, int n, int s) noexcept { wire.process (c, c, n, s, 700); }
+    void reset() { wire.prepare (1000); }
+};
+
+struct EqualiserCase : Stage<Equaliser>
+{
+    static std::string name() { return "Equaliser"; }
+    void prepare()
     {
-        auto ch = std::make_shared<chorusModule>();
-        ch->prepare (rate, block, 2);
-        ch->setParameters ({ 3.0f, 1.0f, 2.0f, 200.0f, 8.0f });
-        m.push_back ({ "chorusModule", 2, [ch] (float* const* c, int n, int s) { ch->process (c, n, s); }, [ch] { ch->reset(); } });
+        Stage::prepare();
+        EqSettings s;
+        s.hpOn = s.lpOn = s.b3On = true;
+        s.hpSlope = s.lpSlope = 48;
+        s.loDb = 15.0, s.hiDb = -15.0, s.b1Db = 15.0, s.b2Db = -15.0, s.b3Db = 15.0, s.b3Q = 18.0;
+        module.update (s, false);
     }
+};
+
+struct ChorusCase : Stage<chorusModule>
+{
+    static std::string name() { return "chorusModule"; }
+    void prepare()
     {
-        auto cf = std::make_shared<cutFilters>();
-        cf->prepare (rate);
-        const CutSettings s { true, 80.0, true, 5000.0 };
-        m.push_back ({ "cutFilters", 2, [cf, s] (float* const* c, int n, int len) { cf->process (c, n, len, s); }, [cf] { cf->prepare (rate); } });
+        Stage::prepare();
+        module.setParameters ({ 3.0f, 1.0f, 2.0f, 200.0f, 8.0f });
     }
+};
+
+struct CutCase : Stage<cutFilters>
+{
+    static std::string name() { return "cutFilters"; }
+    void process (float* const* c, int n, int s) noexcept { module.process (c, n, s, { true, 80.0, true, 5000.0 }); }
+};
+
+/** The gate only writes a gain curve; the case applies it as the chain does. */
+struct GateCase : Stage<noiseGate>
+{
+    static std::string name() { return "noiseGate (curve applied)"; }
+    void prepare() { module.prepare (spec, {}, true); }
+    void process (float* const* c, int n, int s) noexcept
     {
-        auto g = std::make_shared<noiseGate>();
-        g->prepare (rate, block, 2, {}, true);
-        m.push_back ({ "noiseGate (curve applied)", 2,
-                       [g] (float* const* c, int n, int s) {
-                           (void) g->process (c, n, s, true, -50.0f);
-                           for (int ch = 0; ch < n; ++ch)
-                               for (int i = 0; i < g->validSamples(); ++i)
-                                   c[ch][i] *= g->curve()[i];
-                       },
-                       [g] { g->prepare (rate, block, 2, {}, true); } });
+        (void) module.process (c, n, s, true, -50.0f);
+        for (int ch = 0; ch < n; ++ch)
+            for (int i = 0; i < module.validSamples(); ++i)
+                c[ch][i] *= module.curve()[i];
     }
-    for (int character = 0; character < 5; ++character)
+};
+
+template <int Character>
+struct CompressorCase : Stage<compressor, 1>
+{
+    static std::string name() { return "compressor character " + std::to_string (Character); }
+    void process (float* const* c, int n, int s) noexcept { module.process (c, n, s, {}, 2, 0, 1.0f, -40.0f, 10.0f, Character); }
+};
+
+struct DriveCase : Stage<driveModule, 1>
+{
+    static std::string name() { return "driveModule"; }
+    void prepare()
     {
-        auto cp = std::make_shared<compressor>();
-        (void) cp->prepare (block, rate);
-        m.push_back ({ "compressor character " + std::to_string (character), 1,
-                       [cp, character] (float* const* c, int n, int s) {
-                           if (n > 0)
-                               cp->process (c[0], s, {}, 2, 0, 1.0f, -40.0f, 10.0f, character);
-                       },
-                       [cp] { (void) cp->prepare (block, rate); } });
+        Stage::prepare();
+        module.setTargets (10.0f, 7.0f, 12.0f);
     }
-    {
-        auto d = std::make_shared<driveModule>();
-        d->prepare (rate);
-        d->setTargets (10.0f, 7.0f, 12.0f);
-        m.push_back ({ "driveModule", 1, [d] (float* const* c, int n, int s) { if (n > 0) d->process (c[0], s); }, [d] { d->reset(); } });
-    }
-    {
-        auto l = std::make_shared<limiterModule>();
-        (void) l->prepare (rate, block, 2, limiterSettingsForCeiling (-0.3f));
-        m.push_back ({ "limiterModule", 2, [l] (float* const* c, int n, int s) { l->process (c, n, s); }, [l] { l->reset(); } });
-    }
-    return m;
+};
+
+struct LimiterCase : Stage<limiterModule>
+{
+    static std::string name() { return "limiterModule"; }
+    void prepare() { (void) module.prepare (spec, limiterSettingsForCeiling (-0.3f)); }
+};
+
+using SweptStages = std::tuple<DelayCase, ReverbCase<0>, ReverbCase<1>, ReverbCase<2>, ReverbCase<3>, ReverbCase<4>,
+                               ReverbCase<5>, WetStageCase, PhaserCase, OctaveCase, EnvelopeCase, WireCase, EqualiserCase,
+                               ChorusCase, CutCase, GateCase, CompressorCase<0>, CompressorCase<1>, CompressorCase<2>,
+                               CompressorCase<3>, CompressorCase<4>, DriveCase, LimiterCase>;
+
+/** Calls visit with each case of the list in turn, freshly made and prepared. */
+template <typename Visit>
+void forEachStage (Visit&& visit)
+{
+    const auto one = [&]<typename Case>() {
+        auto stage = std::make_unique<Case>();
+        stage->prepare();
+        SCOPED_TRACE (Case::name());
+        visit (*stage);
+    };
+    [&]<typename... Cases> (std::tuple<Cases...>*) { (one.template operator()<Cases>(), ...); }(static_cast<SweptStages*> (nullptr));
 }
 
-void run (Module& m, fx::Signal& left, fx::Signal& right)
+template <typename Case>
+void run (Case& stage, fx::Signal& left, fx::Signal& right)
 {
     for (size_t i = 0; i < left.size(); i += block)
     {
         float* ch[] { left.data() + i, right.data() + i };
         vesper::test::ScopedAllocationCheck check;
-        m.process (ch, m.channels, block);
-        ASSERT_TRUE (check.clean()) << m.name << " allocated in process";
+        stage.process (ch, Case::channels, block);
+        ASSERT_TRUE (check.clean()) << "allocated in process";
     }
 }
 } // namespace
@@ -188,12 +256,12 @@ TEST (EffectsSweep, EveryModuleStaysFiniteAndSilentWhereItShould)
         denormal[static_cast<size_t> (i)] = (i % 2 == 0 ? 1.0f : -1.0f) * 1e-39f;
     const Input inputs[] { { "silence", fx::Signal (static_cast<size_t> (n), 0.0f) }, { "DC", fx::constant (n, 1.0f) },
                            { "full-scale noise", fx::whiteNoise (n, 1.0f) }, { "denormal range", denormal } };
-    for (auto& module : allModules())
+    forEachStage ([&] (auto& stage) {
         for (const auto& input : inputs)
         {
-            SCOPED_TRACE (module.name + ", " + input.name);
+            SCOPED_TRACE (input.name);
             auto left = input.signal, right = input.signal;
-            run (module, left, right);
+            run (stage, left, right);
             EXPECT_TRUE (fx::allFinite (left));
             EXPECT_TRUE (fx::allFinite (right));
             if (std::string (input.name) == "silence")
@@ -201,20 +269,32 @@ TEST (EffectsSweep, EveryModuleStaysFiniteAndSilentWhereItShould)
                 EXPECT_EQ (fx::peak (left), 0.0);
             }
         }
+    });
+}
+
+TEST (EffectsSweep, EveryModuleWorksOnTheBlocksItWasPreparedFor)
+{
+    // A stage that misread its spec (say the channel count as the largest block) refuses
+    // the blocks and passes the noise through untouched.
+    const int n = static_cast<int> (rate / 2) / block * block; // longer than the delay's 350 ms
+    forEachStage ([&] (auto& stage) {
+        const auto input = fx::whiteNoise (n, 1.0f, 5);
+        auto left = input, right = input;
+        run (stage, left, right);
+        EXPECT_TRUE (left != input) << "the noise came out untouched";
+    });
 }
 
 TEST (EffectsSweep, ResetClearsEveryTail)
 {
     const int n = static_cast<int> (rate / 2) / block * block;
-    for (auto& module : allModules())
-    {
-        SCOPED_TRACE (module.name);
+    forEachStage ([&] (auto& stage) {
         auto left = fx::whiteNoise (n, 0.8f, 11), right = fx::whiteNoise (n, 0.8f, 12);
-        run (module, left, right);
-        module.reset();
+        run (stage, left, right);
+        stage.reset();
         fx::Signal l (static_cast<size_t> (n), 0.0f), r (static_cast<size_t> (n), 0.0f);
-        run (module, l, r);
+        run (stage, l, r);
         EXPECT_EQ (fx::peak (l), 0.0);
         EXPECT_EQ (fx::peak (r), 0.0);
-    }
+    });
 }

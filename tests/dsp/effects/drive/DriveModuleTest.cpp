@@ -17,10 +17,10 @@ constexpr double rate = 48000.0;
 fx::Signal drive (fx::Signal s, float gain, float tone = 5.0f, float volume = 0.0f, double fs = rate)
 {
     driveModule d;
-    d.prepare (fs);
+    d.prepare ({ fs, 64, 1 });
     EXPECT_TRUE (d.isReady());
     d.setTargets (gain, tone, volume);
-    fx::inBlocks (s, 256, [&] (float* p, int n) { EXPECT_NO_ALLOCATION (d.process (p, n)); });
+    fx::inBlocks (s, 256, [&] (float* p, int n) { EXPECT_NO_ALLOCATION (d.process (&p, 1, n)); });
     return s;
 }
 } // namespace
@@ -32,17 +32,18 @@ TEST (DriveModule, OversamplingFactorFollowsTheRate)
                            Case { 176400.0, 2 }, Case { 192000.0, 2 }, Case { 0.0, 8 } })
     {
         driveModule d;
-        d.prepare (c.fs);
+        d.prepare ({ c.fs, 64, 1 });
         EXPECT_TRUE (d.isReady());
         EXPECT_EQ (d.oversamplingFactor(), c.factor) << c.fs;
     }
     driveModule refused;
     refused.requestedFactor = 16;
-    refused.prepare (rate);
+    refused.prepare ({ rate, 64, 1 });
     EXPECT_FALSE (refused.isReady());
     auto s = fx::sine (100.0, rate, 256, 0.5f);
     const auto copy = s;
-    refused.process (s.data(), 256);
+    float* channel = s.data();
+    refused.process (&channel, 1, 256);
     EXPECT_EQ (s, copy);
 }
 
@@ -122,18 +123,19 @@ TEST (DriveModule, OutputCeilingAndSoftClip)
 TEST (DriveModule, KnobsGlideAt500UnitsPerSecondAndGainSetsTheStage)
 {
     driveModule d;
-    d.prepare (rate);
+    d.prepare ({ rate, 64, 1 });
     d.setTargets (0.0f, 5.0f, 0.0f);
     fx::Signal block (64, 0.1f);
-    d.process (block.data(), 64);
+    float* channel = block.data();
+    d.process (&channel, 1, 64);
     EXPECT_NEAR (d.feedbackResistanceOhms(), (std::pow (10.0, 18.5 / 20.0) - 1.0) * 4700.0, 1e-6);
     d.setTargets (10.0f, 5.0f, 0.0f);
     for (int i = 0; i < 14; ++i)
-        d.process (block.data(), 64);
+        d.process (&channel, 1, 64);
     EXPECT_LT (d.currentGain(), 10.0f);
-    d.process (block.data(), 64);
+    d.process (&channel, 1, 64);
     EXPECT_EQ (d.currentGain(), 10.0f); // 15 sub-blocks of 64 samples: 20 ms
-    d.process (block.data(), 64);
+    d.process (&channel, 1, 64);
     EXPECT_NEAR (d.feedbackResistanceOhms(), 369000.0, 1000.0);
 
     // Louder drive, roughly level output: the loudness compensation.

@@ -45,11 +45,11 @@ struct Run
 Run runCompressor (int character, const fx::Signal& in, double thresholdDb, double ratio, int release = 1)
 {
     compressor c;
-    EXPECT_TRUE (c.prepare (64, rate));
+    EXPECT_TRUE (c.prepare ({ rate, 64, 1 }));
     c.setAmountState (0.0f);
     Run r { in, 0.0f };
     fx::inBlocks (r.out, 64, [&] (float* p, int n) {
-        EXPECT_NO_ALLOCATION (c.process (p, n, {}, 1, release, 1.0f, static_cast<float> (thresholdDb), static_cast<float> (ratio), character));
+        EXPECT_NO_ALLOCATION (c.process (&p, 1, n, {}, 1, release, 1.0f, static_cast<float> (thresholdDb), static_cast<float> (ratio), character));
     });
     r.reductionDb = c.gainReductionDb();
     return r;
@@ -86,9 +86,9 @@ TEST (Compressor, QuietInputLeavesTheMakeUpAlone)
     // Peaks at -50.5 dBFS: inside the knee of a -48 dB threshold, below the -50 dBFS presence level.
     const auto in = fx::sine (440.0, rate, static_cast<int> (rate * 2), static_cast<float> (std::pow (10.0, -50.5 / 20.0)));
     compressor c;
-    ASSERT_TRUE (c.prepare (64, rate));
+    ASSERT_TRUE (c.prepare ({ rate, 64, 1 }));
     auto out = in;
-    fx::inBlocks (out, 64, [&] (float* p, int n) { c.process (p, n, {}, 1, 1, 1.0f, -48.0f, 10.0f, compressor::punchy); });
+    fx::inBlocks (out, 64, [&] (float* p, int n) { c.process (&p, 1, n, {}, 1, 1, 1.0f, -48.0f, 10.0f, compressor::punchy); });
     EXPECT_LT (c.gainReductionDb(), -0.05f);
     EXPECT_EQ (c.makeupDb(), 0.0f);
 }
@@ -96,11 +96,14 @@ TEST (Compressor, QuietInputLeavesTheMakeUpAlone)
 TEST (Compressor, CharacterSwitchIsClickFreeAndAmountZeroRestoresTheInput)
 {
     compressor c;
-    ASSERT_TRUE (c.prepare (64, rate));
+    ASSERT_TRUE (c.prepare ({ rate, 64, 1 }));
     auto in = fx::sine (220.0, rate, 96000, 0.5f);
     auto out = in;
     for (int i = 0; i < 96000; i += 64)
-        c.process (out.data() + i, 64, {}, 1, 1, 1.0f, -30.0f, 4.0f, i < 48000 ? compressor::punchy : compressor::opto);
+    {
+        float* channel = out.data() + i;
+        c.process (&channel, 1, 64, {}, 1, 1, 1.0f, -30.0f, 4.0f, i < 48000 ? compressor::punchy : compressor::opto);
+    }
     double jump = 0.0;
     for (int i = 47000; i < 50000; ++i)
         jump = std::max (jump, static_cast<double> (std::abs (out[static_cast<size_t> (i)] - out[static_cast<size_t> (i - 1)])));
@@ -109,7 +112,10 @@ TEST (Compressor, CharacterSwitchIsClickFreeAndAmountZeroRestoresTheInput)
     auto tail = fx::sine (220.0, rate, 4800, 0.5f);
     const auto copy = tail;
     for (int i = 0; i < 4800; i += 64)
-        c.process (tail.data() + i, 64, {}, 1, 1, 0.0f, -30.0f, 4.0f, compressor::opto);
+    {
+        float* channel = tail.data() + i;
+        c.process (&channel, 1, 64, {}, 1, 1, 0.0f, -30.0f, 4.0f, compressor::opto);
+    }
     for (int i = 1024; i < 4800; ++i) // 20 ms glide, then untouched
         ASSERT_EQ (tail[static_cast<size_t> (i)], copy[static_cast<size_t> (i)]) << i;
     EXPECT_EQ (c.gainReductionDb(), 0.0f);
@@ -121,13 +127,14 @@ TEST (Compressor, AutoReleaseMovesToTheSlowEndAfterSustainedReduction)
     // come back from 9 dB to 3 dB once the input stops.
     auto releaseSeconds = [] (int release) {
         compressor c;
-        EXPECT_TRUE (c.prepare (64, rate));
+        EXPECT_TRUE (c.prepare ({ rate, 64, 1 }));
         auto loud = fx::sine (440.0, rate, static_cast<int> (rate * 3), static_cast<float> (std::pow (10.0, -8.0 / 20.0) * std::sqrt (2.0)));
-        fx::inBlocks (loud, 64, [&] (float* p, int n) { c.process (p, n, {}, 1, release, 1.0f, -20.0f, 4.0f, compressor::smooth); });
+        fx::inBlocks (loud, 64, [&] (float* p, int n) { c.process (&p, 1, n, {}, 1, release, 1.0f, -20.0f, 4.0f, compressor::smooth); });
         fx::Signal quiet (static_cast<size_t> (rate * 3), 0.0f);
         for (size_t i = 0; i < quiet.size(); i += 64)
         {
-            c.process (quiet.data() + i, 64, {}, 1, release, 1.0f, -20.0f, 4.0f, compressor::smooth);
+            float* channel = quiet.data() + i;
+            c.process (&channel, 1, 64, {}, 1, release, 1.0f, -20.0f, 4.0f, compressor::smooth);
             if (c.gainReductionDb() > -3.0f)
                 return static_cast<double> (i) / rate;
         }

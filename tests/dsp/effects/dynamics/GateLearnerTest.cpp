@@ -129,7 +129,7 @@ TEST (GateLearner, LearnsFromRealInterfaceNoiseAndTheGateThenHoldsTheLeadLine)
     const float threshold = host.threshold();
 
     dsp::noiseGate gate;
-    gate.prepare (fs, block, 1, {}, true);
+    gate.prepare ({ fs, block, 1 }, {}, true);
     fx::Signal curve (clip.samples.size());
     for (size_t i = 0; i + block <= clip.samples.size(); i += block)
     {

@@ -63,7 +63,7 @@ TEST (LimiterModule, NothingPassesTheCeilingNotEvenBetweenSamples)
     {
         SCOPED_TRACE (ceiling);
         limiterModule l;
-        ASSERT_TRUE (l.prepare (rate, 64, 2, limiterSettingsForCeiling (ceiling)));
+        ASSERT_TRUE (l.prepare ({ rate, 64, 2 }, limiterSettingsForCeiling (ceiling)));
         auto left = torture (1), right = torture (2);
         for (auto& x : right)
             x = -x;
@@ -80,14 +80,14 @@ TEST (LimiterModule, NothingPassesTheCeilingNotEvenBetweenSamples)
 TEST (LimiterModule, SquareWaveSitsAtTheThresholdAndSpikesAreCaughtAhead)
 {
     limiterModule l;
-    ASSERT_TRUE (l.prepare (rate, 64, 2, limiterSettingsForCeiling (-0.3f)));
+    ASSERT_TRUE (l.prepare ({ rate, 64, 2 }, limiterSettingsForCeiling (-0.3f)));
     EXPECT_EQ (l.latencySamples(), 15 + 48);
     auto a = fx::square (200.0, rate, 48000, 1.0f), b = a;
     runStereo (l, a, b);
     EXPECT_NEAR (fx::toDb (interSamplePeak (fx::Signal (a.begin() + 24000, a.end()))), -1.3, 0.3);
 
     limiterModule spike;
-    ASSERT_TRUE (spike.prepare (rate, 64, 2, limiterSettingsForCeiling (-0.3f)));
+    ASSERT_TRUE (spike.prepare ({ rate, 64, 2 }, limiterSettingsForCeiling (-0.3f)));
     auto s = fx::impulse (4800, 1000, 1.0f), t = fx::Signal (4800, 0.0f);
     runStereo (spike, s, t);
     EXPECT_LE (fx::peak (s), std::pow (10.0, -0.3 / 20.0));
@@ -97,7 +97,7 @@ TEST (LimiterModule, SquareWaveSitsAtTheThresholdAndSpikesAreCaughtAhead)
 TEST (LimiterModule, CeilingLowersSmoothlyAndRisesAtOnce)
 {
     limiterModule l;
-    ASSERT_TRUE (l.prepare (rate, 64, 2, limiterSettingsForCeiling (-0.1f)));
+    ASSERT_TRUE (l.prepare ({ rate, 64, 2 }, limiterSettingsForCeiling (-0.1f)));
     fx::Signal a (64, 0.0f), b (64, 0.0f);
     runStereo (l, a, b);
     l.setParameters (limiterSettingsForCeiling (-3.0f));
@@ -114,7 +114,7 @@ TEST (LimiterModule, CeilingLowersSmoothlyAndRisesAtOnce)
 TEST (LimiterModule, BypassRingDelaysByTheLatencyAndBadPreparesRefuse)
 {
     limiterModule l;
-    ASSERT_TRUE (l.prepare (rate, 64, 2, limiterSettingsForCeiling (-0.3f)));
+    ASSERT_TRUE (l.prepare ({ rate, 64, 2 }, limiterSettingsForCeiling (-0.3f)));
     LimiterBypassRing ring;
     ring.prepare (l.latencySamples(), 2);
     auto a = fx::whiteNoise (4800, 0.5f);
@@ -135,15 +135,15 @@ TEST (LimiterModule, BypassRingDelaysByTheLatencyAndBadPreparesRefuse)
     EXPECT_NEAR (quiet[2000], quietIn[2000 - 63], 2e-3f);
 
     limiterModule refused;
-    EXPECT_FALSE (refused.prepare (0.0, 64, 2, {}));
-    EXPECT_FALSE (refused.prepare (rate, 64, 17, {}));
+    EXPECT_FALSE (refused.prepare ({ 0.0, 64, 2 }, {}));
+    EXPECT_FALSE (refused.prepare ({ rate, 64, 17 }, {}));
     EXPECT_EQ (refused.latencySamples(), 0);
 }
 
 TEST (LimiterModule, MoreChannelsThanPreparedPassAndALayoutChangeResets)
 {
     limiterModule l;
-    ASSERT_TRUE (l.prepare (rate, 64, 2, limiterSettingsForCeiling (-0.3f)));
+    ASSERT_TRUE (l.prepare ({ rate, 64, 2 }, limiterSettingsForCeiling (-0.3f)));
     auto a = fx::square (100.0, rate, 64, 1.0f), b = a, c = a;
     const auto copy = a;
     float* three[] { a.data(), b.data(), c.data() };

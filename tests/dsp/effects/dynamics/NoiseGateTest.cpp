@@ -36,7 +36,7 @@ noiseGate preparedGate (int decay = 0, bool on = true)
     noiseGate g;
     GateSettings s;
     s.closeMs = gateCloseMsForDecay (decay);
-    g.prepare (rate, 64, 2, s, on);
+    g.prepare ({ rate, 64, 2 }, s, on);
     return g;
 }
 

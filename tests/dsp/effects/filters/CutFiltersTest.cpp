@@ -24,7 +24,7 @@ void run (cutFilters& f, fx::Signal& s, const CutSettings& settings, int block =
 double gainDb (const CutSettings& settings, double hz)
 {
     cutFilters f;
-    f.prepare (rate);
+    f.prepare ({ rate, 64, 2 });
     auto s = fx::sine (hz, rate, 96000, 0.5f);
     run (f, s, settings);
     return fx::toDb (fx::toneMagnitude (s, hz, rate, 48000) / 0.5);
@@ -54,7 +54,7 @@ TEST (CutFilters, CornersAreExactButterworthPoints)
 TEST (CutFilters, CornerGlidesGeometricallyOnARunningGrid)
 {
     cutFilters f;
-    f.prepare (rate);
+    f.prepare ({ rate, 64, 2 });
     CutSettings s;
     s.hpOn = true, s.hpHz = 80.0;
     fx::Signal block (64, 0.0f);
@@ -75,7 +75,7 @@ TEST (CutFilters, CornerGlidesGeometricallyOnARunningGrid)
     {
         SCOPED_TRACE (size);
         cutFilters a, b;
-        a.prepare (rate), b.prepare (rate);
+        a.prepare ({ rate, 64, 2 }), b.prepare ({ rate, 64, 2 });
         auto x = reference, y = reference;
         CutSettings start;
         start.hpOn = true, start.hpHz = 80.0;
@@ -92,7 +92,7 @@ TEST (CutFilters, CornerGlidesGeometricallyOnARunningGrid)
 TEST (CutFilters, SwitchingOffFadesIn15msThenPassesBitExact)
 {
     cutFilters f;
-    f.prepare (rate);
+    f.prepare ({ rate, 64, 2 });
     CutSettings on;
     on.hpOn = true, on.hpHz = 200.0;
     auto warm = fx::whiteNoise (4800, 0.5f);

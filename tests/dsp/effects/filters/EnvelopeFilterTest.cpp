@@ -26,7 +26,7 @@ EnvelopeFilterSettings settings (float amount, int range = 1, int direction = 0,
 
 float frequencyAfter (envelopeFilter& f, fx::Signal s)
 {
-    fx::inBlocks (s, 64, [&] (float* p, int n) { EXPECT_NO_ALLOCATION (f.process (p, 1, n, nullptr, false)); });
+    fx::inBlocks (s, 64, [&] (float* p, int n) { EXPECT_NO_ALLOCATION (f.process (&p, 1, n, nullptr, false)); });
     return f.currentFrequencyHz();
 }
 } // namespace
@@ -41,7 +41,7 @@ TEST (EnvelopeFilter, SweepFollowsTheLevelAcrossThirtyDecibels)
     {
         SCOPED_TRACE (testing::Message() << c.levelDb << " dB, direction " << c.direction);
         envelopeFilter f;
-        ASSERT_TRUE (f.prepare (rate, 64));
+        ASSERT_TRUE (f.prepare ({ rate, 64, 1 }));
         f.updateSettings (settings (0.25f, 1, c.direction));
         const auto level = static_cast<float> (std::pow (10.0, c.levelDb / 20.0));
         EXPECT_NEAR (frequencyAfter (f, fx::square (100.0, rate, 24000, level)), c.expectedHz, c.expectedHz * 0.01);
@@ -53,12 +53,12 @@ TEST (EnvelopeFilter, LouderPlayingOpensTheLowPass)
     // Gain at 1 kHz: a quiet tone keeps the low-pass near 150 Hz, a loud one opens it.
     auto gainAt1k = [] (float amplitude) {
         envelopeFilter f;
-        EXPECT_TRUE (f.prepare (rate, 64));
+        EXPECT_TRUE (f.prepare ({ rate, 64, 1 }));
         auto s = settings (0.5f);
         s.keepLows = false;
         f.updateSettings (s);
         auto tone = fx::sine (1000.0, rate, 48000, amplitude);
-        fx::inBlocks (tone, 64, [&] (float* p, int n) { f.process (p, 1, n, nullptr, false); });
+        fx::inBlocks (tone, 64, [&] (float* p, int n) { f.process (&p, 1, n, nullptr, false); });
         return fx::rms (tone, 24000) / (amplitude / std::sqrt (2.0));
     };
     const double loud = gainAt1k (0.9f), quiet = gainAt1k (0.005f);
@@ -68,7 +68,7 @@ TEST (EnvelopeFilter, LouderPlayingOpensTheLowPass)
 TEST (EnvelopeFilter, ZeroAmountFadesOutAndSleepsThenPassesUntouched)
 {
     envelopeFilter f;
-    ASSERT_TRUE (f.prepare (rate, 64));
+    ASSERT_TRUE (f.prepare ({ rate, 64, 1 }));
     f.updateSettings (settings (1.0f));
     auto noise = fx::whiteNoise (9600, 0.5f);
     (void) frequencyAfter (f, noise);
@@ -85,7 +85,7 @@ TEST (EnvelopeFilter, ZeroAmountFadesOutAndSleepsThenPassesUntouched)
 TEST (EnvelopeFilter, VoicingSwitchTakes250msWithoutAStep)
 {
     envelopeFilter f;
-    ASSERT_TRUE (f.prepare (rate, 64));
+    ASSERT_TRUE (f.prepare ({ rate, 64, 1 }));
     f.updateSettings (settings (1.0f));
     auto tone = fx::sine (220.0, rate, 48000, 0.5f);
     (void) frequencyAfter (f, tone);
@@ -103,8 +103,8 @@ TEST (EnvelopeFilter, VoicingSwitchTakes250msWithoutAStep)
 TEST (EnvelopeFilter, TopOfTheRangeIsCappedAtLowRates)
 {
     envelopeFilter f;
-    ASSERT_TRUE (f.prepare (8000.0, 64));
+    ASSERT_TRUE (f.prepare ({ 8000.0, 64, 1 }));
     f.updateSettings (settings (1.0f, 2));
     EXPECT_NEAR (frequencyAfter (f, fx::square (100.0, 8000.0, 8000, 0.99f)), 3600.0, 1.0);
-    EXPECT_FALSE (envelopeFilter().prepare (7999.0, 64));
+    EXPECT_FALSE (envelopeFilter().prepare ({ 7999.0, 64, 1 }));
 }

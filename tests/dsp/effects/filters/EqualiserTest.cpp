@@ -18,7 +18,7 @@ constexpr double rate = 48000.0;
 double measuredDb (const EqSettings& settings, double hz, bool bass = false, double fs = rate)
 {
     Equaliser eq;
-    eq.prepare (fs, 1);
+    eq.prepare ({ fs, 64, 1 });
     eq.update (settings, bass);
     auto s = fx::sine (hz, fs, static_cast<int> (fs), 0.25f);
     fx::inBlocks (s, 64, [&] (float* p, int n) {
@@ -179,7 +179,7 @@ TEST (Equaliser, ShelvesReachTheirGainAndHalfItAtTheCorner)
 TEST (Equaliser, FlatSettingsPassBitExactAndBassRestrictions)
 {
     Equaliser eq;
-    eq.prepare (rate, 2);
+    eq.prepare ({ rate, 64, 2 });
     eq.update ({}, false);
     for (int i = 0; i < Equaliser::numSections; ++i)
         EXPECT_FALSE (eq.section (i).on);

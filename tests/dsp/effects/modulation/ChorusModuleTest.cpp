@@ -36,7 +36,7 @@ TEST (ChorusModule, ModulatesAtTheSetRate)
     {
         SCOPED_TRACE (rateHz);
         chorusModule c;
-        c.prepare (rate, 64, 1);
+        c.prepare ({ rate, 64, 1 });
         c.setParameters (amount (0.3f, rateHz, 100.0f));
         const auto out = runMono (c, fx::sine (400.0, rate, static_cast<int> (rate * 12), 0.5f));
         fx::Signal env;
@@ -54,7 +54,7 @@ TEST (ChorusModule, ModulatesAtTheSetRate)
 TEST (ChorusModule, OnlyTheBandAboveTheCrossoverIsChorused)
 {
     chorusModule c;
-    c.prepare (rate, 64, 1);
+    c.prepare ({ rate, 64, 1 });
     c.setParameters (amount (1.0f, 1.0f, 1000.0f));
     const auto lowIn = fx::sine (60.0, rate, 96000, 0.5f);
     const auto low = runMono (c, lowIn);
@@ -67,7 +67,7 @@ TEST (ChorusModule, OnlyTheBandAboveTheCrossoverIsChorused)
 TEST (ChorusModule, AmountZeroRampsOutIn20msThenLeavesTheAudioAlone)
 {
     chorusModule c;
-    c.prepare (rate, 64, 2);
+    c.prepare ({ rate, 64, 2 });
     c.setParameters (amount (1.0f, 0.7f));
     auto l = fx::whiteNoise (9600, 0.5f), r = fx::whiteNoise (9600, 0.5f, 3);
     for (int i = 0; i < 9600; i += 64)

@@ -16,7 +16,7 @@ constexpr double rate = 48000.0;
 fx::Signal runMono (phaserModule::Settings settings, fx::Signal s)
 {
     phaserModule p;
-    p.prepare (rate);
+    p.prepare ({ rate, 64, 2 });
     p.snapTo (settings);
     fx::inBlocks (s, 64, [&] (float* d, int n) {
         float* ch[] { d };

@@ -14,7 +14,7 @@ TEST (OctaveDisplayFeed, DecimatesToAbout48kHzAndStopsAQuarterSecondIntoSilence)
     {
         SCOPED_TRACE (c.fs);
         auto feed = std::make_unique<OctaveDisplayFeed>();
-        feed->prepare (c.fs);
+        feed->prepare ({ c.fs, 64, 1 });
         EXPECT_EQ (feed->decimation(), c.factor);
         EXPECT_EQ (feed->quietLimit(), c.quiet);
 

@@ -16,7 +16,7 @@ namespace
 fx::Signal octaveOf (const fx::Signal& input, double rate, float amount = 1.0f, bool gateOn = false, float thresholdDb = -50.0f)
 {
     octaveDivider o;
-    EXPECT_TRUE (o.prepare (64, 1, rate));
+    EXPECT_TRUE (o.prepare ({ rate, 64, 1 }));
     o.setSettings (octaveSettingsFor (amount, 120.0f, gateOn, thresholdDb));
     fx::Signal out (input);
     fx::inBlocks (out, 64, [&] (float* p, int n) {

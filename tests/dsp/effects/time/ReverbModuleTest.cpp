@@ -109,15 +109,15 @@ constexpr float typeDamping[6] { 0.85f, 0.5f, 0.3f, 0.15f, 0.7f, 0.25f };
 TEST (ReverbModule, TankIsSizedForTheRate)
 {
     reverbModule r;
-    ASSERT_TRUE (r.prepare (64, 2, rate));
+    ASSERT_TRUE (r.prepare ({ rate, 64, 2 }));
     EXPECT_EQ (r.combLength (0, 0), 1214);
     EXPECT_EQ (r.combLength (0, 7), 1760);
     const int allpasses[] { 605, 480, 371, 244 };
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (r.allpassLength (0, i), allpasses[i]);
     EXPECT_EQ (r.combLength (1, 0), (1116 + 23) * 48000 / 44100);
-    EXPECT_FALSE (reverbModule().prepare (64, 3, rate));
-    EXPECT_FALSE (reverbModule().prepare (64, 1, 500.0));
+    EXPECT_FALSE (reverbModule().prepare ({ rate, 64, 3 }));
+    EXPECT_FALSE (reverbModule().prepare ({ 500.0, 64, 1 }));
 }
 
 TEST (ReverbModule, EachTypeDecaysWithinFifteenPercentOfWhatItsSettingsAsk)
@@ -131,7 +131,7 @@ TEST (ReverbModule, EachTypeDecaysWithinFifteenPercentOfWhatItsSettingsAsk)
                 if (numChannels == 2 && decay != 1.0f)
                     continue;
                 reverbModule r;
-                ASSERT_TRUE (r.prepare (64, numChannels, rate));
+                ASSERT_TRUE (r.prepare ({ rate, 64, numChannels }));
                 auto s = reverbSnapshot (type, 0.0f);
                 s.reverbDecay = decay;
                 updateReverbFromSnapshot (r, s);
@@ -156,7 +156,7 @@ TEST (ReverbModule, EachTypeDecaysWithinFifteenPercentOfWhatItsSettingsAsk)
 TEST (ReverbModule, TailEstimatesOfTheTypes)
 {
     reverbModule r;
-    ASSERT_TRUE (r.prepare (64, 1, rate));
+    ASSERT_TRUE (r.prepare ({ rate, 64, 1 }));
     updateReverbFromSnapshot (r, reverbSnapshot (reverbModule::hall, 0.0f));
     EXPECT_NEAR (r.roomSize(), 0.85f, 1e-6f);
     EXPECT_NEAR (r.tailSeconds(), 4.05f, 0.01f);
@@ -174,7 +174,7 @@ TEST (ReverbModule, PredelayIsExact)
     {
         SCOPED_TRACE (predelay);
         reverbModule r;
-        ASSERT_TRUE (r.prepare (64, 1, rate));
+        ASSERT_TRUE (r.prepare ({ rate, 64, 1 }));
         updateReverbFromSnapshot (r, reverbSnapshot (reverbModule::plate, predelay));
         const auto ir = impulseResponse (r, 1, 8000);
         int first = -1;
@@ -189,7 +189,7 @@ TEST (ReverbModule, PredelayIsExact)
 TEST (ReverbModule, NaNInputStaysOutOfTheTankAndClearEndsTheTail)
 {
     reverbModule r;
-    ASSERT_TRUE (r.prepare (64, 2, rate));
+    ASSERT_TRUE (r.prepare ({ rate, 64, 2 }));
     updateReverbFromSnapshot (r, reverbSnapshot (reverbModule::modulated, 0.0f));
     auto left = fx::whiteNoise (9600, 0.5f);
     auto right = fx::whiteNoise (9600, 0.5f, 99);
@@ -202,7 +202,7 @@ TEST (ReverbModule, NaNInputStaysOutOfTheTankAndClearEndsTheTail)
     left[50] = 0.0f;
     EXPECT_TRUE (fx::allFinite (left));
     EXPECT_GT (fx::rms (right, 4800), 0.05);
-    r.clear();
+    r.reset();
     fx::Signal l (4800, 0.0f), rr (4800, 0.0f);
     for (int i = 0; i < 4800; i += 64)
     {

@@ -69,7 +69,7 @@ TEST (TempoDelay, FirstRepeatLandsOnTheNoteDivisionAndRepeatsDecayByTheFeedback)
     {
         SCOPED_TRACE (c.name);
         tempoDelay d;
-        ASSERT_TRUE (d.prepare (64, 1, rate));
+        ASSERT_TRUE (d.prepare ({ rate, 64, 1 }));
         updateDelayFromSnapshot (d, syncedSnapshot (c.division, c.bpm, c.hostBpm));
         const int n = c.expectedSamples * 3 + 2000;
         auto s = fx::impulse (n, 0, 0.1f);
@@ -86,7 +86,7 @@ TEST (TempoDelay, FirstRepeatLandsOnTheNoteDivisionAndRepeatsDecayByTheFeedback)
 TEST (TempoDelay, TempoChangeGlidesWithAHundredFiftyMillisecondTimeConstant)
 {
     tempoDelay d;
-    ASSERT_TRUE (d.prepare (64, 1, rate));
+    ASSERT_TRUE (d.prepare ({ rate, 64, 1 }));
     auto snapshot = syncedSnapshot (5, 120.0f, 0.0);
     snapshot.delayRepeats = 0.0f;
     updateDelayFromSnapshot (d, snapshot);
@@ -119,7 +119,7 @@ TEST (TempoDelay, TempoChangeGlidesWithAHundredFiftyMillisecondTimeConstant)
 TEST (TempoDelay, TimeClampsAndTailEstimates)
 {
     tempoDelay d;
-    ASSERT_TRUE (d.prepare (64, 2, rate));
+    ASSERT_TRUE (d.prepare ({ rate, 64, 2 }));
     d.setTimeMs (7000.0f);
     EXPECT_EQ (d.timeMs(), 6100.0f);
     d.setTimeMs (0.5f);
@@ -145,7 +145,7 @@ TEST (TempoDelay, TimeClampsAndTailEstimates)
 TEST (TempoDelay, OffsetDelaysOnlyTheRightChannelAndMixZeroIsDry)
 {
     tempoDelay d;
-    ASSERT_TRUE (d.prepare (64, 2, rate));
+    ASSERT_TRUE (d.prepare ({ rate, 64, 2 }));
     d.setTimeMs (100.0f);
     d.setRepeats (0.0f);
     d.setDarkHz (100000.0f);
@@ -162,7 +162,7 @@ TEST (TempoDelay, OffsetDelaysOnlyTheRightChannelAndMixZeroIsDry)
     EXPECT_EQ (peakIndex (right, 1, 20480), 4800 + 480);
 
     tempoDelay dry;
-    ASSERT_TRUE (dry.prepare (64, 1, rate));
+    ASSERT_TRUE (dry.prepare ({ rate, 64, 1 }));
     dry.setMix (0.0f);
     auto noise = fx::whiteNoise (48000, 0.5f);
     auto copy = noise;
@@ -173,7 +173,7 @@ TEST (TempoDelay, OffsetDelaysOnlyTheRightChannelAndMixZeroIsDry)
 TEST (TempoDelay, InputOffRingsOutAndClearSilences)
 {
     tempoDelay d;
-    ASSERT_TRUE (d.prepare (64, 1, rate));
+    ASSERT_TRUE (d.prepare ({ rate, 64, 1 }));
     d.setTimeMs (50.0f);
     d.setRepeats (0.8f);
     d.setMix (1.0f);
@@ -187,7 +187,7 @@ TEST (TempoDelay, InputOffRingsOutAndClearSilences)
         d.process (ch, 1, 64, false);
     }
     EXPECT_GT (fx::rms (later, 4800, 9600), 1e-4); // repeats still ringing
-    d.clear();
+    d.reset();
     fx::Signal silence (9600, 0.0f);
     run (d, silence);
     EXPECT_EQ (fx::peak (silence), 0.0);

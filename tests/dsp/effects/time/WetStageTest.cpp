@@ -22,14 +22,14 @@ struct Rig
 
     Rig()
     {
-        const bool ok = engine.prepare (64, 1, rate);
+        const bool ok = engine.prepare ({ rate, 64, 1 });
         ParameterSnapshot s;
         s.reverbType = reverbModule::hall;
         s.reverbMix = 100.0f;
         updateReverbFromSnapshot (engine, s);
-        stage.prepare (rate, ok, true);
-        rack.prepare (64, 1);
-        meter.prepare (rate);
+        stage.prepare ({ rate, 64, 1 }, ok, true);
+        rack.prepare ({ rate, 64, 1 });
+        meter.prepare ({ rate, 64, 1 });
     }
 
     void run (fx::Signal& s, bool present, bool on, bool meterOn = true)

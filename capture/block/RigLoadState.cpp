@@ -1,8 +1,8 @@
-#include "capture/block/PlayerRig.h"
+#include "capture/block/RigLoadState.h"
 
 namespace quillmark::rigplayer
 {
-void unloadRig (RigPlayer& player, PlayerRig& rig)
+void unloadRig (RigPlayer& player, RigLoadState& rig)
 {
     constexpr auto relaxed = std::memory_order_relaxed;
     player.rigLoaded = false;

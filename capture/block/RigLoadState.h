@@ -10,7 +10,7 @@ namespace quillmark::rigplayer
 /** The loading state of the device a RigPlayer plays: where its capture bytes come from and the
     one load job that may be out. The rig description, controls and capture choice are the
     player's own. Message thread only; the audio thread never reads it. */
-struct PlayerRig
+struct RigLoadState
 {
     int maxBlock = 512; ///< the player's largest block and channel count, recorded when it is prepared
     int channels = 2;
@@ -25,5 +25,5 @@ struct PlayerRig
     block, every pending or later load result of the old rig is dropped, models, bytes and the
     player's rig description are emptied. The replaced models are parked in their stages until the
     garbage step frees them. */
-void unloadRig (RigPlayer& player, PlayerRig& rig);
+void unloadRig (RigPlayer& player, RigLoadState& rig);
 } // namespace quillmark::rigplayer
