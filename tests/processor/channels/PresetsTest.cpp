@@ -325,3 +325,21 @@ TEST (PresetPaths, ARestoredStateDropsAPathOutOfTheResponseFolder)
     EXPECT_TRUE (p.parameterState().state.getChildWithName ("vesper").isValid());
     EXPECT_FALSE (p.parameterState().state.getProperty (keys::cabIrFrom).toString().contains (".."));
 }
+
+// The fuzz seeds: saved presets load, the altered ones are refused with a reason.
+TEST (PresetFiles, TheSeedPresetsLoadOrAreRefusedWithAReason)
+{
+    const juce::File corpus (VESPER_SOURCE_DIR "/fuzz/corpus/PresetFileFuzz");
+    struct Case { const char* file; bool loads; };
+    const Case cases[] { { "default.vesperamp", true }, { "crunch-slot6.vesperamp", true }, { "higain-crafted-path.vesperamp", true },
+                         { "bass-chain.vesperamp", false }, { "truncated.vesperamp", false } };
+    PresetRig rig;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto outcome = rig.presets.load (corpus.getChildFile (c.file));
+        EXPECT_EQ (outcome.ok, c.loads) << outcome.message;
+        EXPECT_EQ (outcome.message.isEmpty(), c.loads);
+        EXPECT_FALSE (rig.p.parameterState().state.getProperty (keys::cabIrFrom).toString().contains (".."));
+    }
+}
