@@ -269,3 +269,49 @@ TEST (ChannelKnobs, ToneKnobsAreFoundByLabel)
     EXPECT_EQ (channels::toneKnobIndexIn ({}, 0), -1);
     EXPECT_EQ (channels::toneKnobIndexIn ({ "Gain" }, 2), -1);
 }
+
+// A switch while audio runs changes the effect mixes by ramps, not steps: the largest
+// sample-to-sample move around the switch stays near that of the steady sine.
+TEST (ChannelEngine, ASwitchWhileAudioRunsHasNoClick)
+{
+    AmpProcessor p (vesperProduct());
+    p.prepareToPlay (48000.0, 64);
+    auto& engine = engineOf (p);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    auto run = [&] (int blocks)
+    {
+        float largestStep = 0.0f;
+        float last = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < 64; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 220.0 / 48000.0)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.3f * static_cast<float> (std::sin (phase)));
+            p.processBlock (buffer, midi);
+            for (int i = 0; i < 64; ++i)
+            {
+                const float y = buffer.getSample (0, i);
+                EXPECT_TRUE (std::isfinite (y));
+                largestStep = std::max (largestStep, std::abs (y - last));
+                last = y;
+            }
+        }
+        return largestStep;
+    };
+    // The channel's drawn cabinet arrives before the sound is measured.
+    ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&p]
+    { return p.parameterState().state.getProperty (keys::cabIrUser).toString().isNotEmpty(); }, 60000));
+    p.applySettings();
+    (void) run (400); // the delay and reverb fill up
+    const float steady = run (100);
+    ASSERT_GT (steady, 0.0f);
+    for (int target : { 3, 1, 2, 0 })
+    {
+        SCOPED_TRACE (target);
+        engine.selectChannel (target);
+        p.applySettings();
+        EXPECT_LT (run (100), steady * 1.5f);
+    }
+}
