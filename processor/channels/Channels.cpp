@@ -447,6 +447,9 @@ juce::String Channels::cabinetSlotText (int slot) const
     if (slot < 0 || slot >= static_cast<int> (def.cabinetSlots.size()))
         return {};
     const auto& row = def.cabinetSlots[static_cast<std::size_t> (slot)];
+    const auto stored = channelTreeProperty (cabinetSlotKey (slot)).toString();
+    if (parseDescription (stored))
+        return stored;
     if (row.cabinetId)
     {
         const auto* cab = topCabinet (*row.cabinetId);
@@ -455,9 +458,6 @@ juce::String Channels::cabinetSlotText (int slot) const
         const auto text = cabir::toText (cab->state);
         return text ? fromStd (*text) : juce::String();
     }
-    const auto stored = channelTreeProperty (cabinetSlotKey (slot)).toString();
-    if (parseDescription (stored))
-        return stored;
     cabir::State state;
     state.box = row.box.value_or (juce::String()).toStdString();
     state.horn = row.horn;
@@ -497,6 +497,16 @@ void Channels::requestCabinet (const juce::String& text)
     if (! parseDescription (text) || text == currentCabinetText())
         return;
     startCabinetRequest (text, false);
+}
+
+bool Channels::editCabinetSlot (int slot, const juce::String& text)
+{
+    if (slot < 0 || slot >= static_cast<int> (def.cabinetSlots.size()) || ! parseDescription (text))
+        return false;
+    setChannelTreeProperty (cabinetSlotKey (slot), text);
+    if (slot == activeCabinetSlot())
+        requestCabinet (text);
+    return true;
 }
 
 void Channels::selectCabinetSlot (int slot)

@@ -80,7 +80,11 @@ public:
     juce::String userIrName() const;
     int activeCabinetSlot() const;
     juce::String cabinetSlotLabel (int slot) const;
+    /** The slot's description: the player's edit when one parses, else its built-in cabinet or parts. */
     juce::String cabinetSlotText (int slot) const;
+    /** Remembers an edited description for one slot (false when it does not parse or the slot is
+        outside the table) and, for the active slot, asks for its cabinet. */
+    [[nodiscard]] bool editCabinetSlot (int slot, const juce::String& text);
     juce::String currentCabinetText();
     /** Asks for a drawn cabinet unless `text` does not parse or is already playing or asked for. */
     void requestCabinet (const juce::String& text);

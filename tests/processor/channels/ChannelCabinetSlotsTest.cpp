@@ -86,6 +86,30 @@ TEST (ChannelCabinetSlots, RequestsThatCannotOrNeedNotRenderAreNotMade)
     EXPECT_NE (ch.currentCabinetText(), before) << "a forgotten request no longer counts";
 }
 
+TEST (ChannelCabinetSlots, AnEditedDescriptionIsRememberedPerSlot)
+{
+    AmpProcessor p (vesperProduct());
+    auto& engine = engineOf (p);
+    auto& ch = engine.channels;
+    const auto edited = builtinText (7);
+    EXPECT_FALSE (ch.editCabinetSlot (2, "not a cabinet ["));
+    EXPECT_FALSE (ch.editCabinetSlot (12, edited));
+    ASSERT_TRUE (ch.editCabinetSlot (2, edited));
+    EXPECT_EQ (ch.cabinetSlotText (2), edited);
+    EXPECT_EQ (ch.cabinetSlotText (3), builtinText (3)) << "other slots keep their cabinets";
+    ch.selectCabinetSlot (2);
+    EXPECT_EQ (ch.currentCabinetText(), edited);
+    engine.selectChannel (1);
+    EXPECT_EQ (ch.cabinetSlotText (2), edited) << "the edit belongs to the slot, not the channel";
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    AmpProcessor q (vesperProduct());
+    q.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    vesper::test::pumpMessagesUntil ([&q] { return ! q.isRestorePending(); }, 5000);
+    EXPECT_EQ (engineOf (q).channels.cabinetSlotText (2), edited);
+}
+
 TEST (ChannelConcurrency, SwitchesAndSlotPicksWhileAudioRunsAllocateNothingOnTheAudioThread)
 {
     AmpProcessor p (vesperProduct());
