@@ -13,6 +13,7 @@
 #include "capture/rig/RigPlayer.h"
 #include "capture/stage/NamStage.h"
 #include "processor/AmpProcessor.h"
+#include "processor/channels/ChannelEngine.h"
 #include "resources/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -259,6 +260,48 @@ Figures run (const juce::AudioBuffer<float>& signal, int block)
     std::sort (times.begin(), times.end());
     return { total / seconds, times[times.size() / 2] * 1e6, times.back() * 1e6 };
 }
+/** The neutral patch with a channel switch every 100 ms of audio (on this thread, between
+    blocks, untimed); the block times show what the switches cost the audio path. */
+Figures runChannelSwitches (const juce::AudioBuffer<float>& signal, int block)
+{
+    meridian::AmpProcessor processor (meridian::vesperProduct());
+    processor.prepareToPlay (rate, block);
+    auto& engine = dynamic_cast<meridian::channels::Engine&> (*processor.getEngine());
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    std::vector<double> times;
+    times.reserve (static_cast<std::size_t> (signal.getNumSamples() / block + 1));
+    const int blocksPerSwitch = static_cast<int> (0.1 * rate) / block;
+    int channel = 0;
+    auto pass = [&] (bool record)
+    {
+        double total = 0.0;
+        int index = 0;
+        for (int start = 0; start + block <= signal.getNumSamples(); start += block, ++index)
+        {
+            if (index % blocksPerSwitch == 0)
+            {
+                channel = (channel + 1) % 4;
+                engine.selectChannel (channel);
+                engine.poll();
+                processor.applySettings();
+            }
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, signal, c, start, block);
+            const auto t0 = std::chrono::steady_clock::now();
+            processor.processBlock (buffer, midi);
+            const double dt = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+            total += dt;
+            if (record)
+                times.push_back (dt);
+        }
+        return total;
+    };
+    pass (false); // warm up
+    const double total = pass (true);
+    std::sort (times.begin(), times.end());
+    return { total / seconds, times[times.size() / 2] * 1e6, times.back() * 1e6 };
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -293,6 +336,13 @@ int main (int argc, char** argv)
         std::printf ("capture stage: %s not found, skipped\n", capture.getFullPathName().toRawUTF8());
     }
     std::printf ("real-time factor at 64-sample blocks, neutral patch: %.6f\n", at64);
+    {
+        const auto steady = run (signal, 64);
+        const auto switching = runChannelSwitches (signal, 64);
+        std::printf ("channel switch every 100 ms for %d s, 64-sample blocks: real-time %.6f, worst block %.2f us"
+                     " (neutral patch without switches: real-time %.6f, worst block %.2f us)\n",
+                     seconds, switching.realTimeFactor, switching.worstBlockUs, steady.realTimeFactor, steady.worstBlockUs);
+    }
     const double patch = capture.existsAsFile() ? runDefaultPatch (signal, capture) : -1.0;
     std::printf ("default patch real-time factor at 48 kHz, 64-sample blocks: %.6f\n", patch);
     return 0;

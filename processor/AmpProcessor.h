@@ -137,6 +137,8 @@ public:
     core::CapturedBlock& getCapturedBlock() noexcept { return *capturedBlock; }
     juce::ThreadPool& getCapturePool() noexcept { return capturePool; }
     PreampChoices& getPreampChoices() noexcept { return preampChoices; }
+    /** The edition's channel engine, or null when it has no channels. Message thread. */
+    ProductEngine* getEngine() noexcept { return engine.get(); }
     /** Which of the device's first two selectors is its boost (0 or 1), or -1. */
     int boostSelectorIndex() const noexcept { return boostSelector; }
     /** The digital gain of a device without a gain control, and the extra boost in dB. */

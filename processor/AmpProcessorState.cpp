@@ -1,4 +1,5 @@
 #include "processor/AmpProcessor.h"
+#include "processor/channels/UserIrPath.h"
 
 #include "appkit/DamagedFileGuard.h"
 #include "cabinets/CabIrChoice.h"
@@ -248,6 +249,7 @@ juce::String AmpProcessor::deviceNameOf (const juce::ValueTree& state)
 void AmpProcessor::restoreState (juce::ValueTree tree)
 {
     restoreEmbeddedIrs (tree);
+    (void) channels::dropUnsafeIrPaths (tree, userIrFolder (product.keyText())); // a path out of the folder reads nothing
     dropProductAndChain (tree);
     migrateInputZero (tree);
     migrateOpeningCabinet (tree);

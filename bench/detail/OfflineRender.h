@@ -242,6 +242,12 @@ private:
             if (! processor->addCabIrFile (request.response))
                 return fail ("the response " + request.response.getFullPathName() + " is not a usable impulse response");
         }
+        else if (processor->parameterState().state.getProperty ("cab_ir_user").toString().isEmpty())
+        {
+            // The channel's drawn cabinet renders on the cabinet pool; wait for it to become the user cabinet.
+            if (! pumpWhile ([this] { return processor->parameterState().state.getProperty ("cab_ir_user").toString().isEmpty(); }, 30000))
+                return fail ("the channel's drawn cabinet did not render: give --response FILE");
+        }
         processor->applySettings();
         const bool cabinetOn = processor->parameterState().getRawParameterValue ("cab_on")->load() > 0.5f;
         if (cabinetOn && processor->isCabinetMissing())

@@ -1,4 +1,5 @@
 #include "processor/captures/DeviceCatalogue.h"
+#include "processor/captures/CatalogueEntry.h"
 
 #include "capture/devices/DeviceLibrary.h"
 
@@ -10,6 +11,7 @@ namespace meridian
 namespace
 {
 juce::String text (const std::string& s) { return juce::String::fromUTF8 (s.data(), static_cast<int> (s.size())); }
+} // namespace
 
 CatalogueDevice catalogueEntry (const device::DeviceLibrary::Pack& pack)
 {
@@ -47,7 +49,6 @@ CatalogueDevice catalogueEntry (const device::DeviceLibrary::Pack& pack)
     }
     return entry;
 }
-} // namespace
 
 DeviceCatalogue scanDeviceCatalogue (const juce::String& productKey)
 {

@@ -68,6 +68,10 @@ public:
     void markTracked() noexcept { choicesTracked = true; }
 
     int remainingWatchTicks() const noexcept { return deviceWatchTicks; }
+    /** The raw "preamp_device" value whose names were last written. */
+    float recordedDeviceValue() const noexcept { return lastDeviceValue; }
+    /** Takes a normalised "preamp_device" value as seen by the watch. */
+    void setWatchedDeviceValue (float normalised) noexcept { watchedDeviceValue = normalised; }
 
 private:
     static juce::String positionKey (int knob);

@@ -3,6 +3,7 @@
 #include "processor/AmpProcessor.h"
 #include "processor/parameters/ParameterLayout.h"
 #include "processor/channels/ChannelDef.h"
+#include "processor/channels/ChannelEngine.h"
 #include "resources/ChoiceLists.h"
 #include "resources/ParameterIds.h"
 
@@ -61,6 +62,7 @@ const Product& vesperProduct() noexcept
         p.key = "VesperAmp";
         p.makeEditor = makeVesperEditor;
         p.addParameters = addVesperParameters;
+        p.makeEngine = channels::makeVesperEngine;
         p.inputZeroKey = "vesper_input_zero";
         p.readChannelSettings = readVesperChannelSettings;
         p.hasTuner = true;

@@ -36,8 +36,13 @@ damaged input|"$out/damaged.wav" "$out/x.wav" --response "$response"
 damaged state|"$di" "$out/x.wav" --state "$out/damaged.state" --response "$response"
 damaged response|"$di" "$out/x.wav" --response "$out/damaged.wav"
 missing response|"$di" "$out/x.wav" --response "$out/none.wav"
-no cabinet response|"$di" "$out/x.wav"
 EOF2
+# Without a response file the active channel's drawn cabinet plays.
+log=$("$bench" --render "$di" "$out/x.wav" 2>&1)
+code=$?
+echo "channel cabinet: exit $code: $(grep '^cabinet:' <<<"$log" | head -1)"
+[ $code -eq 0 ] || fail "channel cabinet: exit $code"
+grep -q '^cabinet: ' <<<"$log" || fail "channel cabinet: no cabinet named"
 
 mkdir -p "$devices" && cp "$fixtures/real/nam/Mesa Mk3 HiGain.nam" "$devices/"
 for riff in riff-clean-chords riff-lead-after-silence riff-sustain-then-palm-mutes; do

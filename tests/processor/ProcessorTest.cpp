@@ -2,6 +2,7 @@
 #include "dsp/effects/filters/CutFilters.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/BufferChecks.h"
+#include "tests/support/ProductWithoutChannels.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/Fixtures.h"
 #include "resources/ParameterIds.h"
@@ -444,7 +445,7 @@ TEST (ProcessorConcurrency, PreparesOnAnotherThreadWhileTheTimerAppliesSettings)
 // audio thread neither allocates nor frees meanwhile.
 TEST (ProcessorConcurrency, TheTimerAppliesChangesWhileAudioRunsUntouched)
 {
-    AmpProcessor p (vesperProduct());
+    AmpProcessor p (vesper::test::productWithoutChannels());
     p.prepareToPlay (48000.0, 128);
     ASSERT_TRUE (p.isCabinetMissing());
 
@@ -493,7 +494,7 @@ TEST (ProcessorConcurrency, TheTimerAppliesChangesWhileAudioRunsUntouched)
 
 TEST (Processor, AMissingCabinetIsMutedAndAUserResponseIsConvolved)
 {
-    AmpProcessor p (vesperProduct());
+    AmpProcessor p (vesper::test::productWithoutChannels());
     switchLimiterOff (p);
     switchEffectsOff (p);
     p.prepareToPlay (48000.0, 480);

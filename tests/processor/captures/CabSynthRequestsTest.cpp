@@ -4,6 +4,7 @@
 #include "cabinets/document/CabinetText.h"
 #include "cabinets/document/CabinetWriter.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/ProductWithoutChannels.h"
 #include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ CabSynthResult fakeResult (float first)
 
 TEST (CabSynthRequestsConcurrency, AFullResultBecomesTheUserCabinetAndPlaysWithoutAudioAllocation)
 {
-    AmpProcessor p (vesperProduct());
+    AmpProcessor p (vesper::test::productWithoutChannels());
     p.parameterState().getParameter (ids::limiterOn)->setValueNotifyingHost (0.0f);
     p.prepareToPlay (48000.0, 480);
     ASSERT_TRUE (p.isCabinetMissing());   // no factory responses on this machine: muted
@@ -176,7 +177,7 @@ TEST (CabSynthRequestsConcurrency, AQuickPreviewNeverOverwritesANewerResultAndLe
 
 TEST (CabSynthRequestsConcurrency, AResultForAStateReplacedMeanwhileIsDropped)
 {
-    AmpProcessor p (vesperProduct());
+    AmpProcessor p (vesper::test::productWithoutChannels());
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
     HeldCompletions held;

@@ -1,0 +1,113 @@
+#include "processor/channels/PresetFile.h"
+
+#include "cabinets/UserIrStore.h"
+#include "resources/UserFolders.h"
+
+namespace meridian::channels
+{
+namespace
+{
+bool reservedDeviceName (const juce::String& stem)
+{
+    static const juce::StringArray reserved { "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5",
+                                              "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5",
+                                              "LPT6", "LPT7", "LPT8", "LPT9" };
+    const auto base = stem.upToFirstOccurrenceOf (".", false, false).trim();
+    return reserved.contains (base, true);
+}
+
+bool embeddedResponsesFit (const juce::ValueTree& tree)
+{
+    if (tree.hasType ("IR"))
+        if (const auto* data = tree.getProperty ("data").getBinaryData(); data != nullptr && data->getSize() > UserIrStore::maxBytes)
+            return false;
+    for (const auto& child : tree)
+        if (! embeddedResponsesFit (child))
+            return false;
+    return true;
+}
+} // namespace
+
+PresetFile::PresetFile (const juce::String& productKey) : key (productKey) {}
+
+juce::File PresetFile::folder() const
+{
+    const auto presets = userFolder (key).getChildFile ("Presets");
+    (void) presets.createDirectory();
+    return presets;
+}
+
+juce::String PresetFile::fileNameFor (const juce::String& name) const
+{
+    juce::String cleaned;
+    for (const auto c : name)
+        if (c >= 0x20 && c != 0x7f)
+            cleaned << juce::String::charToString (c);
+    auto stem = juce::File::createLegalFileName (cleaned.trim());
+    // A leading dot hides the file; trailing dots and spaces vanish on some file systems.
+    stem = stem.trimCharactersAtStart (". ").trimCharactersAtEnd (". ");
+    if (stem.isEmpty())
+        return {};
+    if (reservedDeviceName (stem))
+        stem = "_" + stem;
+    return stem + extension();
+}
+
+juce::File PresetFile::fileFor (const juce::String& name) const
+{
+    const auto fileName = fileNameFor (name);
+    return fileName.isEmpty() ? juce::File() : folder().getChildFile (fileName);
+}
+
+PresetFile::Read PresetFile::parse (const juce::String& text, bool bass)
+{
+    const auto xml = juce::parseXML (text);
+    if (xml == nullptr)
+        return { {}, "the file is not a preset (its text does not parse)" };
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.hasType ("state"))
+        return { {}, "the file is not a preset of this product" };
+    if (static_cast<int> (tree.getProperty ("format", formatVersion)) > formatVersion)
+        return { {}, "the preset was saved by a later version" };
+    const bool bassChain = tree.getProperty ("chain").toString() == "bass";
+    if (bassChain != bass)
+        return { {}, bass ? "the preset is for a guitar chain" : "the preset is for a bass chain" };
+    if (! embeddedResponsesFit (tree))
+        return { {}, "the preset embeds an impulse response that is too large" };
+    tree.removeProperty ("format", nullptr);
+    return { tree, {} };
+}
+
+PresetFile::Read PresetFile::read (const juce::File& file, bool bass)
+{
+    if (! file.existsAsFile())
+        return { {}, "the preset file is missing" };
+    if (file.getSize() > maxFileBytes)
+        return { {}, "the preset file is too large" };
+    return parse (file.loadFileAsString(), bass);
+}
+
+juce::String PresetFile::textOf (const juce::ValueTree& tree)
+{
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return {};
+    return xml->toString().replace ("\r\n", "\n").replace ("\n", "\r\n");
+}
+
+bool PresetFile::write (const juce::File& file, const juce::String& text)
+{
+    if (file == juce::File() || text.isEmpty())
+        return false;
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (out.failedToOpen() || ! out.writeText (text, false, false, "\r\n"))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+} // namespace meridian::channels

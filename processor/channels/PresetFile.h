@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace meridian::channels
+{
+/** Preset files of one edition: "<name>.<key in lower case>" in the user folder's "Presets".
+    Names are made legal and safe (no path separators, no "..", no reserved device names, at
+    most 128 characters); a name left empty has no file. Reading refuses what the loader must
+    not install, with the reason. Message thread. */
+class PresetFile
+{
+public:
+    static constexpr std::int64_t maxFileBytes = 64 * 1024 * 1024;
+    static constexpr int formatVersion = 1;
+
+    explicit PresetFile (const juce::String& productKey);
+
+    juce::String extension() const { return "." + key.toLowerCase(); }
+    /** The presets folder, created when missing. */
+    juce::File folder() const;
+    /** The file name a preset name makes, or empty when the name has none. */
+    juce::String fileNameFor (const juce::String& name) const;
+    /** The preset's file, or a default `juce::File` when the name has none. */
+    juce::File fileFor (const juce::String& name) const;
+
+    struct Read
+    {
+        juce::ValueTree tree;
+        juce::String error; // empty when `tree` may be installed
+    };
+    /** Parses preset text for an edition of `bass` kind. */
+    static Read parse (const juce::String& text, bool bass);
+    static Read read (const juce::File& file, bool bass);
+
+    /** The text a preset file holds ("\r\n" line ends); empty when the tree has no XML form. */
+    static juce::String textOf (const juce::ValueTree& tree);
+    /** Writes beside the target and renames into place; false leaves the old file as it was. */
+    [[nodiscard]] static bool write (const juce::File& file, const juce::String& text);
+
+private:
+    juce::String key;
+};
+} // namespace meridian::channels
