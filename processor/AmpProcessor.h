@@ -8,6 +8,7 @@
 #include "resources/StageTable.h"
 #include "resources/EditionFeatures.h"
 #include "processor/edition/UpdateStore.h"
+#include "processor/history/HistoryIdleGate.h"
 #include "processor/history/WorkspaceHistory.h"
 #include "processor/captures/CabSynthRequests.h"
 #include "processor/captures/PreampChoices.h"
@@ -161,7 +162,11 @@ private:
     void applyCaptureSettings();
     void applyGainAndBoost (bool ownBoost);
     void timerCallback() override;
-    void markDirty() noexcept { stateDirty.exchange (true); }
+    void markDirty() noexcept
+    {
+        stateDirty.exchange (true);
+        historyGate.noteTreeChanged();
+    }
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { markDirty(); }
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { markDirty(); }
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { markDirty(); }
@@ -174,6 +179,7 @@ private:
     const EditionFeatures edition; // what the pointer table and the chain know of the product
     juce::AudioProcessorValueTreeState parameters;
     WorkspaceHistory history;
+    HistoryIdleGate historyGate { history, *this };
     std::shared_ptr<prefs::UpdateStore> updateStore;
     quillmark::appkit::UpdateChecker updateChecker;
 

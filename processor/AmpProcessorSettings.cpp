@@ -16,7 +16,7 @@ void AmpProcessor::timerCallback()
 {
     if (engine != nullptr)
         engine->poll();
-    history.tick();
+    historyGate.tick();
     preampChoices.watchPreampDevice();
     applySettings();
     updateTuner (juce::Time::getMillisecondCounter());
