@@ -79,16 +79,27 @@ void writeUserIrKeys (juce::ValueTree tree, const juce::File& file, const juce::
     tree.setProperty ("cab_ir_user", key, nullptr);
 }
 
-bool addCabIrFile (const juce::File& file, UserIrStore& store, juce::ValueTree state, const juce::File& irFolder)
+bool addCabIrFile (const juce::File& file, UserIrStore& store, juce::ValueTree state, const juce::File& irFolder,
+                   juce::String* refusal)
 {
+    const auto refuse = [&] (const juce::String& why)
+    {
+        if (refusal != nullptr)
+            *refusal = file.getFileName() + ": " + why;
+        return false;
+    };
+    if (! file.existsAsFile())
+        return refuse ("not a file");
+    if (file.getSize() > static_cast<juce::int64> (UserIrStore::maxBytes))
+        return refuse ("larger than 8 MB (8,388,608 bytes)");
     juce::MemoryBlock bytes;
     if (! readFileWithin (file, UserIrStore::maxBytes, bytes))
-        return false;
+        return refuse ("could not be read whole, or is larger than 8 MB (8,388,608 bytes)");
     if (openIrReader (bytes.getData(), bytes.getSize()) == nullptr)
-        return false;
+        return refuse ("not a WAV or AIFF impulse response");
     const auto key = store.add (bytes);
     if (key.isEmpty())
-        return false;
+        return refuse ("empty");
     writeUserIrKeys (state, file, irFolder, key);
     return true;
 }

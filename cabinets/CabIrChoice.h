@@ -49,8 +49,10 @@ void writeUserIrKeys (juce::ValueTree tree, const juce::File& file, const juce::
 /** Makes an audio file the user cabinet: the file must be a file of at most 8 MiB that
     reads whole and opens as a response; its bytes go into the store and its keys into
     `state` (relative to `irFolder`). False, with nothing changed, otherwise. The owner then
-    tells the host that non-parameter state changed. Message thread. */
-[[nodiscard]] bool addCabIrFile (const juce::File& file, UserIrStore& store, juce::ValueTree state, const juce::File& irFolder);
+    tells the host that non-parameter state changed. A refusal's reason, for the player,
+    goes to `refusal` when given. Message thread. */
+[[nodiscard]] bool addCabIrFile (const juce::File& file, UserIrStore& store, juce::ValueTree state, const juce::File& irFolder,
+                                 juce::String* refusal = nullptr);
 
 /** The response installed last (message thread only, no lock). `Parts` is the processor's
     record of a synthesised cabinet's microphone parts. */

@@ -1,6 +1,7 @@
 #include "cabinets/UserIrFolder.h"
 
 #include "cabinets/CabIrChoice.h"
+#include "cabinets/IrFileList.h"
 #include "cabinets/IrReader.h"
 #include "cabinets/UserIrStore.h"
 #include "resources/UserFolders.h"
@@ -19,7 +20,7 @@ namespace
         return file.existsAsFile() && ! file.getFileName().startsWithChar ('.') && file.hasFileExtension ("wav;aif;aiff");
     }
 
-    void scanInto (IrFolderNode& node, std::set<juce::String>& entered, int depth)
+    void scanInto (IrFolderNode& node, const juce::String& root, std::set<juce::String>& entered, int depth)
     {
         if (depth > deepestFolder)
             return;
@@ -28,12 +29,12 @@ namespace
             return;
         for (const auto& child : node.path.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false))
         {
-            if (child.isHidden() || child.getFileName().startsWithChar ('.'))
+            if (child.isHidden() || child.getFileName().startsWithChar ('.') || ! isWithin (resolvedPath (child), root))
                 continue;
             if (child.isDirectory())
             {
                 IrFolderNode folder { child, true, {} };
-                scanInto (folder, entered, depth + 1);
+                scanInto (folder, root, entered, depth + 1);
                 node.children.push_back (std::move (folder));
             }
             else if (isResponseFile (child))
@@ -73,7 +74,7 @@ IrFolderNode scanIrFolder (const juce::File& folder)
     IrFolderNode node { folder, true, {} };
     std::set<juce::String> entered;
     if (folder.isDirectory())
-        scanInto (node, entered, 0);
+        scanInto (node, resolvedPath (folder), entered, 0);
     return node;
 }
 

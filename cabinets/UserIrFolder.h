@@ -24,7 +24,8 @@ struct IrFolderNode
 
 /** Scans a folder: subfolders (kept even when empty) before files, each group in natural
     order ignoring case; hidden entries, names starting with "." and files that are not
-    "wav;aif;aiff" are left out. A folder reached again through a link is not entered twice. */
+    "wav;aif;aiff" are left out. Links are followed only while they resolve inside `folder`,
+    and a folder reached again through a link is not entered twice. */
 [[nodiscard]] IrFolderNode scanIrFolder (const juce::File& folder);
 
 /** The files of a scanned tree, depth first in child order. */

@@ -226,6 +226,7 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     const double r = usableRate ? sampleRate : 48000.0;
 
     maxBlock = b;
+    demoPlayer.prepare (sampleRate);
     prepareCabIrSlot (cabinetSlot, sampleRate, std::min (2, std::max (1, n)), b, product.isBass());
     cabinetReloadRequested.store (true);
 

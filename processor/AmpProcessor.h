@@ -12,6 +12,8 @@
 #include "processor/history/WorkspaceHistory.h"
 #include "processor/captures/CabSynthRequests.h"
 #include "processor/captures/PreampChoices.h"
+#include "processor/DemoLoopPlayer.h"
+#include "processor/DemoLoopTable.h"
 #include "cabinets/CabIrSlot.h"
 #include "cabinets/UserIrStore.h"
 #include "dsp/chain/SignalChain.h"
@@ -93,9 +95,20 @@ public:
     void applySettings();
 
     /** Makes an audio file the user cabinet (its bytes into the IR store, its keys into the
-        state); false with nothing changed when the file is refused. Message thread. */
-    [[nodiscard]] bool addCabIrFile (const juce::File& file);
+        state); false with nothing changed when the file is refused, and the reason in
+        `refusal` when given. Message thread. */
+    [[nodiscard]] bool addCabIrFile (const juce::File& file, juce::String* refusal = nullptr);
     bool isCabinetMissing() const noexcept { return cabMissing.load(); }
+
+    /** Loads demo loop `index` of the edition's table (beyond the table: the last loop) from
+        the demo loops folder; the index is remembered even when the file fails. Empty on
+        success, else the reason, with the loop before kept. Message thread. */
+    juce::String loadDemoLoop (int index);
+    /** The demo loops folder, relative to the user's home folder or absolute. */
+    void setDemoLoopsFolder (const juce::String& folder) { demoLoopsFolder = folder; }
+    int getDemoLoopIndex() const noexcept { return demoLoopIndex; }
+    /** Starts and stops playback of the loaded loop in place of the input. */
+    DemoLoopPlayer& getDemoPlayer() noexcept { return demoPlayer; }
 
     WorkspaceHistory& getHistory() noexcept { return history; }
     UserIrStore& getIrStore() noexcept { return irStore; }
@@ -225,6 +238,9 @@ private:
     std::vector<juce::ValueTree> savedSnaps;
     int ticksSinceBlob = 0;
     UserIrStore irStore;
+    DemoLoopPlayer demoPlayer;
+    int demoLoopIndex = -1;
+    juce::String demoLoopsFolder { defaultDemoLoopsFolder };
     int restoreGeneration = 0;
     bool cabChoiceSeen = true;
     bool synthInstalled = false;

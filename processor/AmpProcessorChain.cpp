@@ -7,6 +7,7 @@ void AmpProcessor::processChain (juce::AudioBuffer<float>& view) noexcept
 {
     for (auto& guard : parameterGuards)
         guard.repair();
+    demoPlayer.render (view, getTotalNumInputChannels());
 
     dsp::ChainCall call;
     call.inputChannels = getTotalNumInputChannels();

@@ -88,9 +88,9 @@ void AmpProcessor::applyCabinetSettings()
     (void) retryCabIrInstall (cabinetSlot);
 }
 
-bool AmpProcessor::addCabIrFile (const juce::File& file)
+bool AmpProcessor::addCabIrFile (const juce::File& file, juce::String* refusal)
 {
-    if (! meridian::addCabIrFile (file, irStore, parameters.state, userIrFolder (product.keyText())))
+    if (! meridian::addCabIrFile (file, irStore, parameters.state, userIrFolder (product.keyText()), refusal))
         return false;
     updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
     return true;

@@ -1,0 +1,15 @@
+#include "processor/AmpProcessor.h"
+
+// Demo loops: the file of a table entry, decoded here and handed to the player.
+namespace meridian
+{
+juce::String AmpProcessor::loadDemoLoop (int index)
+{
+    const auto& table = demoLoops (product.isBass());
+    demoLoopIndex = std::min (std::max (index, 0), table.files.size() - 1);
+    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (demoLoopsFolder);
+    if (table.folder.isNotEmpty())
+        folder = folder.getChildFile (table.folder);
+    return demoPlayer.load (folder.getChildFile (table.files[demoLoopIndex]), getSampleRate());
+}
+} // namespace meridian

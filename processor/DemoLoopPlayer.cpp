@@ -1,0 +1,121 @@
+#include "processor/DemoLoopPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace meridian
+{
+juce::String DemoLoopPlayer::decode (std::unique_ptr<juce::InputStream> stream, juce::AudioBuffer<float>& samples, double& rate)
+{
+    samples.setSize (0, 0);
+    rate = 0.0;
+    if (stream == nullptr)
+        return "the file could not be opened";
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+    if (reader == nullptr)
+        return "not an audio file this program reads";
+    const auto length = reader->lengthInSamples;
+    const auto channels = static_cast<int> (reader->numChannels);
+    if (length <= 0 || channels <= 0)
+        return "the file holds no audio";
+    if (channels > maxChannels || length > maxSamples / channels)
+        return "the loop is too long (at most " + juce::String (maxSamples) + " samples in all)";
+
+    juce::AudioBuffer<float> decoded (channels, static_cast<int> (length));
+    if (! reader->read (&decoded, 0, static_cast<int> (length), 0, true, true))
+        return "the audio could not be read";
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* data = decoded.getWritePointer (c);
+        for (int i = 0; i < decoded.getNumSamples(); ++i)
+            if (! std::isfinite (data[i]))
+                data[i] = 0.0f;
+    }
+    samples = std::move (decoded);
+    rate = reader->sampleRate > 0.0 && std::isfinite (reader->sampleRate) ? reader->sampleRate : 0.0;
+    return {};
+}
+
+juce::String DemoLoopPlayer::load (const juce::File& file, double fallbackRate)
+{
+    if (! file.existsAsFile())
+        return file.getFullPathName() + ": no such file";
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+    if (const auto fault = decode (file.createInputStream(), samples, rate); fault.isNotEmpty())
+        return file.getFullPathName() + ": " + fault;
+    install (std::move (samples), rate > 0.0 ? rate : fallbackRate);
+    return {};
+}
+
+void DemoLoopPlayer::install (juce::AudioBuffer<float>&& samples, double rate)
+{
+    {
+        const juce::SpinLock::ScopedLockType hold (lock);
+        std::swap (loop, samples);
+        loopRate = rate;
+        pos = 0.0;
+    }
+    samples.setSize (0, 0); // the old loop goes here, outside the lock
+}
+
+void DemoLoopPlayer::prepare (double outputRate)
+{
+    const juce::SpinLock::ScopedLockType hold (lock);
+    outRate = outputRate;
+    pos = 0.0;
+}
+
+void DemoLoopPlayer::setPlaying (bool shouldPlay)
+{
+    if (! playing.exchange (shouldPlay) || shouldPlay)
+        return;
+    rewind();
+}
+
+bool DemoLoopPlayer::hasLoop() const
+{
+    const juce::SpinLock::ScopedLockType hold (lock);
+    return loop.getNumSamples() > 0;
+}
+
+double DemoLoopPlayer::position() const
+{
+    const juce::SpinLock::ScopedLockType hold (lock);
+    return pos;
+}
+
+void DemoLoopPlayer::rewind()
+{
+    const juce::SpinLock::ScopedLockType hold (lock);
+    pos = 0.0;
+}
+
+bool DemoLoopPlayer::render (juce::AudioBuffer<float>& view, int inputChannels) noexcept
+{
+    if (! playing.load (std::memory_order_relaxed))
+        return false;
+    const juce::SpinLock::ScopedTryLockType hold (lock);
+    if (! hold.isLocked())
+        return false;
+    const int length = loop.getNumSamples();
+    const int loopChannels = loop.getNumChannels();
+    if (length <= 0 || loopChannels <= 0)
+        return false;
+
+    const int channels = std::min (inputChannels, view.getNumChannels());
+    const double step = loopRate > 0.0 && outRate > 0.0 ? loopRate / outRate : 1.0;
+    for (int i = 0; i < view.getNumSamples(); ++i)
+    {
+        const int index = static_cast<int> (pos) % length;
+        for (int c = 0; c < channels; ++c)
+            view.setSample (c, i, loop.getSample (std::min (c, loopChannels - 1), index));
+        pos += step;
+        if (pos >= length)
+            pos = std::fmod (pos, static_cast<double> (length));
+    }
+    return true;
+}
+} // namespace meridian
