@@ -200,7 +200,7 @@ private:
     juce::ThreadPool capturePool { 1 };
     std::unique_ptr<CapturedBlockView> blockView;
     PreampChoices preampChoices;
-    int boostSelector = -1;
+    std::atomic<int> boostSelector { -1 };   // message thread writes, the chain reads
     std::atomic<float> extraBoost { 0.0f };
     dsp::SignalChain chain;                   // audio thread after preparation
     juce::AudioParameterBool* bypassParameter = nullptr;

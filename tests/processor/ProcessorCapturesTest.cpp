@@ -397,6 +397,67 @@ private:
 };
 } // namespace
 
+TEST (ProcessorCaptures, ADeviceBoostSelectorEngagesTheOutputBoostInPlaceOfAmpBoost)
+{
+    DevicesHome home;
+    VESPER_REQUIRE_DEVICES (home.folder);
+    const auto unity = [] { const auto text = delayCaptureText (0, 1.0f); return juce::MemoryBlock (text.data(), text.size()); };
+    // A unity capture whose first selector is its boost; "Plain" has no selector.
+    writePackageFolder (home.folder.devices, "Boosted",
+                        R"({"format": "meridianrig", "rig_id": "boosted", "chain": [{"kind": "nam",
+                            "controls": [{"name": "boost", "role": "boost", "values": ["off", "on"]}],
+                            "files": [{"file": "a.nam", "settings": {"boost": "off"}},
+                                      {"file": "a.nam", "settings": {"boost": "on"}}]}]})",
+                        { { "a.nam", unity() } });
+    writePackageFolder (home.folder.devices, "Plain", R"({"format": "meridianrig", "rig_id": "plain", "chain": [{"kind": "nam",
+                            "files": [{"file": "a.nam", "settings": {}}]}]})",
+                        { { "a.nam", unity() } });
+    struct Remove
+    {
+        juce::File boosted, plain;
+        ~Remove()
+        {
+            boosted.deleteRecursively();
+            plain.deleteRecursively();
+        }
+    } remove { home.folder.devices.getChildFile ("Boosted"), home.folder.devices.getChildFile ("Plain") };
+
+    MonoProcessor rig;
+    auto& p = rig.p;
+    for (const auto* id : { ids::limiterOn, ids::gateOn, ids::delayOn, ids::reverbOn })
+        setParameter (p, id, 0.0f);
+    setParameter (p, ids::preampGain, 5.0f);
+    setParameter (p, ids::outBoost, 6.0f);
+
+    std::vector<float> tone (24000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.05f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) i / 48000.0);
+    const auto levelDb = [&] (const char* device, float selector, float ampBoost)
+    {
+        rig.select (device);
+        setParameter (p, ids::preampSelectors[0], selector);
+        setParameter (p, ids::preampBoost, ampBoost);
+        p.applySettings();
+        EXPECT_TRUE (rig.settle ("a.nam")) << device;
+        EXPECT_EQ (p.getCapturedBlock().selectedName, device);
+        const auto out = rig.run (tone);
+        constexpr size_t tail = 12000;
+        return 20.0 * std::log10 (rms (out.data() + out.size() - tail, tail));
+    };
+
+    const double boostedOff = levelDb ("Boosted", 0.0f, 0.0f);
+    ASSERT_EQ (p.boostSelectorIndex(), 0);
+    EXPECT_NEAR (levelDb ("Boosted", 1.0f, 0.0f) - boostedOff, 6.0, 0.05);  // the selector engages it
+    EXPECT_NEAR (levelDb ("Boosted", 0.0f, 1.0f) - boostedOff, 0.0, 0.05);  // Amp Boost does not
+    EXPECT_NEAR (levelDb ("Boosted", 1.0f, 1.0f) - boostedOff, 6.0, 0.05);
+
+    const double plainOff = levelDb ("Plain", 0.0f, 0.0f);
+    ASSERT_EQ (p.boostSelectorIndex(), -1);
+    EXPECT_NEAR (levelDb ("Plain", 1.0f, 0.0f) - plainOff, 0.0, 0.05);      // no selector to follow
+    // Amp Boost: 6 dB more into the capture and the output boost.
+    EXPECT_NEAR (levelDb ("Plain", 0.0f, 1.0f) - plainOff, 12.0, 0.05);
+}
+
 TEST (ProcessorCapturesConcurrency, SwitchingDevicesWhileAudioRunsEndsWithTheLastChoicePlaying)
 {
     DevicesHome home;
