@@ -107,6 +107,7 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     // set here, not in prepareToPlay, which may run on another thread).
     capturedBlock->onInstalled = [this] { updateLatency(); };
     capturedBlock->select (juce::roundToInt (pointers.preampDevice->load()));
+    autoDevice = capturedBlock->devices.isEmpty() ? -1 : capturedBlock->selectedIndex;
     // The device the layout took its knob defaults from, and where a non-finite write of the
     // device choice falls back to; looked up by name, as its position depends on the library.
     referenceDevice = 0;

@@ -200,6 +200,7 @@ private:
     juce::ThreadPool capturePool { 1 };
     std::unique_ptr<CapturedBlockView> blockView;
     PreampChoices preampChoices;
+    int autoDevice = -1; // the device a fresh start chose itself, while nobody chose another
     std::atomic<int> boostSelector { -1 };   // message thread writes, the chain reads
     std::atomic<float> extraBoost { 0.0f };
     dsp::SignalChain chain;                   // audio thread after preparation

@@ -458,6 +458,43 @@ TEST (ProcessorCaptures, ADeviceBoostSelectorEngagesTheOutputBoostInPlaceOfAmpBo
     EXPECT_NEAR (levelDb ("Plain", 0.0f, 1.0f) - plainOff, 12.0, 0.05);
 }
 
+TEST (ProcessorCaptures, AFreshStartPassesOverDevicesThatCannotPlayAndMarksThem)
+{
+    DevicesHome home;
+    VESPER_REQUIRE_DEVICES (home.folder);
+    MonoProcessor rig;
+    auto& p = rig.p;
+    auto& c = p.getCapturedBlock();
+    const int broken = c.findDeviceIndex ("Broken"), missing = c.findDeviceIndex ("Missing");
+    ASSERT_EQ (broken, 0); // the refused capture sorts first
+    int playable = c.devices.size();
+    for (const char* name : { "Mesa", "Standard", "Sweep" })
+        playable = std::min (playable, c.findDeviceIndex (name));
+    const auto playableName = c.devices.getReference (playable).displayName();
+
+    ASSERT_TRUE (rig.settle (playableName == "Mesa" ? "Mesa Mk3 HiGain.nam" : playableName == "Standard" ? "standard.nam" : "low.nam"));
+    EXPECT_EQ (c.selectedName, playableName);
+    EXPECT_EQ (juce::roundToInt (raw (p, ids::preampDevice)), playable);
+    EXPECT_TRUE (c.isUnavailable (broken));
+    EXPECT_FALSE (c.isUnavailable (playable));
+    const auto out = rig.run (pluckedSignal (4800));
+    EXPECT_GT (rms (out.data(), out.size()), 1e-3); // it plays, not silence
+
+    // A device somebody chose stays chosen, even one that cannot play; it is marked.
+    setParameter (p, ids::preampDevice, (float) missing);
+    const auto end = juce::Time::getMillisecondCounter() + 10000u;
+    while (! c.isUnavailable (missing) && juce::Time::getMillisecondCounter() < end)
+    {
+        p.applySettings();
+        (void) rig.run (std::vector<float> (block, 0.0f));
+        (void) pumpMessagesUntil ([&] { return ! c.rig.jobOutstanding; }, 2000);
+    }
+    p.applySettings();
+    EXPECT_TRUE (c.isUnavailable (missing));
+    EXPECT_EQ (c.selectedName, "Missing");
+    EXPECT_EQ (juce::roundToInt (raw (p, ids::preampDevice)), missing);
+}
+
 TEST (ProcessorCapturesConcurrency, SwitchingDevicesWhileAudioRunsEndsWithTheLastChoicePlaying)
 {
     DevicesHome home;
