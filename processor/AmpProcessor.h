@@ -155,6 +155,8 @@ private:
     quillmark::appkit::UpdateChecker::Options updateCheckOptions() const;
     void resolveParameterGuards();
     void processChain (juce::AudioBuffer<float>& view) noexcept;
+    void runOnSilence (int numSamples) noexcept;
+    void widenThroughWorkBuffer (juce::AudioBuffer<float>& buffer) noexcept;
     void applyCabinetSettings();
     void applyCaptureSettings();
     void applyGainAndBoost (bool ownBoost);
@@ -167,6 +169,8 @@ private:
     void valueTreeRedirected (juce::ValueTree&) override { markDirty(); }
 
     int maxBlock = 0;
+    int workChannels = 0;                  // the bass chain's channel count; 0 in guitar editions
+    juce::AudioBuffer<float> workBuffer;   // workChannels x maxBlock, for hosts with fewer channels
     std::vector<ParameterGuard> parameterGuards;
     const Product& product;
     const EditionFeatures edition; // what the pointer table and the chain know of the product
