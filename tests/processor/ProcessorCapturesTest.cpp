@@ -402,25 +402,35 @@ TEST (ProcessorCaptures, ADeviceBoostSelectorEngagesTheOutputBoostInPlaceOfAmpBo
     DevicesHome home;
     VESPER_REQUIRE_DEVICES (home.folder);
     const auto unity = [] { const auto text = delayCaptureText (0, 1.0f); return juce::MemoryBlock (text.data(), text.size()); };
-    // A unity capture whose first selector is its boost; "Plain" has no selector.
+    // Unity captures: "Boosted" has its boost as the first selector, "Second" as the second after
+    // a channel selector, "Plain" has no selector.
     writePackageFolder (home.folder.devices, "Boosted",
                         R"({"format": "meridianrig", "rig_id": "boosted", "chain": [{"kind": "nam",
                             "controls": [{"name": "boost", "role": "boost", "values": ["off", "on"]}],
                             "files": [{"file": "a.nam", "settings": {"boost": "off"}},
                                       {"file": "a.nam", "settings": {"boost": "on"}}]}]})",
                         { { "a.nam", unity() } });
+    writePackageFolder (home.folder.devices, "Second",
+                        R"({"format": "meridianrig", "rig_id": "second", "chain": [{"kind": "nam",
+                            "controls": [{"name": "channel", "role": "channel", "values": ["clean", "lead"]},
+                                         {"name": "boost", "role": "boost", "values": ["off", "on"]}],
+                            "files": [{"file": "a.nam", "settings": {"channel": "clean", "boost": "off"}},
+                                      {"file": "a.nam", "settings": {"channel": "lead", "boost": "off"}},
+                                      {"file": "a.nam", "settings": {"channel": "clean", "boost": "on"}},
+                                      {"file": "a.nam", "settings": {"channel": "lead", "boost": "on"}}]}]})",
+                        { { "a.nam", unity() } });
     writePackageFolder (home.folder.devices, "Plain", R"({"format": "meridianrig", "rig_id": "plain", "chain": [{"kind": "nam",
                             "files": [{"file": "a.nam", "settings": {}}]}]})",
                         { { "a.nam", unity() } });
     struct Remove
     {
-        juce::File boosted, plain;
+        juce::File devices;
         ~Remove()
         {
-            boosted.deleteRecursively();
-            plain.deleteRecursively();
+            for (const char* name : { "Boosted", "Second", "Plain" })
+                devices.getChildFile (name).deleteRecursively();
         }
-    } remove { home.folder.devices.getChildFile ("Boosted"), home.folder.devices.getChildFile ("Plain") };
+    } remove { home.folder.devices };
 
     MonoProcessor rig;
     auto& p = rig.p;
@@ -432,10 +442,11 @@ TEST (ProcessorCaptures, ADeviceBoostSelectorEngagesTheOutputBoostInPlaceOfAmpBo
     std::vector<float> tone (24000);
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.05f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) i / 48000.0);
-    const auto levelDb = [&] (const char* device, float selector, float ampBoost)
+    const auto levelDb = [&] (const char* device, float first, float second, float ampBoost)
     {
         rig.select (device);
-        setParameter (p, ids::preampSelectors[0], selector);
+        setParameter (p, ids::preampSelectors[0], first);
+        setParameter (p, ids::preampSelectors[1], second);
         setParameter (p, ids::preampBoost, ampBoost);
         p.applySettings();
         EXPECT_TRUE (rig.settle ("a.nam")) << device;
@@ -445,17 +456,31 @@ TEST (ProcessorCaptures, ADeviceBoostSelectorEngagesTheOutputBoostInPlaceOfAmpBo
         return 20.0 * std::log10 (rms (out.data() + out.size() - tail, tail));
     };
 
-    const double boostedOff = levelDb ("Boosted", 0.0f, 0.0f);
-    ASSERT_EQ (p.boostSelectorIndex(), 0);
-    EXPECT_NEAR (levelDb ("Boosted", 1.0f, 0.0f) - boostedOff, 6.0, 0.05);  // the selector engages it
-    EXPECT_NEAR (levelDb ("Boosted", 0.0f, 1.0f) - boostedOff, 0.0, 0.05);  // Amp Boost does not
-    EXPECT_NEAR (levelDb ("Boosted", 1.0f, 1.0f) - boostedOff, 6.0, 0.05);
-
-    const double plainOff = levelDb ("Plain", 0.0f, 0.0f);
-    ASSERT_EQ (p.boostSelectorIndex(), -1);
-    EXPECT_NEAR (levelDb ("Plain", 1.0f, 0.0f) - plainOff, 0.0, 0.05);      // no selector to follow
-    // Amp Boost: 6 dB more into the capture and the output boost.
-    EXPECT_NEAR (levelDb ("Plain", 0.0f, 1.0f) - plainOff, 12.0, 0.05);
+    struct Case
+    {
+        const char* device;
+        int boostSelector;
+        float first, second, ampBoost;
+        double gainDb; // over the same device with everything off
+    };
+    const Case cases[] {
+        { "Boosted", 0, 1, 0, 0, 6.0 },  // the selector engages the output boost
+        { "Boosted", 0, 0, 0, 1, 0.0 },  // Amp Boost does not
+        { "Boosted", 0, 1, 0, 1, 6.0 },
+        { "Boosted", 0, 0, 1, 0, 0.0 },  // nor a selector the device lacks
+        { "Second", 1, 0, 1, 0, 6.0 },
+        { "Second", 1, 1, 0, 0, 0.0 },   // the channel selector is not the boost
+        { "Second", 1, 0, 0, 1, 0.0 },
+        { "Plain", -1, 1, 1, 0, 0.0 },   // no selector to follow
+        { "Plain", -1, 0, 0, 1, 12.0 },  // Amp Boost: 6 dB more into the capture and the output boost
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.device << " " << c.first << c.second << c.ampBoost);
+        const double off = levelDb (c.device, 0.0f, 0.0f, 0.0f);
+        ASSERT_EQ (p.boostSelectorIndex(), c.boostSelector);
+        EXPECT_NEAR (levelDb (c.device, c.first, c.second, c.ampBoost) - off, c.gainDb, 0.05);
+    }
 }
 
 TEST (ProcessorCaptures, AFreshStartPassesOverDevicesThatCannotPlayAndMarksThem)
