@@ -107,6 +107,7 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     // set here, not in prepareToPlay, which may run on another thread).
     capturedBlock->onInstalled = [this] { updateLatency(); };
     capturedBlock->select (juce::roundToInt (pointers.preampDevice->load()));
+    autoDevice = capturedBlock->devices.isEmpty() ? -1 : capturedBlock->selectedIndex;
     // The device the layout took its knob defaults from, and where a non-finite write of the
     // device choice falls back to; looked up by name, as its position depends on the library.
     referenceDevice = 0;
@@ -241,6 +242,10 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         const std::lock_guard<std::mutex> lock (latencyMutex);
         chain.prepare (sampleRate, b, n, bypassParameter->get());
     }
+    // A bass chain runs on its own channel count; a host buffer with fewer goes through this.
+    workChannels = product.isBass() ? (n > 1 ? 2 : 1) : 0;
+    workBuffer.setSize (workChannels, workChannels > 0 ? b : 0);
+    workBuffer.clear();
 
     applySettings();
     updateLatency();
@@ -325,18 +330,62 @@ void AmpProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (maxBlock < 1 || s <= 0)
         return;
 
-    if (maxBlock < s)
+    if (workChannels < 1 || h >= workChannels)
     {
-        for (int start = 0; start < s; start += maxBlock)
+        if (maxBlock < s)
         {
-            buffer.setNotClear();
-            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), h, start, std::min (maxBlock, s - start));
-            processChain (view);
+            for (int start = 0; start < s; start += maxBlock)
+            {
+                buffer.setNotClear();
+                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), h, start, std::min (maxBlock, s - start));
+                processChain (view);
+            }
         }
+        else
+        {
+            processChain (buffer);
+        }
+    }
+    else if (h == 0)
+    {
+        runOnSilence (s);
     }
     else
     {
-        processChain (buffer);
+        widenThroughWorkBuffer (buffer);
+    }
+}
+
+void AmpProcessor::runOnSilence (int numSamples) noexcept
+{
+    // No host channel: the chain still runs on silence so its states and tails move on; the
+    // host gets nothing.
+    const int piece = std::max (1, std::min (maxBlock, workBuffer.getNumSamples()));
+    const int channels = std::min (2, std::min (workChannels, workBuffer.getNumChannels()));
+    for (int start = 0; start < numSamples; start += piece)
+    {
+        workBuffer.clear();
+        juce::AudioBuffer<float> view (workBuffer.getArrayOfWritePointers(), channels, 0, std::min (piece, numSamples - start));
+        processChain (view);
+    }
+}
+
+void AmpProcessor::widenThroughWorkBuffer (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // Fewer host channels than the chain: host channel min (w, h - 1) feeds work channel w, and
+    // the first h work channels go back. copyFrom carries the clear flags both ways.
+    const int h = buffer.getNumChannels();
+    const int s = buffer.getNumSamples();
+    for (int start = 0; start < s; start += maxBlock)
+    {
+        const int n = std::min (maxBlock, s - start);
+        for (int w = 0; w < workChannels; ++w)
+            workBuffer.copyFrom (w, 0, buffer, std::min (w, h - 1), start, n);
+        workBuffer.setNotClear();
+        juce::AudioBuffer<float> view (workBuffer.getArrayOfWritePointers(), workChannels, 0, n);
+        processChain (view);
+        for (int c = 0; c < h; ++c)
+            buffer.copyFrom (c, start, workBuffer, c, 0, n);
     }
 }
 } // namespace meridian

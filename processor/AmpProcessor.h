@@ -171,6 +171,8 @@ private:
     quillmark::appkit::UpdateChecker::Options updateCheckOptions() const;
     void resolveParameterGuards();
     void processChain (juce::AudioBuffer<float>& view) noexcept;
+    void runOnSilence (int numSamples) noexcept;
+    void widenThroughWorkBuffer (juce::AudioBuffer<float>& buffer) noexcept;
     void applyCabinetSettings();
     void applyCaptureSettings();
     void applyGainAndBoost (bool ownBoost);
@@ -187,6 +189,8 @@ private:
     void valueTreeRedirected (juce::ValueTree&) override { markDirty(); }
 
     int maxBlock = 0;
+    int workChannels = 0;                  // the bass chain's channel count; 0 in guitar editions
+    juce::AudioBuffer<float> workBuffer;   // workChannels x maxBlock, for hosts with fewer channels
     std::vector<ParameterGuard> parameterGuards;
     const Product& product;
     const EditionFeatures edition; // what the pointer table and the chain know of the product
@@ -221,7 +225,8 @@ private:
     juce::ThreadPool capturePool { 1 };
     std::unique_ptr<CapturedBlockView> blockView;
     PreampChoices preampChoices;
-    int boostSelector = -1;
+    int autoDevice = -1; // the device a fresh start chose itself, while nobody chose another
+    std::atomic<int> boostSelector { -1 };   // message thread writes, the chain reads
     std::atomic<float> extraBoost { 0.0f };
     dsp::SignalChain chain;                   // audio thread after preparation
     juce::AudioParameterBool* bypassParameter = nullptr;

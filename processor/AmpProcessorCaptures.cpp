@@ -2,6 +2,7 @@
 
 #include "capture/block/CapturedBlock.h"
 #include "processor/captures/CaptureSettings.h"
+#include "resources/ParameterIds.h"
 
 // The captured block's part of the settings application: device, selectors, EQ mode, gain and
 // boost, knobs, then the capture jobs. Message thread; prepareToPlay on another thread posts it.
@@ -37,7 +38,7 @@ void AmpProcessor::applyCaptureSettings()
         return;
     }
 
-    const std::lock_guard<std::mutex> lock (processorMutex);
+    std::unique_lock<std::mutex> lock (processorMutex);
     auto& block = *capturedBlock;
     auto& player = block.player;
 
@@ -114,6 +115,21 @@ void AmpProcessor::applyCaptureSettings()
         block.refreshAmpBlend (rawOf (pointers.ampBlendWet), rawOf (pointers.ampBlendHz, 150.0f));
 
     chain.amp.inputGain.store (block.preampLevel.load() * juce::Decibels::decibelsToGain (extraBoost.load(), -1000.0f));
+
+    // A fresh start moves past devices that cannot play to the first one that can, until a
+    // saved state or somebody else chooses.
+    int nextDevice = -1;
+    if (autoDevice >= 0)
+    {
+        if (hostStateSet || device != autoDevice)
+            autoDevice = -1;
+        else if (block.isUnavailable (device))
+            autoDevice = nextDevice = block.firstAvailableDevice();
+    }
+    lock.unlock();
+    if (nextDevice >= 0)
+        if (auto* chosen = parameters.getParameter (ids::preampDevice))
+            chosen->setValueNotifyingHost (chosen->convertTo0to1 (static_cast<float> (nextDevice)));
 }
 
 void AmpProcessor::applyGainAndBoost (bool ownBoost)

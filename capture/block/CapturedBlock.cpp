@@ -44,6 +44,19 @@ int CapturedBlock::findDeviceIndex (const juce::String& text) const
     return -1;
 }
 
+bool CapturedBlock::isUnavailable (int index) const
+{
+    return index >= 0 && index < devices.size() && unavailableDevices.contains (devices.getReference (index).displayName());
+}
+
+int CapturedBlock::firstAvailableDevice() const
+{
+    for (int i = 0; i < devices.size(); ++i)
+        if (! isUnavailable (i))
+            return i;
+    return -1;
+}
+
 void CapturedBlock::clearSelection()
 {
     selectedName.clear();
@@ -86,6 +99,8 @@ void CapturedBlock::select (int index)
 
     auto newPack = std::make_shared<const Pack> (entry);
     loadRig (*newPack, device::bytesByName (newPack));
+    if (! player.rigLoaded)
+        unavailableDevices.addIfNotAlreadyThere (selectedName);
 
     ++selectSerial;
     for (int s = 0; s < 2; ++s)

@@ -39,7 +39,8 @@ namespace meridian::core
     - Before destruction: stop audio and the timer, shut the pool down; the block's destructor then
       frees everything on the message thread. Results of jobs still posted are ignored.
     Every member is message-thread only except those marked "audio". A capture that cannot be read
-    or built is refused without a message: the slot stays silent (or keeps its old model). */
+    or built is refused without a message: the slot stays silent (or keeps its old model), and the
+    device is listed in `unavailableDevices` until one of its captures loads. */
 class CapturedBlock
 {
 public:
@@ -82,6 +83,11 @@ public:
     void select (int index);
     /** Index of the first device whose display name, else whose non-empty rig id, equals `text`; -1. */
     [[nodiscard]] int findDeviceIndex (const juce::String& text) const;
+    /** Whether device `index` was found unplayable: no capture to play, or its selected capture
+        could not be read or built. An editor shows such devices as unavailable. */
+    [[nodiscard]] bool isUnavailable (int index) const;
+    /** The first device not found unplayable, or -1 when there is none. */
+    [[nodiscard]] int firstAvailableDevice() const;
     [[nodiscard]] std::vector<SwitchControl> switchControls() const;
     void resetToneControls();
     [[nodiscard]] bool detectToneControls() const;
@@ -145,6 +151,7 @@ public:
     bool smoothSweep = true;
     int selectedIndex = -1;
     juce::String selectedName;
+    juce::StringArray unavailableDevices; ///< display names of the devices found unplayable
     bool hasToneControls = false;
     bool toneAtReference = false;
     std::atomic<float> preampLevel { 1.0f }; ///< audio reads: digital gain of a rig without a gain control

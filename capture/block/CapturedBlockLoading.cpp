@@ -56,6 +56,11 @@ void CapturedBlock::installLoaded (rp::Loaded& loaded, std::uint32_t serial)
 {
     const bool keepName = serial == selectSerial && ! loaded.preload && loaded.prepared != nullptr;
     rig.jobOutstanding = false;
+    // The selected device's capture was refused: the device cannot play.
+    if (serial == selectSerial && ! loaded.preload && loaded.loadSerial == rig.loadSerial && loaded.prepared == nullptr)
+        unavailableDevices.addIfNotAlreadyThere (selectedName);
+    else if (keepName)
+        unavailableDevices.removeString (selectedName);
 
     if (loaded.loadSerial == rig.loadSerial && player.rigLoaded)
     {

@@ -287,7 +287,7 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
     if (reverbPost)
         runReverb (ch, widths.effect, n);
 
-    runBoost (ch, widths.effect, n);
+    runBoost (ch, widths.effect, n, call.boostSlot);
 
     const auto outputStart = StageClock::now();
     const float outTarget = gainOrZero (raw (pointers.outTrim, 0.0f));
@@ -586,10 +586,16 @@ void SignalChain::runReverb (float* const* ch, int width, int n) noexcept
     clock.add (slotReverb, t);
 }
 
-void SignalChain::runBoost (float* const* ch, int numChannels, int n) noexcept
+void SignalChain::runBoost (float* const* ch, int numChannels, int n, int boostSlot) noexcept
 {
+    // A device with a boost selector engages the boost from that selector; otherwise Amp Boost does.
+    bool engaged = false;
+    if (boostSlot == 0 || boostSlot == 1)
+        engaged = juce::roundToInt (raw (pointers.preampSel[static_cast<std::size_t> (boostSlot)], 0.0f)) > 0;
+    else
+        engaged = isOn (pointers.preampBoost) && pointers.preampBoost != nullptr;
     float target = 1.0f;
-    if (! edition.isBass() && stageOn (stageAmp) && isOn (pointers.preampBoost) && pointers.preampBoost != nullptr)
+    if (! edition.isBass() && stageOn (stageAmp) && engaged)
         target = gainOrZero (raw (pointers.outBoost, 0.0f));
     if (target != boostTarget)
     {

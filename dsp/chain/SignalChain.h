@@ -44,6 +44,7 @@ struct ChainCall
     bool bypassed = false;  // the host bypass parameter
     bool cabinetMissing = false;
     bool viewLitByGuitar = false; // the product setting "view_lit_by_guitar"
+    int boostSlot = -1;           // the device's selector (0 or 1) that is its boost, or -1
 };
 
 /** The processor's whole sound path for one sub-block: input routing and trim, tuner feed,
@@ -113,7 +114,7 @@ private:
     void runPhaser (float* const* ch, int width, int n) noexcept;
     void runDelay (float* const* ch, int width, int n) noexcept;
     void runReverb (float* const* ch, int width, int n) noexcept;
-    void runBoost (float* const* ch, int numChannels, int n) noexcept;
+    void runBoost (float* const* ch, int numChannels, int n, int boostSlot) noexcept;
     void runLimiter (float* const* ch, int numChannels, int n) noexcept;
     void runBypass (float* const* ch, int numChannels, int inputsUsed, int n, bool bypassed) noexcept;
 

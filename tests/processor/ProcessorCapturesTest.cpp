@@ -397,6 +397,129 @@ private:
 };
 } // namespace
 
+TEST (ProcessorCaptures, ADeviceBoostSelectorEngagesTheOutputBoostInPlaceOfAmpBoost)
+{
+    DevicesHome home;
+    VESPER_REQUIRE_DEVICES (home.folder);
+    const auto unity = [] { const auto text = delayCaptureText (0, 1.0f); return juce::MemoryBlock (text.data(), text.size()); };
+    // Unity captures: "Boosted" has its boost as the first selector, "Second" as the second after
+    // a channel selector, "Plain" has no selector.
+    writePackageFolder (home.folder.devices, "Boosted",
+                        R"({"format": "meridianrig", "rig_id": "boosted", "chain": [{"kind": "nam",
+                            "controls": [{"name": "boost", "role": "boost", "values": ["off", "on"]}],
+                            "files": [{"file": "a.nam", "settings": {"boost": "off"}},
+                                      {"file": "a.nam", "settings": {"boost": "on"}}]}]})",
+                        { { "a.nam", unity() } });
+    writePackageFolder (home.folder.devices, "Second",
+                        R"({"format": "meridianrig", "rig_id": "second", "chain": [{"kind": "nam",
+                            "controls": [{"name": "channel", "role": "channel", "values": ["clean", "lead"]},
+                                         {"name": "boost", "role": "boost", "values": ["off", "on"]}],
+                            "files": [{"file": "a.nam", "settings": {"channel": "clean", "boost": "off"}},
+                                      {"file": "a.nam", "settings": {"channel": "lead", "boost": "off"}},
+                                      {"file": "a.nam", "settings": {"channel": "clean", "boost": "on"}},
+                                      {"file": "a.nam", "settings": {"channel": "lead", "boost": "on"}}]}]})",
+                        { { "a.nam", unity() } });
+    writePackageFolder (home.folder.devices, "Plain", R"({"format": "meridianrig", "rig_id": "plain", "chain": [{"kind": "nam",
+                            "files": [{"file": "a.nam", "settings": {}}]}]})",
+                        { { "a.nam", unity() } });
+    struct Remove
+    {
+        juce::File devices;
+        ~Remove()
+        {
+            for (const char* name : { "Boosted", "Second", "Plain" })
+                devices.getChildFile (name).deleteRecursively();
+        }
+    } remove { home.folder.devices };
+
+    MonoProcessor rig;
+    auto& p = rig.p;
+    for (const auto* id : { ids::limiterOn, ids::gateOn, ids::delayOn, ids::reverbOn })
+        setParameter (p, id, 0.0f);
+    setParameter (p, ids::preampGain, 5.0f);
+    setParameter (p, ids::outBoost, 6.0f);
+
+    std::vector<float> tone (24000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.05f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) i / 48000.0);
+    const auto levelDb = [&] (const char* device, float first, float second, float ampBoost)
+    {
+        rig.select (device);
+        setParameter (p, ids::preampSelectors[0], first);
+        setParameter (p, ids::preampSelectors[1], second);
+        setParameter (p, ids::preampBoost, ampBoost);
+        p.applySettings();
+        EXPECT_TRUE (rig.settle ("a.nam")) << device;
+        EXPECT_EQ (p.getCapturedBlock().selectedName, device);
+        const auto out = rig.run (tone);
+        constexpr size_t tail = 12000;
+        return 20.0 * std::log10 (rms (out.data() + out.size() - tail, tail));
+    };
+
+    struct Case
+    {
+        const char* device;
+        int boostSelector;
+        float first, second, ampBoost;
+        double gainDb; // over the same device with everything off
+    };
+    const Case cases[] {
+        { "Boosted", 0, 1, 0, 0, 6.0 },  // the selector engages the output boost
+        { "Boosted", 0, 0, 0, 1, 0.0 },  // Amp Boost does not
+        { "Boosted", 0, 1, 0, 1, 6.0 },
+        { "Boosted", 0, 0, 1, 0, 0.0 },  // nor a selector the device lacks
+        { "Second", 1, 0, 1, 0, 6.0 },
+        { "Second", 1, 1, 0, 0, 0.0 },   // the channel selector is not the boost
+        { "Second", 1, 0, 0, 1, 0.0 },
+        { "Plain", -1, 1, 1, 0, 0.0 },   // no selector to follow
+        { "Plain", -1, 0, 0, 1, 12.0 },  // Amp Boost: 6 dB more into the capture and the output boost
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.device << " " << c.first << c.second << c.ampBoost);
+        const double off = levelDb (c.device, 0.0f, 0.0f, 0.0f);
+        ASSERT_EQ (p.boostSelectorIndex(), c.boostSelector);
+        EXPECT_NEAR (levelDb (c.device, c.first, c.second, c.ampBoost) - off, c.gainDb, 0.05);
+    }
+}
+
+TEST (ProcessorCaptures, AFreshStartPassesOverDevicesThatCannotPlayAndMarksThem)
+{
+    DevicesHome home;
+    VESPER_REQUIRE_DEVICES (home.folder);
+    MonoProcessor rig;
+    auto& p = rig.p;
+    auto& c = p.getCapturedBlock();
+    const int broken = c.findDeviceIndex ("Broken"), missing = c.findDeviceIndex ("Missing");
+    ASSERT_EQ (broken, 0); // the refused capture sorts first
+    int playable = c.devices.size();
+    for (const char* name : { "Mesa", "Standard", "Sweep" })
+        playable = std::min (playable, c.findDeviceIndex (name));
+    const auto playableName = c.devices.getReference (playable).displayName();
+
+    ASSERT_TRUE (rig.settle (playableName == "Mesa" ? "Mesa Mk3 HiGain.nam" : playableName == "Standard" ? "standard.nam" : "low.nam"));
+    EXPECT_EQ (c.selectedName, playableName);
+    EXPECT_EQ (juce::roundToInt (raw (p, ids::preampDevice)), playable);
+    EXPECT_TRUE (c.isUnavailable (broken));
+    EXPECT_FALSE (c.isUnavailable (playable));
+    const auto out = rig.run (pluckedSignal (4800));
+    EXPECT_GT (rms (out.data(), out.size()), 1e-3); // it plays, not silence
+
+    // A device somebody chose stays chosen, even one that cannot play; it is marked.
+    setParameter (p, ids::preampDevice, (float) missing);
+    const auto end = juce::Time::getMillisecondCounter() + 10000u;
+    while (! c.isUnavailable (missing) && juce::Time::getMillisecondCounter() < end)
+    {
+        p.applySettings();
+        (void) rig.run (std::vector<float> (block, 0.0f));
+        (void) pumpMessagesUntil ([&] { return ! c.rig.jobOutstanding; }, 2000);
+    }
+    p.applySettings();
+    EXPECT_TRUE (c.isUnavailable (missing));
+    EXPECT_EQ (c.selectedName, "Missing");
+    EXPECT_EQ (juce::roundToInt (raw (p, ids::preampDevice)), missing);
+}
+
 TEST (ProcessorCapturesConcurrency, SwitchingDevicesWhileAudioRunsEndsWithTheLastChoicePlaying)
 {
     DevicesHome home;

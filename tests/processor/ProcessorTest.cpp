@@ -556,3 +556,81 @@ TEST (Processor, TheAudioThreadOnlyCrossfadesWhileResponsesChange)
     }
     EXPECT_FALSE (p.isCabinetMissing());
 }
+
+namespace
+{
+/** A stereo bass processor with the cabinet off, at 48 kHz with blocks of 64. */
+std::unique_ptr<AmpProcessor> stereoBassProcessor()
+{
+    static const Product bass = []
+    {
+        Product p = vesperProduct();
+        p.kind = EditionKind::bass;
+        return p;
+    }();
+    auto p = std::make_unique<AmpProcessor> (bass);
+    switchCabinetOff (*p);
+    setLayout (*p, juce::AudioChannelSet::stereo());
+    p->prepareToPlay (48000.0, 64);
+    return p;
+}
+
+/** Runs `channels` copies of `signal` from `offset` through `p` in one block; channel 0 back. */
+std::vector<float> runCopies (AmpProcessor& p, const std::vector<float>& signal, int offset, int n, int channels, std::int64_t& heapCalls)
+{
+    juce::AudioBuffer<float> buffer (channels, n);
+    for (int c = 0; c < channels; ++c)
+        buffer.copyFrom (c, 0, signal.data() + offset, n);
+    juce::MidiBuffer midi;
+    {
+        vesper::test::ScopedAllocationCheck check;
+        p.processBlock (buffer, midi);
+        heapCalls += check.allocations() + check.frees();
+    }
+    return channels > 0 ? std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + n) : std::vector<float> {};
+}
+} // namespace
+
+TEST (ProcessorBassBlocks, AHostWithFewerChannelsIsWidenedAndOneWithNoneStillAdvancesTheChain)
+{
+    const auto signal = vesper::test::pluckedSignal (48000);
+    // Block sizes, some longer than the prepared 64; each case runs both processors alike except
+    // for what the host hands over.
+    struct Case
+    {
+        const char* what;
+        int hostChannels; // 1: a mono buffer into the stereo chain; 0: no channel at all
+    };
+    for (const auto& c : { Case { "mono host", 1 }, Case { "no channel", 0 } })
+    {
+        SCOPED_TRACE (c.what);
+        auto widened = stereoBassProcessor();
+        auto reference = stereoBassProcessor();
+        std::int64_t heapCalls = 0, ignored = 0;
+        int offset = 0;
+        for (const int n : { 64, 200, 64 }) // both ring with the same tails first
+        {
+            (void) runCopies (*widened, signal, offset, n, 2, ignored);
+            (void) runCopies (*reference, signal, offset, n, 2, ignored);
+            offset += n;
+        }
+        for (const int n : { 64, 1, 200, 37, 64, 129 })
+        {
+            const auto got = runCopies (*widened, signal, offset, n, c.hostChannels, heapCalls);
+            const auto want = runCopies (*reference, c.hostChannels == 0 ? std::vector<float> (signal.size(), 0.0f) : signal, offset, n, 2, ignored);
+            if (c.hostChannels > 0)
+                EXPECT_EQ (got, want) << "block of " << n; // the mono host feeds both work channels
+            offset += n;
+        }
+        // Afterwards both play the same signal: the silent run moved the chain as silence does.
+        for (const int n : { 64, 64, 64, 64 })
+        {
+            const auto got = runCopies (*widened, signal, offset, n, 2, ignored);
+            const auto want = runCopies (*reference, signal, offset, n, 2, ignored);
+            for (int i = 0; i < n; ++i)
+                ASSERT_NEAR (got[(size_t) i], want[(size_t) i], 1e-6f) << offset + i;
+            offset += n;
+        }
+        EXPECT_EQ (heapCalls, 0);
+    }
+}
