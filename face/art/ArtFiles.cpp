@@ -1,0 +1,158 @@
+#include "face/art/ArtFiles.h"
+
+#include "resources/UserFolders.h"
+
+#include <webp/decode.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace meridian::face
+{
+namespace
+{
+bool sizeAllowed (int64_t width, int64_t height)
+{
+    return width >= 1 && height >= 1 && width <= maxArtSide && height <= maxArtSide
+           && width * height <= maxArtPixels;
+}
+
+uint32_t bigEndian (const uint8_t* bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+/** The size a PNG, JPEG or GIF header claims, or false when none can be read. */
+bool headerSize (const uint8_t* bytes, size_t size, int64_t& width, int64_t& height)
+{
+    static const uint8_t pngMagic[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    if (size >= 24 && std::memcmp (bytes, pngMagic, 8) == 0 && std::memcmp (bytes + 12, "IHDR", 4) == 0)
+    {
+        width = bigEndian (bytes + 16, 4);
+        height = bigEndian (bytes + 20, 4);
+        return true;
+    }
+    if (size >= 10 && (std::memcmp (bytes, "GIF87a", 6) == 0 || std::memcmp (bytes, "GIF89a", 6) == 0))
+    {
+        width = bytes[6] | (bytes[7] << 8);
+        height = bytes[8] | (bytes[9] << 8);
+        return true;
+    }
+    if (size >= 4 && bytes[0] == 0xff && bytes[1] == 0xd8)
+    {
+        // Walk the JPEG segments up to the first start-of-frame.
+        size_t at = 2;
+        while (at + 4 <= size)
+        {
+            if (bytes[at] != 0xff)
+                return false;
+            const uint8_t marker = bytes[at + 1];
+            if (marker == 0xff) { ++at; continue; }
+            if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) { at += 2; continue; }
+            const size_t length = bigEndian (bytes + at + 2, 2);
+            const bool isFrame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+            if (isFrame)
+            {
+                if (at + 9 > size)
+                    return false;
+                height = bigEndian (bytes + at + 5, 2);
+                width = bigEndian (bytes + at + 7, 2);
+                return true;
+            }
+            if (length < 2)
+                return false;
+            at += 2 + length;
+        }
+    }
+    return false;
+}
+
+juce::Image decodeWebp (const uint8_t* bytes, size_t size)
+{
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures (bytes, size, &features) != VP8_STATUS_OK || features.has_animation
+        || ! sizeAllowed (features.width, features.height))
+        return {};
+
+    const int width = features.width, height = features.height;
+    const size_t stride = (size_t) width * 4;
+    std::unique_ptr<uint8_t, decltype (&std::free)> buffer (
+        static_cast<uint8_t*> (std::calloc (stride * (size_t) height, 1)), &std::free);
+    if (buffer == nullptr
+        || WebPDecodeBGRAInto (bytes, size, buffer.get(), stride * (size_t) height, (int) stride) == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* source = buffer.get() + (size_t) y * stride;
+        auto* target = reinterpret_cast<uint32_t*> (pixels.getLinePointer (y));
+        for (int x = 0; x < width; ++x, source += 4)
+        {
+            uint32_t b = source[0], g = source[1], r = source[2];
+            const uint32_t a = source[3];
+            if (a != 255)
+            {
+                r = (r * a + 127) / 255;
+                g = (g * a + 127) / 255;
+                b = (b * a + 127) / 255;
+            }
+            target[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    return image;
+}
+} // namespace
+
+juce::File findArtFile (const juce::String& product, const char* fileName, const char* environmentVariable)
+{
+    const juce::String overrideFolder = juce::SystemStats::getEnvironmentVariable (environmentVariable, {});
+    if (overrideFolder.isNotEmpty())
+    {
+        const auto candidate = juce::File::getCurrentWorkingDirectory().getChildFile (overrideFolder).getChildFile (fileName);
+        if (candidate.existsAsFile())
+            return candidate;
+    }
+    return factoryFolder (product).getChildFile ("Faces").getChildFile (product).getChildFile (fileName);
+}
+
+juce::Image decodeArt (const void* data, size_t size, const juce::String& fileName)
+{
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    if (bytes == nullptr || size == 0)
+        return {};
+    try
+    {
+        if (fileName.endsWithIgnoreCase (".webp"))
+            return decodeWebp (bytes, size);
+
+        int64_t width = 0, height = 0;
+        if (! headerSize (bytes, size, width, height) || ! sizeAllowed (width, height))
+            return {};
+        auto image = juce::ImageFileFormat::loadFrom (data, size);
+        if (! image.isValid() || image.getWidth() != width || image.getHeight() != height)
+            return {};
+        return image.convertedToFormat (juce::Image::ARGB);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+
+juce::Image loadArt (const juce::String& product, const char* fileName)
+{
+    const auto file = findArtFile (product, fileName, "VESPER_ART_DIR");
+    if (! file.existsAsFile())
+        return {};
+    const auto expected = file.getSize();
+    juce::MemoryBlock bytes;
+    if (expected <= 0 || ! file.loadFileAsData (bytes) || (int64_t) bytes.getSize() != expected)
+        return {};
+    return decodeArt (bytes.getData(), bytes.getSize(), file.getFileName());
+}
+} // namespace meridian::face
