@@ -15,6 +15,7 @@ void Picture::rebuildCache (float scale, int key)
     paintPicture (g);
     drawingCache = false;
     paintPictureExtras (g);
+    blit.build (cache);
 }
 
 void Picture::paint (juce::Graphics& g)
@@ -24,9 +25,8 @@ void Picture::paint (juce::Graphics& g)
     if (! cache.isValid() || std::abs (scale - cacheScale) > 0.001f || key != cachedKey)
         rebuildCache (scale, key);
 
-    // At the cache's own scale this is an unscaled blit of device pixels.
-    g.drawImage (cache, juce::Rectangle<float> (0.0f, 0.0f, (float) designWidth, (float) designHeight),
-                 juce::RectanglePlacement::stretchToFit);
+    // The cache fills (0, 0, 1672, 941) at its own scale: device pixels, copied unscaled.
+    blit.draw (g, cacheScale);
     paintOver (g);
 }
 } // namespace meridian::face

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "face/panel/TiledBlit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace meridian::face
 {
-/** The face's background: a 1672 × 941 design canvas drawn once into an opaque-where-possible
-    cache at the screen's pixel scale, then blitted on every paint with a live layer on top.
-    The cache is rebuilt when the scale moves by more than 0.001 or cacheKey() changes. */
+/** The face's background: a 1672 × 941 design canvas drawn once into a cache at the screen's
+    pixel scale, then blitted unscaled on every paint (opaque parts as plain copies, see
+    TiledBlit) with a live layer on top. The cache is rebuilt when the scale moves by more than
+    0.001 or cacheKey() changes. */
 class Picture : public juce::Component
 {
 public:
@@ -31,6 +34,7 @@ private:
     void rebuildCache (float scale, int key);
 
     juce::Image cache;
+    TiledBlit blit;
     float cacheScale = 0.0f;
     int cachedKey = 0;
 };

@@ -193,14 +193,14 @@ void CockpitArtist::cutWindow (juce::Image& image, juce::Rectangle<float> glass,
             const float outside = std::hypot (std::max (qx, 0.0f), std::max (qy, 0.0f));
             const float distance = outside + std::min (std::max (qx, qy), 0.0f) - corner;
             const float keep = juce::jlimit (0.0f, 1.0f, distance + 0.5f);
-            // A faint diagonal sheen on the glass, kept under alpha 16 so the sky shows through.
-            const float sheen = 0.5f + 0.5f * std::sin ((px * 0.9f + py * 2.4f) * 0.0045f);
-            const uint32_t tint = (uint32_t) juce::roundToInt (9.0f * sheen * sheen * (1.0f - keep));
+            // A soft dark rim just inside the opening gives the glass depth; the middle stays
+            // fully clear (alpha 0) so the picture cache can skip it and the sky shows through.
+            const float rim = juce::jlimit (0.0f, 1.0f, 1.0f + distance / 14.0f);
+            const uint32_t shade = (uint32_t) juce::roundToInt (14.0f * rim * rim * (1.0f - keep));
             const uint32_t p = line[x];
             auto scale = [keep] (uint32_t c) { return (uint32_t) juce::roundToInt ((float) c * keep); };
-            const uint32_t a = scale (p >> 24) + tint;
-            const uint32_t r = scale ((p >> 16) & 0xff) + tint * 3 / 4, gr = scale ((p >> 8) & 0xff) + tint * 3 / 4,
-                           b = scale (p & 0xff) + tint;
+            const uint32_t a = scale (p >> 24) + shade;
+            const uint32_t r = scale ((p >> 16) & 0xff), gr = scale ((p >> 8) & 0xff), b = scale (p & 0xff);
             line[x] = (std::min (a, 255u) << 24) | (std::min (r, a) << 16) | (std::min (gr, a) << 8) | std::min (b, a);
         }
     }

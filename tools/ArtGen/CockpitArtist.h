@@ -11,7 +11,7 @@ class CockpitArtist
 public:
     juce::Image draw() const;
 
-    /** Clears the rounded glass opening, with a soft edge and a faint reflection below alpha 16. */
+    /** Clears the rounded glass opening: soft-edged, a dark rim below alpha 16, clear inside. */
     static void cutWindow (juce::Image& image, juce::Rectangle<float> glass, float corner);
 
 private:
