@@ -86,4 +86,13 @@ bool savePng (const juce::Image& image, const juce::File& file)
     juce::PNGImageFormat png;
     return out.openedOk() && png.writeImageToStream (image, out);
 }
+void shotIfAsked (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("VESPER_FACE_SHOTS", {});
+    if (folder.isEmpty())
+        return;
+    const juce::File target (juce::File::getCurrentWorkingDirectory().getChildFile (folder));
+    target.createDirectory();
+    savePng (image, target.getChildFile (name + ".png"));
+}
 } // namespace meridian::test

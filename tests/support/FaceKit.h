@@ -49,4 +49,7 @@ private:
 
 /** Saves a picture a person can look at (PNG), returning false when it cannot be written. */
 bool savePng (const juce::Image& image, const juce::File& file);
+
+/** Saves image as <name>.png into the folder VESPER_FACE_SHOTS names, when it is set. */
+void shotIfAsked (const juce::Image& image, const juce::String& name);
 } // namespace meridian::test

@@ -120,7 +120,9 @@ TEST (NameTag, SitsCentredOnItsAnchorInsideItsParentAndHidesWhenEmpty)
     EXPECT_TRUE (tag.isVisible());
     const auto expected = juce::Rectangle<float> (200 - width / 2 - 2, 82, width + 4, 36).getSmallestIntegerContainer();
     EXPECT_EQ (tag.getBounds(), expected);
-    EXPECT_FALSE (test::inkColumns (test::paintComponent (tag), {}, 100).empty());
+    const auto shot = test::paintComponent (tag, 2.0f, juce::Colour (0xff2a2733u));
+    test::shotIfAsked (shot, "name-tag");
+    EXPECT_FALSE (test::inkColumns (shot, juce::Colour (0xff2a2733u), 100).empty());
 
     tag.say ("Gain", { 5, 195 });
     EXPECT_TRUE (parent.getLocalBounds().contains (tag.getBounds()));

@@ -33,12 +33,15 @@ TEST (TunerFace, ShowsTheNoteFromARealNeedleAndTheHumWarningForMainsHum)
     EXPECT_EQ (reading.letterColour, green);
     EXPECT_TRUE (reading.referenceText.isEmpty());
     EXPECT_EQ (reading.status, "ON");
-    EXPECT_FALSE (test::inkColumns (test::paintComponent (shown.face), {}, 60, { 18, 10, 70, 70 }).empty());
+    const auto image = test::paintComponent (shown.face, 2.0f, juce::Colour (0xff08070cu));
+    test::shotIfAsked (image, "tuner-a3");
+    EXPECT_FALSE (test::inkColumns (image, juce::Colour (0xff08070cu), 60, { 36, 20, 140, 140 }).empty());
 
     vesper::test::TunerRig hum (48000.0);
     Face humming (hum);
     hum.run (vesper::test::pureTone (60.0, 48000.0, 2.0, 0.05, 0.0));
     reading = humming.face.reading();
+    test::shotIfAsked (test::paintComponent (humming.face, 2.0f, juce::Colour (0xff08070cu)), "tuner-hum");
     EXPECT_TRUE (reading.humShown);
     EXPECT_EQ (reading.humText, "HUM 60");
     EXPECT_EQ (reading.barColour, juce::Colour (0xffb9a6ffu).withAlpha (0.4f));
@@ -123,6 +126,7 @@ TEST (TunerFace, StrobeBandsMoveWhenDetunedAndStandStillInTune)
         const auto first = test::paintComponent (shown.face, 1.0f, juce::Colours::black);
         rig.run (vesper::test::pureTone (hz, 48000.0, 0.2, 0.3, 0.0));
         const auto second = test::paintComponent (shown.face, 1.0f, juce::Colours::black);
+        test::shotIfAsked (test::paintComponent (shown.face, 2.0f, juce::Colours::black), "tuner-strobe-" + juce::String (cents));
         int changed = 0;
         for (int y = 14; y < 76; ++y)
             for (int x = 122; x < 284; ++x)
