@@ -1,6 +1,7 @@
 #pragma once
 
 #include "face/panel/TiledBlit.h"
+#include "resources/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +17,7 @@ public:
     static constexpr int designWidth = 1672;
     static constexpr int designHeight = 941;
 
-    virtual juce::Colour curveColour() const { return juce::Colour (0xffc9b8f5u); }
+    virtual juce::Colour curveColour() const { return lilac; }
     virtual void paintPicture (juce::Graphics& g) = 0;
     virtual void paintPictureExtras (juce::Graphics&) {}
     virtual void paintOver (juce::Graphics&) {}

@@ -66,9 +66,9 @@ void WordKey::paint (juce::Graphics& g)
     else if (hover)
         text = ink;
     else if (! isEnabled())
-        text = lilac.withAlpha (0.45f).withMultipliedAlpha (0.7f);
+        text = keyLilacDim.withMultipliedAlpha (0.7f);
     else
-        text = lilac.withAlpha (0.85f);
+        text = keyLilac;
     drawFaceText (g, flashText.isNotEmpty() ? flashText : word, getLocalBounds(), text, juce::Justification::centred,
                   13.0f);
 }

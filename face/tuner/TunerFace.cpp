@@ -9,11 +9,12 @@ namespace meridian::face
 {
 namespace
 {
-const juce::Colour offColour { 0xff9778ffu };
-const juce::Colour onColour { 0xffff8a3du };
-const juce::Colour noteColour { 0xffece9f6u };
-const juce::Colour inTuneColour { 0xff5fc97au };
-const juce::Colour bandLilac { 0xffb9a6ffu };
+// The tuner's roles in the face palette.
+const juce::Colour& offColour = violet;
+const juce::Colour& onColour = orange;
+const juce::Colour& noteColour = tunerInk;
+const juce::Colour& inTuneColour = inTuneGreen;
+const juce::Colour& bandLilac = lavender;
 constexpr float labelHeight = 21.2265625f;
 constexpr float minorTickAlpha = 0.4f;
 constexpr float majorTickAlpha = 0.9f;
