@@ -50,6 +50,11 @@ void CockpitArtist::drawDeck (juce::Graphics& g) const
         g.setColour (juce::Colours::white.withAlpha (0.06f));
         g.fillRect (x + 2.0f, 300.0f, 1.0f, 478.0f);
     }
+    // Light falls from above: the deck darkens toward its corners.
+    juce::ColourGradient vignette (juce::Colours::transparentBlack, cockpit::pictureWidth * 0.5f, 420.0f,
+                                   juce::Colours::black.withAlpha (0.45f), 0.0f, cockpit::pictureHeight, true);
+    g.setGradientFill (vignette);
+    g.fillAll();
     // The frame's outer lip.
     g.setColour (juce::Colours::black.withAlpha (0.8f));
     g.drawRect (0.0f, 0.0f, cockpit::pictureWidth, cockpit::pictureHeight, 3.0f);
@@ -135,11 +140,31 @@ void CockpitArtist::drawWells (juce::Graphics& g) const
                                                  juce::Colour (0xff2c2936u), centre.x, centre.y + radius, false));
         g.fillEllipse (juce::Rectangle<float> (radius * 2, radius * 2).withCentre (centre));
     };
+    // Engraved scale marks around a socket: 11 steps over 270 degrees, every fifth longer.
+    auto scale = [&] (juce::Point<float> centre, float radius) {
+        for (int i = 0; i <= 10; ++i)
+        {
+            const float angle = juce::jmap ((float) i / 10.0f, -2.356f, 2.356f);
+            const float length = i % 5 == 0 ? 9.0f : 5.0f;
+            juce::Path mark;
+            mark.addLineSegment ({ centre.getPointOnCircumference (radius + 3.0f, angle),
+                                   centre.getPointOnCircumference (radius + 3.0f + length, angle) },
+                                 i % 5 == 0 ? 2.0f : 1.3f);
+            g.setColour (juce::Colours::black.withAlpha (0.6f));
+            g.fillPath (mark, juce::AffineTransform::translation (0.0f, 1.0f));
+            g.setColour (violetTrim.withAlpha (i % 5 == 0 ? 0.75f : 0.45f));
+            g.fillPath (mark);
+        }
+    };
     ring (cockpit::driveKnob.getCentre(), cockpit::driveKnob.getWidth() * 0.5f + 6.0f);
+    scale (cockpit::driveKnob.getCentre(), cockpit::driveKnob.getWidth() * 0.5f + 6.0f);
     for (int i = 0; i < 3; ++i)
-        ring ({ cockpit::knobRow.bounds.getX() + cockpit::knobRow.cellWidth * ((float) i + 0.5f),
-                cockpit::knobRow.bounds.getY() + 72.0f + 4.0f },
-              cockpit::knobSize * 0.5f + 5.0f);
+    {
+        const juce::Point<float> centre { cockpit::knobRow.bounds.getX() + cockpit::knobRow.cellWidth * ((float) i + 0.5f),
+                                          cockpit::knobRow.bounds.getY() + 72.0f + 4.0f };
+        ring (centre, cockpit::knobSize * 0.5f + 5.0f);
+        scale (centre, cockpit::knobSize * 0.5f + 5.0f);
+    }
 
     for (const auto& slider : cockpit::sliders)
     {
