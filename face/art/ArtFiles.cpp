@@ -2,6 +2,7 @@
 
 #include "resources/UserFolders.h"
 
+#include <png.h>
 #include <webp/decode.h>
 
 #include <cstdlib>
@@ -70,26 +71,16 @@ bool headerSize (const uint8_t* bytes, size_t size, int64_t& width, int64_t& hei
     return false;
 }
 
-juce::Image decodeWebp (const uint8_t* bytes, size_t size)
+/** An ARGB image from straight-alpha BGRA rows: opaque pixels unchanged, others premultiplied
+    as (c × a + 127) / 255. */
+juce::Image fromBgra (const uint8_t* bgra, int width, int height)
 {
-    WebPBitstreamFeatures features;
-    if (WebPGetFeatures (bytes, size, &features) != VP8_STATUS_OK || features.has_animation
-        || ! sizeAllowed (features.width, features.height))
-        return {};
-
-    const int width = features.width, height = features.height;
     const size_t stride = (size_t) width * 4;
-    std::unique_ptr<uint8_t, decltype (&std::free)> buffer (
-        static_cast<uint8_t*> (std::calloc (stride * (size_t) height, 1)), &std::free);
-    if (buffer == nullptr
-        || WebPDecodeBGRAInto (bytes, size, buffer.get(), stride * (size_t) height, (int) stride) == nullptr)
-        return {};
-
     juce::Image image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < height; ++y)
     {
-        const uint8_t* source = buffer.get() + (size_t) y * stride;
+        const uint8_t* source = bgra + (size_t) y * stride;
         auto* target = reinterpret_cast<uint32_t*> (pixels.getLinePointer (y));
         for (int x = 0; x < width; ++x, source += 4)
         {
@@ -105,6 +96,47 @@ juce::Image decodeWebp (const uint8_t* bytes, size_t size)
         }
     }
     return image;
+}
+
+juce::Image decodeWebp (const uint8_t* bytes, size_t size)
+{
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures (bytes, size, &features) != VP8_STATUS_OK || features.has_animation
+        || ! sizeAllowed (features.width, features.height))
+        return {};
+
+    const int width = features.width, height = features.height;
+    const size_t stride = (size_t) width * 4;
+    std::unique_ptr<uint8_t, decltype (&std::free)> buffer (
+        static_cast<uint8_t*> (std::calloc (stride * (size_t) height, 1)), &std::free);
+    if (buffer == nullptr
+        || WebPDecodeBGRAInto (bytes, size, buffer.get(), stride * (size_t) height, (int) stride) == nullptr)
+        return {};
+
+    return fromBgra (buffer.get(), width, height);
+}
+/** PNG through libpng's simplified reader, which keeps its errors to itself (JUCE 7's reader
+    over the system libpng crashes on a bad chunk CRC). */
+juce::Image decodePng (const uint8_t* bytes, size_t size)
+{
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+    if (! png_image_begin_read_from_memory (&png, bytes, size))
+        return {};
+    if (! sizeAllowed (png.width, png.height))
+    {
+        png_image_free (&png);
+        return {};
+    }
+    png.format = PNG_FORMAT_BGRA;
+    std::unique_ptr<uint8_t, decltype (&std::free)> buffer (static_cast<uint8_t*> (std::calloc (PNG_IMAGE_SIZE (png), 1)),
+                                                            &std::free);
+    if (buffer == nullptr || ! png_image_finish_read (&png, nullptr, buffer.get(), 0, nullptr))
+    {
+        png_image_free (&png);
+        return {};
+    }
+    return fromBgra (buffer.get(), (int) png.width, (int) png.height);
 }
 } // namespace
 
@@ -129,6 +161,10 @@ juce::Image decodeArt (const void* data, size_t size, const juce::String& fileNa
     {
         if (fileName.endsWithIgnoreCase (".webp"))
             return decodeWebp (bytes, size);
+
+        static const uint8_t pngMagic[] = { 0x89, 'P', 'N', 'G' };
+        if (size >= 8 && std::memcmp (bytes, pngMagic, 4) == 0)
+            return decodePng (bytes, size);
 
         int64_t width = 0, height = 0;
         if (! headerSize (bytes, size, width, height) || ! sizeAllowed (width, height))

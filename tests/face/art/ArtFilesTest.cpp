@@ -119,6 +119,19 @@ TEST (ArtFiles, BadBytesGiveANullImage)
     for (size_t i = 0; i < noise.getSize(); ++i)
         noise[i] = (char) random();
 
+    auto badCrc = png; // the IDAT chunk's CRC inverted: JUCE's own reader crashed on this
+    {
+        auto* bytes = static_cast<uint8_t*> (badCrc.getData());
+        for (size_t at = 8; at + 12 <= badCrc.getSize();)
+        {
+            const uint32_t length = (uint32_t) bytes[at] << 24 | (uint32_t) bytes[at + 1] << 16 | (uint32_t) bytes[at + 2] << 8 | bytes[at + 3];
+            if (std::memcmp (bytes + at + 4, "IDAT", 4) == 0)
+                for (size_t i = 0; i < 4; ++i)
+                    bytes[at + 8 + length + i] ^= 0xff;
+            at += 12 + length;
+        }
+    }
+
     struct Case { const char* what; juce::MemoryBlock bytes; const char* name; };
     const Case cases[] = {
         { "empty", {}, "a.webp" },
@@ -130,6 +143,7 @@ TEST (ArtFiles, BadBytesGiveANullImage)
         { "png height 0", pngSized (6, 0), "a.png" },
         { "png claiming 16383x16383 in a tiny file", pngSized (16383, 16383), "a.png" },
         { "png 100000 wide", pngSized (100000, 4), "a.png" },
+        { "png with a bad IDAT CRC", badCrc, "a.png" },
     };
     for (const auto& c : cases)
         EXPECT_FALSE (decode (c.bytes, c.name).isValid()) << c.what;
@@ -158,8 +172,7 @@ TEST (ArtFiles, FixtureArtLoadsWhenWholeAndIsRefusedWhenBroken)
             EXPECT_EQ (image.getFormat(), juce::Image::ARGB) << file.getFileName();
     }
     for (const auto& file : broken.findChildFiles (juce::File::findFiles, false, "*.webp;*.png"))
-        if (file.getFileName() != "png_bad_crc_idat.png") // libpng may accept a bad CRC
-            EXPECT_FALSE (load (file).isValid()) << file.getFileName();
+        EXPECT_FALSE (load (file).isValid()) << file.getFileName();
     load (broken.getChildFile ("jpeg_progressive_cut_half.jpg")); // refused or filled in; no crash
 }
 
