@@ -3,8 +3,11 @@
 #include "resources/UserFolders.h"
 
 #include <png.h>
+#include <cstdio>
+#include <jpeglib.h>
 #include <webp/decode.h>
 
+#include <csetjmp>
 #include <cstdlib>
 #include <memory>
 
@@ -138,6 +141,61 @@ juce::Image decodePng (const uint8_t* bytes, size_t size)
     }
     return fromBgra (buffer.get(), (int) png.width, (int) png.height);
 }
+struct JpegErrors
+{
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leaveJpeg (j_common_ptr info)
+{
+    std::longjmp (reinterpret_cast<JpegErrors*> (info->err)->jump, 1);
+}
+
+void keepJpegQuiet (j_common_ptr) {}
+
+/** JPEG through libjpeg with an error exit of our own (JUCE 7's reader over the system libjpeg
+    divides by zero on bogus sampling factors). A cut file is filled in by libjpeg; CMYK is refused. */
+juce::Image decodeJpeg (const uint8_t* bytes, size_t size)
+{
+    jpeg_decompress_struct info {};
+    JpegErrors errors {};
+    info.err = jpeg_std_error (&errors.base);
+    errors.base.error_exit = leaveJpeg;
+    errors.base.output_message = keepJpegQuiet;
+    uint8_t* volatile pixels = nullptr;
+    if (setjmp (errors.jump) != 0)
+    {
+        jpeg_destroy_decompress (&info);
+        std::free (pixels);
+        return {};
+    }
+    jpeg_create_decompress (&info);
+    jpeg_mem_src (&info, bytes, (unsigned long) size);
+    if (jpeg_read_header (&info, TRUE) != JPEG_HEADER_OK || ! sizeAllowed (info.image_width, info.image_height)
+        || info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+    {
+        jpeg_destroy_decompress (&info);
+        return {};
+    }
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress (&info);
+    const int width = (int) info.output_width, height = (int) info.output_height;
+    const size_t stride = (size_t) width * 4;
+    pixels = static_cast<uint8_t*> (std::calloc (stride * (size_t) height, 1));
+    if (pixels == nullptr || info.output_components != 4)
+        leaveJpeg (reinterpret_cast<j_common_ptr> (&info));
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = pixels + (size_t) info.output_scanline * stride;
+        jpeg_read_scanlines (&info, &row, 1);
+    }
+    jpeg_finish_decompress (&info);
+    jpeg_destroy_decompress (&info);
+    auto image = fromBgra (pixels, width, height);
+    std::free (pixels);
+    return image;
+}
 } // namespace
 
 juce::File findArtFile (const juce::String& product, const char* fileName, const char* environmentVariable)
@@ -165,7 +223,10 @@ juce::Image decodeArt (const void* data, size_t size, const juce::String& fileNa
         static const uint8_t pngMagic[] = { 0x89, 'P', 'N', 'G' };
         if (size >= 8 && std::memcmp (bytes, pngMagic, 4) == 0)
             return decodePng (bytes, size);
+        if (size >= 4 && bytes[0] == 0xff && bytes[1] == 0xd8)
+            return decodeJpeg (bytes, size);
 
+        // Anything else (GIF) through JUCE, after a size check of its header.
         int64_t width = 0, height = 0;
         if (! headerSize (bytes, size, width, height) || ! sizeAllowed (width, height))
             return {};

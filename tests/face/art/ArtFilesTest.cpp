@@ -132,6 +132,13 @@ TEST (ArtFiles, BadBytesGiveANullImage)
         }
     }
 
+    // A JPEG whose second component has sampling factors of 0: JUCE's reader divided by zero.
+    juce::MemoryOutputStream zeroSampling;
+    juce::Base64::convertFromBase64 (zeroSampling,
+        "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsOCwkJDREN"
+        "Dg8QEBEQCgwSExIQEw8QEBD/2wBDAQMDAwQDBAgEBAgQCwkLEBAQEBAQEBAQEBAQEBAQEBDq7+/v7+/v7xAQEBDz7xAQEBAQ"
+        "EBAQEBAQEBAQEBAQEBD/wAARCAAGAAgDAREAAhEBAxMB/8QAFAABAAAAAAAAAAAAAAAAAAAAB//EACAQAAEDAwX/2Q==");
+
     struct Case { const char* what; juce::MemoryBlock bytes; const char* name; };
     const Case cases[] = {
         { "empty", {}, "a.webp" },
@@ -144,6 +151,7 @@ TEST (ArtFiles, BadBytesGiveANullImage)
         { "png claiming 16383x16383 in a tiny file", pngSized (16383, 16383), "a.png" },
         { "png 100000 wide", pngSized (100000, 4), "a.png" },
         { "png with a bad IDAT CRC", badCrc, "a.png" },
+        { "jpeg with zero sampling factors", zeroSampling.getMemoryBlock(), "a.jpg" },
     };
     for (const auto& c : cases)
         EXPECT_FALSE (decode (c.bytes, c.name).isValid()) << c.what;
