@@ -21,59 +21,6 @@ bool sizeAllowed (int64_t width, int64_t height)
            && width * height <= maxArtPixels;
 }
 
-uint32_t bigEndian (const uint8_t* bytes, int count)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-/** The size a PNG, JPEG or GIF header claims, or false when none can be read. */
-bool headerSize (const uint8_t* bytes, size_t size, int64_t& width, int64_t& height)
-{
-    static const uint8_t pngMagic[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
-    if (size >= 24 && std::memcmp (bytes, pngMagic, 8) == 0 && std::memcmp (bytes + 12, "IHDR", 4) == 0)
-    {
-        width = bigEndian (bytes + 16, 4);
-        height = bigEndian (bytes + 20, 4);
-        return true;
-    }
-    if (size >= 10 && (std::memcmp (bytes, "GIF87a", 6) == 0 || std::memcmp (bytes, "GIF89a", 6) == 0))
-    {
-        width = bytes[6] | (bytes[7] << 8);
-        height = bytes[8] | (bytes[9] << 8);
-        return true;
-    }
-    if (size >= 4 && bytes[0] == 0xff && bytes[1] == 0xd8)
-    {
-        // Walk the JPEG segments up to the first start-of-frame.
-        size_t at = 2;
-        while (at + 4 <= size)
-        {
-            if (bytes[at] != 0xff)
-                return false;
-            const uint8_t marker = bytes[at + 1];
-            if (marker == 0xff) { ++at; continue; }
-            if (marker == 0xd8 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) { at += 2; continue; }
-            const size_t length = bigEndian (bytes + at + 2, 2);
-            const bool isFrame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-            if (isFrame)
-            {
-                if (at + 9 > size)
-                    return false;
-                height = bigEndian (bytes + at + 5, 2);
-                width = bigEndian (bytes + at + 7, 2);
-                return true;
-            }
-            if (length < 2)
-                return false;
-            at += 2 + length;
-        }
-    }
-    return false;
-}
-
 /** An ARGB image from straight-alpha BGRA rows: opaque pixels unchanged, others premultiplied
     as (c × a + 127) / 255. */
 juce::Image fromBgra (const uint8_t* bgra, int width, int height)
@@ -225,15 +172,8 @@ juce::Image decodeArt (const void* data, size_t size, const juce::String& fileNa
             return decodePng (bytes, size);
         if (size >= 4 && bytes[0] == 0xff && bytes[1] == 0xd8)
             return decodeJpeg (bytes, size);
-
-        // Anything else (GIF) through JUCE, after a size check of its header.
-        int64_t width = 0, height = 0;
-        if (! headerSize (bytes, size, width, height) || ! sizeAllowed (width, height))
-            return {};
-        auto image = juce::ImageFileFormat::loadFrom (data, size);
-        if (! image.isValid() || image.getWidth() != width || image.getHeight() != height)
-            return {};
-        return image.convertedToFormat (juce::Image::ARGB);
+        // Other formats are refused: JUCE's GIF reader crashes on damaged files.
+        return {};
     }
     catch (const std::bad_alloc&)
     {

@@ -15,8 +15,8 @@ juce::File findArtFile (const juce::String& product, const char* fileName, const
 /** The art image of a product (VESPER_ART_DIR first), ARGB premultiplied; null when missing or bad. */
 juce::Image loadArt (const juce::String& product, const char* fileName);
 
-/** Decodes art bytes: ".webp" names (any case) through libwebp, PNG through libpng's simplified
-    reader, JPEG and GIF through JUCE after a size check of the header. Null for anything refused;
-    never throws. */
+/** Decodes art bytes: ".webp" names (any case) through libwebp, other names by their content,
+    PNG through libpng's simplified reader and JPEG through libjpeg; any other format is refused.
+    Null for anything refused; never throws. */
 juce::Image decodeArt (const void* data, size_t size, const juce::String& fileName);
 } // namespace meridian::face

@@ -139,6 +139,13 @@ TEST (ArtFiles, BadBytesGiveANullImage)
         "Dg8QEBEQCgwSExIQEw8QEBD/2wBDAQMDAwQDBAgEBAgQCwkLEBAQEBAQEBAQEBAQEBAQEBDq7+/v7+/v7xAQEBDz7xAQEBAQ"
         "EBAQEBAQEBAQEBAQEBD/wAARCAAGAAgDAREAAhEBAxMB/8QAFAABAAAAAAAAAAAAAAAAAAAAB//EACAQAAEDAwX/2Q==");
 
+    // A damaged GIF: JUCE's GIF reader crashed on it; art is WebP, PNG or JPEG only.
+    juce::MemoryOutputStream damagedGif;
+    juce::Base64::convertFromBase64 (damagedGif,
+        "R0lGODdhGgAADUlIRFIAAAAIAAAABhAGAAAArpUDuAAAAARnQU1BAACxjwv8BhAGAAAArpUDuAAAAARnQU1BAACxjwv8YQUA"
+        "AAAgY0hSTQAAeiYAAICEAAD1AAAAgOgAAHUwAADqYQAAOpgAABdwnLpRPAAAAAZiS0dE////////CVj33AAAAAd0SU1FB+oM"
+        "Hw03Bj89rt4AAAA6SURBVBh4YywoCAg4cGDmNjExMi0zMVQxMzo1NTowNiswMDowMDd6rOgAAAAASUVORK5CYII=");
+
     struct Case { const char* what; juce::MemoryBlock bytes; const char* name; };
     const Case cases[] = {
         { "empty", {}, "a.webp" },
@@ -152,6 +159,7 @@ TEST (ArtFiles, BadBytesGiveANullImage)
         { "png 100000 wide", pngSized (100000, 4), "a.png" },
         { "png with a bad IDAT CRC", badCrc, "a.png" },
         { "jpeg with zero sampling factors", zeroSampling.getMemoryBlock(), "a.jpg" },
+        { "a damaged GIF", damagedGif.getMemoryBlock(), "a.gif" },
     };
     for (const auto& c : cases)
         EXPECT_FALSE (decode (c.bytes, c.name).isValid()) << c.what;
