@@ -10,7 +10,7 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
   libfftw3-dev libeigen3-dev nlohmann-json3-dev libwebp-dev
   libgtest-dev libgmock-dev
-  xvfb xauth x11-utils xdotool imagemagick jackd2
+  xvfb xauth x11-utils xdotool imagemagick jackd2 fonts-league-spartan
 )
 missing=()
 for p in "${packages[@]}"; do

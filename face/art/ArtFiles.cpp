@@ -1,0 +1,195 @@
+#include "face/art/ArtFiles.h"
+
+#include "resources/UserFolders.h"
+
+#include <png.h>
+#include <cstdio>
+#include <jpeglib.h>
+#include <webp/decode.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <memory>
+
+namespace meridian::face
+{
+namespace
+{
+bool sizeAllowed (int64_t width, int64_t height)
+{
+    return width >= 1 && height >= 1 && width <= maxArtSide && height <= maxArtSide
+           && width * height <= maxArtPixels;
+}
+
+/** An ARGB image from straight-alpha BGRA rows: opaque pixels unchanged, others premultiplied
+    as (c × a + 127) / 255. */
+juce::Image fromBgra (const uint8_t* bgra, int width, int height)
+{
+    const size_t stride = (size_t) width * 4;
+    juce::Image image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* source = bgra + (size_t) y * stride;
+        auto* target = reinterpret_cast<uint32_t*> (pixels.getLinePointer (y));
+        for (int x = 0; x < width; ++x, source += 4)
+        {
+            uint32_t b = source[0], g = source[1], r = source[2];
+            const uint32_t a = source[3];
+            if (a != 255)
+            {
+                r = (r * a + 127) / 255;
+                g = (g * a + 127) / 255;
+                b = (b * a + 127) / 255;
+            }
+            target[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    return image;
+}
+
+juce::Image decodeWebp (const uint8_t* bytes, size_t size)
+{
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures (bytes, size, &features) != VP8_STATUS_OK || features.has_animation
+        || ! sizeAllowed (features.width, features.height))
+        return {};
+
+    const int width = features.width, height = features.height;
+    const size_t stride = (size_t) width * 4;
+    std::unique_ptr<uint8_t, decltype (&std::free)> buffer (
+        static_cast<uint8_t*> (std::calloc (stride * (size_t) height, 1)), &std::free);
+    if (buffer == nullptr
+        || WebPDecodeBGRAInto (bytes, size, buffer.get(), stride * (size_t) height, (int) stride) == nullptr)
+        return {};
+
+    return fromBgra (buffer.get(), width, height);
+}
+/** PNG through libpng's simplified reader, which keeps its errors to itself (JUCE 7's reader
+    over the system libpng crashes on a bad chunk CRC). */
+juce::Image decodePng (const uint8_t* bytes, size_t size)
+{
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+    if (! png_image_begin_read_from_memory (&png, bytes, size))
+        return {};
+    if (! sizeAllowed (png.width, png.height))
+    {
+        png_image_free (&png);
+        return {};
+    }
+    png.format = PNG_FORMAT_BGRA;
+    std::unique_ptr<uint8_t, decltype (&std::free)> buffer (static_cast<uint8_t*> (std::calloc (PNG_IMAGE_SIZE (png), 1)),
+                                                            &std::free);
+    if (buffer == nullptr || ! png_image_finish_read (&png, nullptr, buffer.get(), 0, nullptr))
+    {
+        png_image_free (&png);
+        return {};
+    }
+    return fromBgra (buffer.get(), (int) png.width, (int) png.height);
+}
+struct JpegErrors
+{
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leaveJpeg (j_common_ptr info)
+{
+    std::longjmp (reinterpret_cast<JpegErrors*> (info->err)->jump, 1);
+}
+
+void keepJpegQuiet (j_common_ptr) {}
+
+/** JPEG through libjpeg with an error exit of our own (JUCE 7's reader over the system libjpeg
+    divides by zero on bogus sampling factors). A cut file is filled in by libjpeg; CMYK is refused. */
+juce::Image decodeJpeg (const uint8_t* bytes, size_t size)
+{
+    jpeg_decompress_struct info {};
+    JpegErrors errors {};
+    info.err = jpeg_std_error (&errors.base);
+    errors.base.error_exit = leaveJpeg;
+    errors.base.output_message = keepJpegQuiet;
+    uint8_t* volatile pixels = nullptr;
+    if (setjmp (errors.jump) != 0)
+    {
+        jpeg_destroy_decompress (&info);
+        std::free (pixels);
+        return {};
+    }
+    jpeg_create_decompress (&info);
+    jpeg_mem_src (&info, bytes, (unsigned long) size);
+    if (jpeg_read_header (&info, TRUE) != JPEG_HEADER_OK || ! sizeAllowed (info.image_width, info.image_height)
+        || info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+    {
+        jpeg_destroy_decompress (&info);
+        return {};
+    }
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress (&info);
+    const int width = (int) info.output_width, height = (int) info.output_height;
+    const size_t stride = (size_t) width * 4;
+    pixels = static_cast<uint8_t*> (std::calloc (stride * (size_t) height, 1));
+    if (pixels == nullptr || info.output_components != 4)
+        leaveJpeg (reinterpret_cast<j_common_ptr> (&info));
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = pixels + (size_t) info.output_scanline * stride;
+        jpeg_read_scanlines (&info, &row, 1);
+    }
+    jpeg_finish_decompress (&info);
+    jpeg_destroy_decompress (&info);
+    auto image = fromBgra (pixels, width, height);
+    std::free (pixels);
+    return image;
+}
+} // namespace
+
+juce::File findArtFile (const juce::String& product, const char* fileName, const char* environmentVariable)
+{
+    const juce::String overrideFolder = juce::SystemStats::getEnvironmentVariable (environmentVariable, {});
+    if (overrideFolder.isNotEmpty())
+    {
+        const auto candidate = juce::File::getCurrentWorkingDirectory().getChildFile (overrideFolder).getChildFile (fileName);
+        if (candidate.existsAsFile())
+            return candidate;
+    }
+    return factoryFolder (product).getChildFile ("Faces").getChildFile (product).getChildFile (fileName);
+}
+
+juce::Image decodeArt (const void* data, size_t size, const juce::String& fileName)
+{
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    if (bytes == nullptr || size == 0)
+        return {};
+    try
+    {
+        if (fileName.endsWithIgnoreCase (".webp"))
+            return decodeWebp (bytes, size);
+
+        static const uint8_t pngMagic[] = { 0x89, 'P', 'N', 'G' };
+        if (size >= 8 && std::memcmp (bytes, pngMagic, 4) == 0)
+            return decodePng (bytes, size);
+        if (size >= 4 && bytes[0] == 0xff && bytes[1] == 0xd8)
+            return decodeJpeg (bytes, size);
+        // Other formats are refused: JUCE's GIF reader crashes on damaged files.
+        return {};
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+
+juce::Image loadArt (const juce::String& product, const char* fileName)
+{
+    const auto file = findArtFile (product, fileName, "VESPER_ART_DIR");
+    if (! file.existsAsFile())
+        return {};
+    const auto expected = file.getSize();
+    juce::MemoryBlock bytes;
+    if (expected <= 0 || ! file.loadFileAsData (bytes) || (int64_t) bytes.getSize() != expected)
+        return {};
+    return decodeArt (bytes.getData(), bytes.getSize(), file.getFileName());
+}
+} // namespace meridian::face

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace meridian::face
+{
+/** Largest art side, and the most pixels one art image may hold (256 MB as ARGB). */
+inline constexpr int maxArtSide = 16383;
+inline constexpr int64_t maxArtPixels = int64_t { 1 } << 26;
+
+/** The art file: inside the folder the environment variable names when that file exists there,
+    else factoryFolder(product)/Faces/<product>/<file>, whether it exists or not. */
+juce::File findArtFile (const juce::String& product, const char* fileName, const char* environmentVariable);
+
+/** The art image of a product (VESPER_ART_DIR first), ARGB premultiplied; null when missing or bad. */
+juce::Image loadArt (const juce::String& product, const char* fileName);
+
+/** Decodes art bytes: ".webp" names (any case) through libwebp, other names by their content,
+    PNG through libpng's simplified reader and JPEG through libjpeg; any other format is refused.
+    Null for anything refused; never throws. */
+juce::Image decodeArt (const void* data, size_t size, const juce::String& fileName);
+} // namespace meridian::face

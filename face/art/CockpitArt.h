@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+namespace meridian::face
+{
+/** The cockpit's thirteen art images, ARGB, a null image where a file is missing or bad. */
+struct CockpitArt
+{
+    static constexpr int count = 13;
+    static constexpr int lampSlot = 9; // lamps 0..3 are slots 9..12
+
+    /** The file names, in slot order. */
+    static const std::array<const char*, count>& fileNames();
+
+    /** Loads every slot now (for the process-wide set and for tests). */
+    static CockpitArt load();
+
+    std::array<juce::Image, count> images;
+};
+
+/** The process-wide art set, loaded on first use and kept until exit. */
+const CockpitArt& cockpitArt();
+} // namespace meridian::face

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace meridian::face
+{
+/** Dims the editor and shows one owned component centred on a dark card; a click outside the
+    card or a bare Escape asks the owner to close it through onClose. */
+class Sheet : public juce::Component
+{
+public:
+    explicit Sheet (std::unique_ptr<juce::Component> content);
+
+    std::function<void()> onClose;
+
+    juce::Component& getContent() const { return *content; }
+    /** The card: the content grown by 12 on every side, centred. */
+    juce::Rectangle<int> cardBounds() const;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void childBoundsChanged (juce::Component*) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+private:
+    void placeContent();
+
+    std::unique_ptr<juce::Component> content;
+};
+} // namespace meridian::face

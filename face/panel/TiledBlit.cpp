@@ -1,0 +1,91 @@
+#include "face/panel/TiledBlit.h"
+
+namespace meridian::face
+{
+namespace
+{
+enum class Coverage { clear, mixed, opaque };
+
+Coverage coverageOf (const juce::Image::BitmapData& pixels, juce::Rectangle<int> tile)
+{
+    bool anyClear = false, anyOpaque = false, anyMixed = false;
+    for (int y = tile.getY(); y < tile.getBottom(); ++y)
+    {
+        const auto* line = reinterpret_cast<const uint32_t*> (pixels.getLinePointer (y));
+        for (int x = tile.getX(); x < tile.getRight(); ++x)
+        {
+            const uint32_t alpha = line[x] >> 24;
+            anyOpaque |= alpha == 255;
+            anyClear |= alpha == 0;
+            anyMixed |= alpha != 0 && alpha != 255;
+        }
+        if (anyMixed || (anyOpaque && anyClear))
+            return Coverage::mixed;
+    }
+    return anyOpaque ? Coverage::opaque : Coverage::clear;
+}
+} // namespace
+
+void TiledBlit::clear()
+{
+    opaque.clear();
+    blended.clear();
+    rgb = {};
+    argb = {};
+}
+
+void TiledBlit::build (const juce::Image& source)
+{
+    clear();
+    if (! source.isValid())
+        return;
+    argb = source.convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData pixels (argb, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < argb.getHeight(); y += tileSize)
+    {
+        int runStart = -1;
+        const int height = std::min (tileSize, argb.getHeight() - y);
+        auto closeRun = [&] (int end) {
+            if (runStart >= 0)
+                opaque.emplace_back (runStart, y, end - runStart, height);
+            runStart = -1;
+        };
+        for (int x = 0; x < argb.getWidth(); x += tileSize)
+        {
+            const juce::Rectangle<int> tile (x, y, std::min (tileSize, argb.getWidth() - x), height);
+            const auto coverage = coverageOf (pixels, tile);
+            if (coverage == Coverage::opaque)
+            {
+                if (runStart < 0)
+                    runStart = x;
+                continue;
+            }
+            closeRun (x);
+            if (coverage == Coverage::mixed)
+                blended.push_back (tile);
+        }
+        closeRun (argb.getWidth());
+    }
+    if (! opaque.empty())
+        rgb = argb.convertedToFormat (juce::Image::RGB);
+}
+
+void TiledBlit::draw (juce::Graphics& g, float pictureScale) const
+{
+    if (! argb.isValid())
+        return;
+    juce::Graphics::ScopedSaveState saved (g);
+    // Low quality makes a near-integer position round to a plain copy instead of resampling.
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    const auto toPicture = juce::AffineTransform::scale (1.0f / pictureScale);
+    auto blit = [&] (const juce::Image& image, juce::Rectangle<int> area) {
+        g.drawImageTransformed (image.getClippedImage (area),
+                                juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).followedBy (toPicture));
+    };
+    for (const auto& run : opaque)
+        blit (rgb, run);
+    for (const auto& tile : blended)
+        blit (argb, tile);
+}
+} // namespace meridian::face
