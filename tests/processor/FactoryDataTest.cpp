@@ -206,7 +206,7 @@ juce::String deviceName (std::size_t index)
 }
 } // namespace
 
-TEST (FactoryData, WithoutAFactoryFolderTheProcessorPlaysAndReportsTheCabinetMissing)
+TEST (FactoryData, WithoutAFactoryFolderTheProcessorPlaysThroughTheChannelsDrawnCabinet)
 {
     if (anyInstalledFactoryFolder())
         GTEST_SKIP() << "a Factory folder is installed on this machine";
@@ -214,13 +214,15 @@ TEST (FactoryData, WithoutAFactoryFolderTheProcessorPlaysAndReportsTheCabinetMis
     FactoryFolderOverride use (root.get().getChildFile ("no Factory here"));
     Player player;
     auto& p = player.p;
-    EXPECT_TRUE (p.isCabinetMissing());
     for (std::size_t i = 0; i < vesper::factory::DevicePackages::fileNames().size(); ++i)
         EXPECT_LT (p.getCapturedBlock().findDeviceIndex (deviceName (i)), 0);
 
+    // The channel's cabinet slot is drawn by the synthesiser, which needs no factory file.
+    EXPECT_FALSE (p.isCabinetMissing());
+    ASSERT_TRUE (player.settleCabinet());
     const auto out = player.run (noise (48000, 0.3f, 1));
     EXPECT_TRUE (allFinite (out));
-    EXPECT_EQ (rmsOf (std::vector<float> (out.end() - 4800, out.end())), 0.0); // the missing cabinet mutes
+    EXPECT_GT (rmsOf (std::vector<float> (out.end() - 4800, out.end())), 1e-3);
 }
 
 TEST (FactoryData, TheDefaultCabinetIsAFactoryResponseThatIsConvolved)

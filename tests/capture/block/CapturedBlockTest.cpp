@@ -234,7 +234,11 @@ TEST (CapturedBlock, ResultOfAnEarlierSelectionIsDroppedAndFreedOnTheMessageThre
     VESPER_REQUIRE_DEVICES (rig.folder);
     auto& c = rig.capture;
     c.select (rig.indexOf ("Standard"));
-    (void) rig.run (std::vector<float> (block, 0.0f)); // the audio thread raises the request
+    // The audio thread raises the request; no messages run until the job is out, so its
+    // delivery cannot land before the next selection, however fast the pool is.
+    std::vector<float> silence (block, 0.0f);
+    float* channel = silence.data();
+    c.process (&channel, 1, block);
     c.pump (rig.pool);
     ASSERT_TRUE (c.rig.jobOutstanding);
     c.select (rig.indexOf ("Sweep")); // while the job is out
