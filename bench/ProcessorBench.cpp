@@ -230,9 +230,11 @@ double runDefaultPatch (const juce::AudioBuffer<float>& signal, const juce::File
     return benchTotal / audioNanos;
 }
 
-Figures run (const juce::AudioBuffer<float>& signal, int block)
+/** The neutral patch in blocks of `block`, timed; `betweenBlocks (index)` runs untimed before each. */
+template <typename BetweenBlocks>
+Figures timedPasses (meridian::AmpProcessor& processor, const juce::AudioBuffer<float>& signal, int block,
+                     BetweenBlocks&& betweenBlocks)
 {
-    meridian::AmpProcessor processor (meridian::vesperProduct());
     processor.prepareToPlay (rate, block);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
@@ -242,8 +244,10 @@ Figures run (const juce::AudioBuffer<float>& signal, int block)
     auto pass = [&] (bool record)
     {
         double total = 0.0;
-        for (int start = 0; start + block <= signal.getNumSamples(); start += block)
+        int index = 0;
+        for (int start = 0; start + block <= signal.getNumSamples(); start += block, ++index)
         {
+            betweenBlocks (index);
             for (int c = 0; c < 2; ++c)
                 buffer.copyFrom (c, 0, signal, c, start, block);
             const auto t0 = std::chrono::steady_clock::now();
@@ -260,47 +264,30 @@ Figures run (const juce::AudioBuffer<float>& signal, int block)
     std::sort (times.begin(), times.end());
     return { total / seconds, times[times.size() / 2] * 1e6, times.back() * 1e6 };
 }
+
+Figures run (const juce::AudioBuffer<float>& signal, int block)
+{
+    meridian::AmpProcessor processor (meridian::vesperProduct());
+    return timedPasses (processor, signal, block, [] (int) {});
+}
+
 /** The neutral patch with a channel switch every 100 ms of audio (on this thread, between
     blocks, untimed); the block times show what the switches cost the audio path. */
 Figures runChannelSwitches (const juce::AudioBuffer<float>& signal, int block)
 {
     meridian::AmpProcessor processor (meridian::vesperProduct());
-    processor.prepareToPlay (rate, block);
     auto& engine = dynamic_cast<meridian::channels::Engine&> (*processor.getEngine());
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    std::vector<double> times;
-    times.reserve (static_cast<std::size_t> (signal.getNumSamples() / block + 1));
     const int blocksPerSwitch = static_cast<int> (0.1 * rate) / block;
     int channel = 0;
-    auto pass = [&] (bool record)
+    return timedPasses (processor, signal, block, [&] (int index)
     {
-        double total = 0.0;
-        int index = 0;
-        for (int start = 0; start + block <= signal.getNumSamples(); start += block, ++index)
-        {
-            if (index % blocksPerSwitch == 0)
-            {
-                channel = (channel + 1) % 4;
-                engine.selectChannel (channel);
-                engine.poll();
-                processor.applySettings();
-            }
-            for (int c = 0; c < 2; ++c)
-                buffer.copyFrom (c, 0, signal, c, start, block);
-            const auto t0 = std::chrono::steady_clock::now();
-            processor.processBlock (buffer, midi);
-            const double dt = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-            total += dt;
-            if (record)
-                times.push_back (dt);
-        }
-        return total;
-    };
-    pass (false); // warm up
-    const double total = pass (true);
-    std::sort (times.begin(), times.end());
-    return { total / seconds, times[times.size() / 2] * 1e6, times.back() * 1e6 };
+        if (index % blocksPerSwitch != 0)
+            return;
+        channel = (channel + 1) % 4;
+        engine.selectChannel (channel);
+        engine.poll();
+        processor.applySettings();
+    });
 }
 } // namespace
 
