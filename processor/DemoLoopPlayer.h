@@ -18,7 +18,7 @@ public:
     static constexpr juce::int64 maxSamples = 64 * 1024 * 1024;
     static constexpr int maxChannels = 8;
 
-    /** Decodes a whole loop from `stream` (WAV, AIFF and the other basic formats). Empty on
+    /** Decodes a whole loop from `stream` (WAV or AIFF, at most `maxChannels` channels). Empty on
         success, with the samples in `samples` and the file's rate in `rate` (0 when it has
         none); otherwise the reason, with `samples` left empty. */
     static juce::String decode (std::unique_ptr<juce::InputStream> stream, juce::AudioBuffer<float>& samples, double& rate);

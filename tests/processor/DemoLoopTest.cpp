@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -140,8 +142,19 @@ TEST (DemoLoops, LoadingPicksTheEntryAndKeepsTheOldLoopWhenAFileFails)
     // Missing, not audio, empty: the reason is given, the index moves, the loop stays.
     folder.get().getChildFile (table.files[2]).replaceWithText ("not a wave");
     writeLoop (folder.get().getChildFile (table.files[3]), 0, 44100.0, 1, 0.0f);
+    // A header claiming 18,770 channels (the framework's reader misbehaves on such counts).
+    {
+        juce::MemoryBlock bytes;
+        (void) folder.get().getChildFile (table.files[0]).loadFileAsData (bytes);
+        auto* header = static_cast<std::uint8_t*> (bytes.getData());
+        const std::string image (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        const auto format = image.find ("fmt ");
+        ASSERT_NE (format, std::string::npos);
+        header[format + 10] = 0x52, header[format + 11] = 0x49; // the format chunk's channel count
+        (void) folder.get().getChildFile (table.files[4]).replaceWithData (bytes.getData(), bytes.getSize());
+    }
     struct Case { int index; const char* says; };
-    const Case cases[] = { { 1, "no such file" }, { 2, "not an audio file" }, { 3, "no audio" } };
+    const Case cases[] = { { 1, "no such file" }, { 2, "not an audio file" }, { 3, "no audio" }, { 4, "18770 channels" } };
     for (const auto& c : cases)
     {
         const auto why = p.loadDemoLoop (c.index);
