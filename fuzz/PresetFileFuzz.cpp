@@ -24,11 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static meridian::channels::Presets presets (*processor, engine.channels);
     static const juce::File file = juce::File::createTempFile (".vesperamp");
 
-    // A name never leaves the presets folder.
-    const auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (std::min<std::size_t> (size, 400)));
-    const auto named = presets.files().fileFor (name);
-    if (named != juce::File() && named.getParentDirectory() != presets.files().folder())
-        std::abort();
+    // A name (typed, so always valid UTF-8) never leaves the presets folder.
+    const auto* chars = reinterpret_cast<const char*> (data);
+    const auto nameBytes = static_cast<int> (std::min<std::size_t> (size, 400));
+    if (juce::CharPointer_UTF8::isValidString (chars, nameBytes))
+    {
+        const auto named = presets.files().fileFor (juce::String::fromUTF8 (chars, nameBytes));
+        if (named != juce::File() && named.getParentDirectory() != presets.files().folder())
+            std::abort();
+    }
 
     if (! file.replaceWithData (data, size))
         return 0;

@@ -1,7 +1,10 @@
 #include "processor/channels/PresetFile.h"
 
+#include "appkit/DamagedFileGuard.h"
 #include "cabinets/UserIrStore.h"
 #include "resources/UserFolders.h"
+
+#include <cstring>
 
 namespace meridian::channels
 {
@@ -61,6 +64,9 @@ juce::File PresetFile::fileFor (const juce::String& name) const
 
 PresetFile::Read PresetFile::parse (const juce::String& text, bool bass)
 {
+    const auto* utf8 = text.toRawUTF8();
+    if (! quillmark::appkit::isReadableXml (utf8, std::strlen (utf8)))
+        return { {}, "the file is not a preset (its text does not parse)" };
     const auto xml = juce::parseXML (text);
     if (xml == nullptr)
         return { {}, "the file is not a preset (its text does not parse)" };
@@ -84,7 +90,13 @@ PresetFile::Read PresetFile::read (const juce::File& file, bool bass)
         return { {}, "the preset file is missing" };
     if (file.getSize() > maxFileBytes)
         return { {}, "the preset file is too large" };
-    return parse (file.loadFileAsString(), bass);
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return { {}, "the preset file cannot be read" };
+    // Checked before it becomes text: the framework's text walks past the end of broken UTF-8.
+    if (! quillmark::appkit::isReadableXml (static_cast<const char*> (bytes.getData()), bytes.getSize()))
+        return { {}, "the file is not a preset (its text does not parse)" };
+    return parse (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize())), bass);
 }
 
 juce::String PresetFile::textOf (const juce::ValueTree& tree)

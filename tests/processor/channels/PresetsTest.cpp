@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace meridian;
 
 namespace
@@ -210,14 +212,18 @@ TEST (PresetFiles, RefusedFilesChangeNothing)
     ir.setProperty ("data", juce::var (juce::MemoryBlock (UserIrStore::maxBytes + 1, true)), nullptr);
     embedded.appendChild (ir, nullptr);
     withResponse.appendChild (embedded, nullptr);
-    struct Case { const char* name; juce::String text; const char* reason; };
+    struct Case { const char* name; std::string bytes; const char* reason; };
+    const auto text = [] (const juce::String& t) { return t.toStdString(); };
     const Case cases[] {
-        { "damaged", good.substring (0, good.length() / 2), "parse" },
+        { "damaged", text (good.substring (0, good.length() / 2)), "parse" },
         { "not xml", "\x01\x02 garbage", "parse" },
+        { "broken UTF-8 at the end", "<state a=\"\xf0", "parse" },
+        { "a document type", "<!DOCTYPE state [<!ENTITY a \"aaaa\">]><state/>", "parse" },
+        { "a processing instruction", text (good.replace ("<state ", "<?x y?>a<state ")), "parse" },
         { "another root", "<Workspace/>", "product" },
-        { "a later version", good.replace ("<state ", "<state format=\"99\" "), "later version" },
-        { "a bass chain", good.replace ("chain=\"guitar\"", "chain=\"bass\""), "bass" },
-        { "an oversized response", channels::PresetFile::textOf (withResponse), "too large" },
+        { "a later version", text (good.replace ("<state ", "<state format=\"99\" ")), "later version" },
+        { "a bass chain", text (good.replace ("chain=\"guitar\"", "chain=\"bass\"")), "bass" },
+        { "an oversized response", text (channels::PresetFile::textOf (withResponse)), "too large" },
     };
     set (rig.p, ids::delayMix, 44.0f);
     const auto before = rig.p.parameterState().copyState();
@@ -227,7 +233,7 @@ TEST (PresetFiles, RefusedFilesChangeNothing)
     {
         SCOPED_TRACE (c.name);
         const auto file = temp.get().getChildFile ("case.vesperamp");
-        ASSERT_TRUE (file.replaceWithText (c.text));
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
         const auto outcome = rig.presets.load (file);
         EXPECT_FALSE (outcome.ok);
         EXPECT_TRUE (outcome.message.contains (c.reason)) << outcome.message;
