@@ -2,7 +2,10 @@
 // decoding "cockpit.webp", building the picture cache at scale 1 and 2, a warm picture paint
 // (a blit of device pixels) at 1024 × 576 and 2048 × 1153, one tuner-face paint and one sprite
 // set written as WebP. Art comes from VESPER_ART_DIR, else the build tree's Factory folder.
-// The last line is the warm blit at 2048 × 1153.
+// Then one paint of each control at scale 1 and 2 and the settling time of the springs; the last
+// line is the slowest control's paint at scale 2.
+#include "bench/detail/KnobsAndButtonsBench.h"
+#include "bench/detail/SlidersAndMetersBench.h"
 #include "face/art/ArtFiles.h"
 #include "face/export/WebpWriter.h"
 #include "face/panel/Picture.h"
@@ -122,5 +125,10 @@ int main()
     std::printf ("warm blit 1024x576:               %8.3f ms\n", smallBlit);
     std::printf ("warm blit 2048x1153:              %8.3f ms\n",
                  bestOf (20, [&] { paintInto (picture, large, 2048.0f / 1672.0f); }));
+
+    bench::ControlTimings controls;
+    bench::benchKnobsAndButtons (controls);
+    bench::benchSlidersAndMeters (controls);
+    controls.printSlowest();
     return 0;
 }
