@@ -128,6 +128,7 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     (void) preampChoices.storeDeviceChoice (false);
     preampChoices.markTracked();
 
+    history.skipIdleTicks ([this] { return parameterWatch.moved(); });
     history.settle();
     parameters.state.setProperty ("cab_opening", defaultFactoryIr, nullptr);
     adoptFirstUserIr (product.kind, irStore, parameters.state, userIrFolder (product.keyText()));

@@ -8,7 +8,7 @@
 #include "resources/StageTable.h"
 #include "resources/EditionFeatures.h"
 #include "processor/edition/UpdateStore.h"
-#include "processor/history/HistoryIdleGate.h"
+#include "processor/history/ParameterValueWatch.h"
 #include "processor/history/WorkspaceHistory.h"
 #include "processor/captures/CabSynthRequests.h"
 #include "processor/captures/PreampChoices.h"
@@ -180,7 +180,7 @@ private:
     void markDirty() noexcept
     {
         stateDirty.exchange (true);
-        historyGate.noteTreeChanged();
+        history.noteTreeChanged();
     }
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { markDirty(); }
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { markDirty(); }
@@ -196,7 +196,7 @@ private:
     const EditionFeatures edition; // what the pointer table and the chain know of the product
     juce::AudioProcessorValueTreeState parameters;
     WorkspaceHistory history;
-    HistoryIdleGate historyGate { history, *this };
+    ParameterValueWatch parameterWatch { *this };
     std::shared_ptr<prefs::UpdateStore> updateStore;
     quillmark::appkit::UpdateChecker updateChecker;
 

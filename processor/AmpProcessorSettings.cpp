@@ -16,7 +16,7 @@ void AmpProcessor::timerCallback()
 {
     if (engine != nullptr)
         engine->poll();
-    historyGate.tick();
+    history.tick();
     preampChoices.watchPreampDevice();
     applySettings();
     updateTuner (juce::Time::getMillisecondCounter());

@@ -62,7 +62,43 @@ void WorkspaceHistory::trimFront (std::vector<Step>& steps) const
         steps.erase (steps.begin(), steps.begin() + static_cast<std::ptrdiff_t> (steps.size() - limit));
 }
 
+WorkspaceHistory::SlotMark WorkspaceHistory::mark()
+{
+    const auto& slot = currentSlot();
+    return { slot.stable, slot.candidate, slot.stableTicks, active, revision };
+}
+
+void WorkspaceHistory::skipIdleTicks (std::function<bool()> sourceMoved)
+{
+    idle.sourceMoved = std::move (sourceMoved);
+    idle.treeChanged.store (true, std::memory_order_relaxed);
+    idle.quiet = false;
+}
+
 void WorkspaceHistory::tick()
+{
+    if (! idle.sourceMoved)
+    {
+        track();
+        return;
+    }
+    const bool moved = idle.sourceMoved();
+    const bool treeChanged = idle.treeChanged.exchange (false, std::memory_order_relaxed);
+    // Only the per-snap mode tracks the live tree alone; a gesture or transaction always ticks.
+    const bool canSkip = perSnapSlots != 0 && nesting == 0 && gestureDepth == 0 && ! busy;
+    const auto before = mark();
+    if (canSkip && idle.quiet && ! moved && ! treeChanged && before == idle.quietMark)
+        return;
+
+    track();
+    (void) idle.sourceMoved();                                 // the tick's copy flushes the values
+    idle.treeChanged.store (false, std::memory_order_relaxed); // and the flush touches the tree
+    const auto after = mark();
+    idle.quiet = before.stable.isValid() && before == after;
+    idle.quietMark = after;
+}
+
+void WorkspaceHistory::track()
 {
     const Guard guard (busy);
     if (! guard.entered)

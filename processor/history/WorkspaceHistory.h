@@ -42,7 +42,15 @@ public:
     WorkspaceHistory (std::function<juce::ValueTree()> captureLive, std::function<void (const juce::ValueTree&)> applyLive,
                       int snapCountIn = 4, int maxStepsIn = 64, int settleTicksIn = 12, int perSnapSlotsIn = 1);
 
+    /** Commits the live tree's change once it has rested; with `skipIdleTicks` on, does nothing
+        when the last tick left the slot untouched and nothing it reads changed since. */
     void tick();
+    /** Turns on the skip of idle ticks (copying and comparing the whole state 30 times a second
+        is the timer's largest cost at rest). The owner calls `noteTreeChanged` on every change of
+        the live tree; `sourceMoved` reports values a copy would still flush into it. */
+    void skipIdleTicks (std::function<bool()> sourceMoved);
+    /** From the live tree's listener (message thread). */
+    void noteTreeChanged() noexcept { idle.treeChanged.store (true, std::memory_order_relaxed); }
     void beginTransaction();
     void endTransaction();
     void beginGesture (const juce::String& label);
@@ -86,6 +94,30 @@ public:
 
 private:
     class Guard;
+
+    /** What a tick may change: a tick or an edit that stores a tree breaks the trees' identity. */
+    struct SlotMark
+    {
+        juce::ValueTree stable;
+        juce::ValueTree candidate;
+        int stableTicks = 0;
+        int active = 0;
+        juce::int64 revision = 0;
+
+        [[nodiscard]] bool operator== (const SlotMark&) const = default;
+    };
+
+    struct IdleSkip
+    {
+        std::function<bool()> sourceMoved; // empty: every tick runs
+        std::atomic<bool> treeChanged { true };
+        bool quiet = false;
+        SlotMark quietMark;
+    };
+
+    [[nodiscard]] SlotMark mark();
+    void track();
+    IdleSkip idle;
     void changed();
     void announce (int event);
     void replay (std::vector<Step>& from, std::vector<Step>& to, int event);

@@ -1,4 +1,5 @@
-#include "processor/history/HistoryIdleGate.h"
+#include "processor/history/ParameterValueWatch.h"
+#include "processor/history/WorkspaceHistory.h"
 #include "tests/support/ParameterHost.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,20 @@ juce::AudioProcessorValueTreeState::ParameterLayout gainLayout()
     return layout;
 }
 
-/** A parameter state with its history, wired as the processor wires them; `gated` ticks through
-    the gate, else every tick runs. Counts the copies the history takes of the state. */
+/** A parameter state with its history, wired as the processor wires them; `gated` skips idle
+    ticks, else every tick runs. Counts the copies the history takes of the state. */
 struct Rig : private juce::ValueTree::Listener
 {
     explicit Rig (bool gatedIn) : gated (gatedIn)
     {
         host.parameters.state.addListener (this);
+        if (gated)
+            history.skipIdleTicks ([this] { return watch.moved(); });
         history.settle();
     }
     ~Rig() override { host.parameters.state.removeListener (this); }
 
-    void tick() { gated ? gate.tick() : history.tick(); }
+    void tick() { history.tick(); }
     void setGain (float value)
     {
         auto* p = host.parameters.getParameter ("gain");
@@ -44,12 +47,12 @@ struct Rig : private juce::ValueTree::Listener
                                    return host.parameters.copyState();
                                },
                                [this] (const juce::ValueTree& tree) { host.parameters.replaceState (tree.createCopy()); } };
-    HistoryIdleGate gate { history, host };
+    ParameterValueWatch watch { host };
 
 private:
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { gate.noteTreeChanged(); }
-    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { gate.noteTreeChanged(); }
-    void valueTreeRedirected (juce::ValueTree&) override { gate.noteTreeChanged(); }
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { history.noteTreeChanged(); }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { history.noteTreeChanged(); }
+    void valueTreeRedirected (juce::ValueTree&) override { history.noteTreeChanged(); }
 };
 
 struct Action
@@ -60,7 +63,7 @@ struct Action
 };
 } // namespace
 
-TEST (HistoryIdleGate, TakesTheSameStepsTickForTickAsAnUngatedHistory)
+TEST (WorkspaceHistoryIdle, TakesTheSameStepsTickForTickAsAHistoryThatTicksAlways)
 {
     const std::vector<Action> script {
         { "rest", [] (Rig&) {}, 40 },
@@ -100,7 +103,7 @@ TEST (HistoryIdleGate, TakesTheSameStepsTickForTickAsAnUngatedHistory)
     }
 }
 
-TEST (HistoryIdleGate, StopsCopyingTheStateAtRestAndResumesOnAChange)
+TEST (WorkspaceHistoryIdle, StopsCopyingTheStateAtRestAndResumesOnAChange)
 {
     Rig rig (true);
     for (int t = 0; t < 5; ++t)
