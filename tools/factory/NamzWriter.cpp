@@ -2,18 +2,37 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace vesper::factory
 {
 namespace
 {
-void extract (nlohmann::json& value, std::vector<std::vector<float>>& tensors)
+void putU32 (juce::MemoryOutputStream& out, std::uint32_t value)
 {
-    if (value.is_object())
+    for (int b = 0; b < 4; ++b)
+        out.writeByte (static_cast<char> ((value >> (8 * b)) & 0xFF));
+}
+
+std::uint32_t wordOf (float weight, bool isHalf)
+{
+    if (isHalf)
     {
-        for (auto& [key, child] : value.items())
+        const auto half = static_cast<_Float16> (weight);
+        std::uint16_t bits;
+        std::memcpy (&bits, &half, sizeof bits);
+        return bits;
+    }
+    std::uint32_t bits;
+    std::memcpy (&bits, &weight, sizeof bits);
+    return bits;
+}
+} // namespace
+
+void NamzWriter::takeWeights (nlohmann::json& capture, std::vector<std::vector<float>>& tensors)
+{
+    if (capture.is_object())
+    {
+        for (auto& [key, child] : capture.items())
         {
             if (key == "weights" && child.is_array())
             {
@@ -24,47 +43,57 @@ void extract (nlohmann::json& value, std::vector<std::vector<float>>& tensors)
                 tensors.push_back (std::move (tensor));
             }
             else
-                extract (child, tensors);
+                takeWeights (child, tensors);
         }
     }
-    else if (value.is_array())
-        for (auto& child : value)
-            extract (child, tensors);
+    else if (capture.is_array())
+        for (auto& child : capture)
+            takeWeights (child, tensors);
 }
-
-void putU32 (juce::MemoryOutputStream& out, std::uint32_t value)
-{
-    for (int b = 0; b < 4; ++b)
-        out.writeByte (static_cast<char> ((value >> (8 * b)) & 0xFF));
-}
-} // namespace
 
 juce::MemoryBlock NamzWriter::pack (nlohmann::json capture)
 {
     const std::string metadata = capture.contains ("metadata") ? capture["metadata"].dump() : std::string ("{}");
     std::vector<std::vector<float>> tensors;
-    extract (capture, tensors);
-    const std::string config = capture.dump();
+    takeWeights (capture, tensors);
+    return write (metadata, capture.dump(), tensors, Form {});
+}
 
+juce::MemoryBlock NamzWriter::write (const std::string& metadata, const std::string& config,
+                                     const std::vector<std::vector<float>>& tensors, Form form)
+{
     juce::MemoryOutputStream out;
     out.write ("NAMZ", 4);
-    const char header[] = { 2, 0, 0, 0 }; // version 2, reserved, float32, not shuffled
+    const char header[] = { static_cast<char> (form.version), 0, static_cast<char> (form.isHalf ? 1 : 0),
+                            static_cast<char> (form.isShuffled ? 1 : 0) };
     out.write (header, 4);
-    out.writeByte (static_cast<char> (metadata.size() & 0xFF));
-    out.writeByte (static_cast<char> ((metadata.size() >> 8) & 0xFF));
-    out.write (metadata.data(), metadata.size());
+    if (form.version >= 2)
+    {
+        out.writeByte (static_cast<char> (metadata.size() & 0xFF));
+        out.writeByte (static_cast<char> ((metadata.size() >> 8) & 0xFF));
+        out.write (metadata.data(), metadata.size());
+    }
     putU32 (out, static_cast<std::uint32_t> (config.size()));
     out.write (config.data(), config.size());
     putU32 (out, static_cast<std::uint32_t> (tensors.size()));
     for (const auto& tensor : tensors)
         putU32 (out, static_cast<std::uint32_t> (tensor.size()));
+
+    std::vector<std::uint32_t> words;
     for (const auto& tensor : tensors)
         for (const float weight : tensor)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, &weight, sizeof bits);
-            putU32 (out, bits);
-        }
+            words.push_back (wordOf (weight, form.isHalf));
+    const int width = form.isHalf ? 2 : 4;
+    if (form.isShuffled)
+    {
+        for (int b = 0; b < width; ++b)
+            for (const auto word : words)
+                out.writeByte (static_cast<char> ((word >> (8 * b)) & 0xFF));
+    }
+    else
+        for (const auto word : words)
+            for (int b = 0; b < width; ++b)
+                out.writeByte (static_cast<char> ((word >> (8 * b)) & 0xFF));
     return out.getMemoryBlock();
 }
 } // namespace vesper::factory
