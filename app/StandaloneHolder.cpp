@@ -225,43 +225,46 @@ juce::File StandaloneHolder::lastStateFile() const
     return last != juce::File() ? last : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
 
+void StandaloneHolder::chooseStateFile (const juce::String& title, int flags, std::function<void (const juce::File&)> use)
+{
+    stateFileChooser = std::make_unique<juce::FileChooser> (title, lastStateFile(), stateFilePattern);
+    stateFileChooser->launchAsync (flags | juce::FileBrowserComponent::canSelectFiles,
+                                   [this, use = std::move (use)] (const juce::FileChooser& chooser)
+                                   {
+                                       const auto file = chooser.getResult();
+                                       if (file == juce::File() || processor == nullptr)
+                                           return;
+                                       if (settings != nullptr)
+                                           settings->setValue ("lastStateFile", file.getFullPathName());
+                                       use (file);
+                                   });
+}
+
 void StandaloneHolder::askUserToSaveState()
 {
-    stateFileChooser = std::make_unique<juce::FileChooser> ("Save current state", lastStateFile(), stateFilePattern);
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::warnAboutOverwriting;
-    stateFileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser)
-    {
-        const auto file = chooser.getResult();
-        if (file == juce::File() || processor == nullptr)
-            return;
-        if (settings != nullptr)
-            settings->setValue ("lastStateFile", file.getFullPathName());
-        juce::MemoryBlock data;
-        processor->getStateInformation (data);
-        if (! file.replaceWithData (data.getData(), data.getSize()))
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
-                                                    "Couldn't write to the specified file!");
-    });
+    chooseStateFile ("Save current state",
+                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                     [this] (const juce::File& file)
+                     {
+                         juce::MemoryBlock data;
+                         processor->getStateInformation (data);
+                         if (! file.replaceWithData (data.getData(), data.getSize()))
+                             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
+                                                                     "Couldn't write to the specified file!");
+                     });
 }
 
 void StandaloneHolder::askUserToLoadState()
 {
-    stateFileChooser = std::make_unique<juce::FileChooser> ("Load a saved state", lastStateFile(), stateFilePattern);
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    stateFileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser)
-    {
-        const auto file = chooser.getResult();
-        if (file == juce::File() || processor == nullptr)
-            return;
-        if (settings != nullptr)
-            settings->setValue ("lastStateFile", file.getFullPathName());
-        juce::MemoryBlock data;
-        if (file.loadFileAsData (data))
-            processor->setStateInformation (data.getData(), static_cast<int> (data.getSize()));
-        else
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst loading",
-                                                    "Couldn't read from the specified file!");
-    });
+    chooseStateFile ("Load a saved state", juce::FileBrowserComponent::openMode,
+                     [this] (const juce::File& file)
+                     {
+                         juce::MemoryBlock data;
+                         if (file.loadFileAsData (data))
+                             processor->setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+                         else
+                             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst loading",
+                                                                     "Couldn't read from the specified file!");
+                     });
 }
 } // namespace meridian

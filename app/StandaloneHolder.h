@@ -3,6 +3,7 @@
 #include "app/detail/JuceStandalone.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,8 @@ private:
     int numProcessorInputs() const;
     int numProcessorOutputs() const;
     juce::File lastStateFile() const;
+    /** Asks for a state file; a chosen one becomes the last state file and goes to `use`. */
+    void chooseStateFile (const juce::String& title, int flags, std::function<void (const juce::File&)> use);
 
     InputPicker* inputPicker = nullptr;    // guarded by the audio callback lock
     juce::AudioBuffer<float> emptyBuffer;  // the muted input, sized in about-to-start
