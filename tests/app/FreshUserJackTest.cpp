@@ -24,7 +24,7 @@ namespace
 {
 using vesper::test::DummyJackServer;
 
-/** An X server of its own, on the first free display. */
+/** An X server of its own, on the first free display (the window tests' helper script). */
 class PrivateDisplay
 {
 public:
@@ -38,8 +38,8 @@ public:
         posix_spawn_file_actions_adddup2 (&actions, fds[1], 3);
         posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* argv[] { "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr };
-        started = ::posix_spawnp (&pid, "Xvfb", &actions, nullptr, const_cast<char**> (argv), environ) == 0;
+        const char* argv[] { "bash", VESPER_SOURCE_DIR "/tests/support/private_display.sh", "1600x1000x24", nullptr };
+        started = ::posix_spawnp (&pid, "bash", &actions, nullptr, const_cast<char**> (argv), environ) == 0;
         posix_spawn_file_actions_destroy (&actions);
         ::close (fds[1]);
         char text[16] {};

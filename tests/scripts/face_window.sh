@@ -6,11 +6,8 @@ out=$2
 build=$(cd "$(dirname "$1")" && pwd)
 rm -rf "$out"; mkdir -p "$out"
 
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do [ -s "$out/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$out/display")"
+. "$(dirname "$0")/../support/private_display.sh"
+private_display "$out" 1920x1200x24
 
 VESPER_ART_DIR="$build/Factory/Faces/VesperAmp" VESPER_FACE_SHOTS="$out" \
   "$build/tests/vesper_tests" --gtest_filter='FaceWindow.*' >"$out/tests.log" 2>&1 \

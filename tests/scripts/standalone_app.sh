@@ -25,11 +25,8 @@ wait_exit() { # pid label
   [ "$status" -eq 0 ] || { echo "FAIL: $2: exit code $status"; exit 1; }
 }
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do [ -s "$out/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$out/display")"
+. "$(dirname "$0")/../support/private_display.sh"
+private_display "$out" 1600x1000x24
 
 start_windowed() { # home
   HOME=$1 "$app" >"$1.log" 2>&1 &
