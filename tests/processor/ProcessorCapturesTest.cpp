@@ -9,6 +9,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/NamkitModels.h"
 #include "tests/support/RepeatingThread.h"
+#include "tests/support/TemporaryHome.h"
 #include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,11 @@ namespace
 {
 constexpr int block = 64;
 
-/** The test packages in the product's own "Devices" folder, where the processor scans. */
+/** The test packages in the product's own "Devices" folder, where the processor scans, in a
+    home of the test's own. */
 struct DevicesHome
 {
+    TemporaryHome home;
     BlockDevicesFolder folder { userFolder (vesperProduct().keyText()).getChildFile ("Devices") };
 };
 

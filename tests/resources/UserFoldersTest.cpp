@@ -1,46 +1,16 @@
 #include "resources/UserFolders.h"
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
-#include <string>
-#include <utility>
-#include <vector>
 
 using namespace meridian;
 
 namespace
 {
-/** Sets or clears environment variables for one test and puts the old values back. */
-class EnvironmentScope
-{
-public:
-    ~EnvironmentScope()
-    {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-            apply (it->first.c_str(), it->second);
-    }
-
-    void set (const char* name, std::optional<juce::String> value)
-    {
-        const char* old = std::getenv (name);
-        saved.emplace_back (name, old != nullptr ? std::optional<juce::String> (juce::String::fromUTF8 (old)) : std::nullopt);
-        apply (name, value);
-    }
-
-private:
-    static void apply (const char* name, const std::optional<juce::String>& value)
-    {
-        if (value.has_value())
-            ::setenv (name, value->toRawUTF8(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-    std::vector<std::pair<std::string, std::optional<juce::String>>> saved;
-};
+using vesper::test::EnvironmentScope;
 
 void writeFile (const juce::File& file, const juce::String& text)
 {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace
 {
@@ -24,7 +25,10 @@ int main (int argc, char** argv)
     char homeTemplate[] = "/tmp/vesper-test-home-XXXXXX";
     const char* home = ::mkdtemp (homeTemplate);
     if (home != nullptr)
+    {
         ::setenv ("HOME", home, 1);
+        ::setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
+    }
 
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());

@@ -6,6 +6,7 @@
 #include "capture/devices/detail/DeviceOrdering.h"
 #include "tests/support/DevicesTestPackages.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -506,20 +507,15 @@ TEST (DeviceLibraryScan, GroupNameIsTheSharedLeadingWords)
 
 TEST (DeviceLibraryScan, ProductKeyScanUsesAndCreatesTheUserDevicesFolder)
 {
-    vesper::test::DevicesTempFolder temp;
-    const juce::String savedHome (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "");
-    ASSERT_EQ (setenv ("HOME", temp.get().getFullPathName().toRawUTF8(), 1), 0);
-
+    const vesper::test::TemporaryHome home;
     const auto devices = meridian::userFolder ("VesperAmp").getChildFile ("Devices");
-    EXPECT_TRUE (devices.isAChildOf (temp.get()));
+    EXPECT_TRUE (devices.isAChildOf (home.get()));
     EXPECT_TRUE (devices.getFullPathName().endsWith (".config/Tolland Rook/Amps/Vesper Amp/Devices"));
     EXPECT_TRUE (DeviceLibrary::scan ("VesperAmp", 2).isEmpty());
     EXPECT_TRUE (devices.isDirectory());
 
     writeCapture (devices.getChildFile ("Lead.nam"), "\"gear_model\": \"Lead Amp\"");
     const auto list = DeviceLibrary::scan ("VesperAmp", 2);
-
-    ASSERT_EQ (setenv ("HOME", savedHome.toRawUTF8(), 1), 0);
     ASSERT_EQ (list.size(), 1);
     EXPECT_EQ (list[0].name, "Lead Amp");
 }

@@ -2,6 +2,7 @@
 #include "processor/parameters/ParameterLayout.h"
 #include "resources/UserFolders.h"
 #include "resources/ParameterIds.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,7 @@ TEST (ParameterLayout, GainSelectorDefaultsToTheMiddleOption)
 
 TEST (ParameterLayout, TheProcessorTakesItsDeviceDefaultsFromTheUsersDevicesFolder)
 {
+    const vesper::test::TemporaryHome home;
     const auto devices = userFolder ("VesperAmp").getChildFile ("Devices");
     ASSERT_TRUE (devices.createDirectory().wasOk());
     auto capture = [&devices] (const char* file, const char* model)
