@@ -1,27 +1,16 @@
 // Feeds arbitrary bytes to the preset loader as a preset file, and as a preset name, then runs a block.
-#include "processor/AmpProcessor.h"
+#include "fuzz/detail/FuzzedProcessor.h"
 #include "processor/channels/ChannelEngine.h"
 #include "processor/channels/Presets.h"
 
-#include <juce_events/juce_events.h>
-
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // Kept to the end of the process: JUCE must not shut down during static destruction.
-    static const auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    (void) juce;
-    static meridian::AmpProcessor* processor = []
-    {
-        auto* p = new meridian::AmpProcessor (meridian::vesperProduct());
-        p->prepareToPlay (48000.0, 64);
-        return p;
-    }();
-    static auto& engine = dynamic_cast<meridian::channels::Engine&> (*processor->getEngine());
-    static meridian::channels::Presets presets (*processor, engine.channels);
+    static auto& processor = vesper::fuzz::FuzzedProcessor::get();
+    static auto& engine = dynamic_cast<meridian::channels::Engine&> (*processor.getEngine());
+    static meridian::channels::Presets presets (processor, engine.channels);
     static const juce::File file = juce::File::createTempFile (".vesperamp");
 
     // A name (typed, so always valid UTF-8) never leaves the presets folder.
@@ -43,14 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (outcome.ok && presets.isModified())
         std::abort(); // a loaded preset is the preset's sound
 
-    juce::AudioBuffer<float> buffer (2, 64);
-    for (int i = 0; i < 64; ++i)
-        buffer.setSample (0, i, 0.5f), buffer.setSample (1, i, -0.5f);
-    juce::MidiBuffer midi;
-    processor->processBlock (buffer, midi);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 64; ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                std::abort();
+    vesper::fuzz::FuzzedProcessor::runFiniteBlock (processor);
     return 0;
 }
