@@ -24,27 +24,5 @@ bool writeZip (const juce::File& file, const std::vector<ZipMemberSpec>& members
     false when the member is not found. */
 bool patchDeclaredSize (juce::MemoryBlock& zip, const juce::String& memberName, juce::uint32 declaredSize);
 
-/** A fresh empty folder with a unique name, removed by its owner. Safe when test
-    processes run in parallel (each folder name is a new UUID). */
-class DevicesTempFolder
-{
-public:
-    DevicesTempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("vesper-devices-" + juce::Uuid().toString()))
-    {
-        folder.createDirectory();
-    }
-    ~DevicesTempFolder() { folder.deleteRecursively(); }
-
-    DevicesTempFolder (const DevicesTempFolder&) = delete;
-    DevicesTempFolder& operator= (const DevicesTempFolder&) = delete;
-
-    const juce::File& get() const noexcept { return folder; }
-
-private:
-    juce::File folder;
-};
-
 inline juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
 } // namespace vesper::test

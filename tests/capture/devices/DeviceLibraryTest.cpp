@@ -105,7 +105,7 @@ TEST (DeviceLibraryScan, ListsRealCapturesAndPackagesInPresentationOrder)
     VESPER_REQUIRE_FIXTURE (notJson, "broken/nam_not_json.nam");
     VESPER_REQUIRE_FIXTURE (deepNested, "broken/nam_deep_nested_document.nam");
 
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto devices = temp.get().getChildFile ("Devices");
     copyFixture (mesa, devices.getChildFile (mesa.getFileName()));
     copyFixture (wavenet, devices.getChildFile ("wavenet.nam"));
@@ -214,7 +214,7 @@ TEST (DeviceLibraryScan, MalformedDescriptionsSkipOnlyTheirPackage)
         { "fatal blend", stageDoc ("{\"kind\": \"nam\", \"blend\": [{\"name\": \"x\", \"sweep\": 1, \"positions\": [{\"value\": \"a\"}]}]}"), false },
     };
 
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto devices = temp.get().getChildFile ("Devices");
     int index = 0;
     for (const auto& c : cases)
@@ -264,7 +264,7 @@ TEST (DeviceLibraryScan, MalformedDescriptionsSkipOnlyTheirPackage)
 
 TEST (DeviceLibraryScan, PackageDetectionAndNaming)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto devices = temp.get().getChildFile ("Devices");
     writeZipPackage (devices.getChildFile ("Foo Mk 1.2.meridianrig.zip"), rigJson ("foo", "Bar"));
     writeZipPackage (devices.getChildFile (".meridianrig.zip"), rigJson ("nameless", "  Rig Name  "));
@@ -302,7 +302,7 @@ TEST (DeviceLibraryScan, PackageDetectionAndNaming)
 
 TEST (DeviceLibraryScan, PackedCaptureMetadataComesFromTheInstalledReader)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto devices = temp.get().getChildFile ("Devices");
     ASSERT_TRUE (devices.getChildFile ("p.namz").create().wasOk());
     ASSERT_TRUE (devices.getChildFile ("p.namz").replaceWithText ("NAMZ...."));
@@ -319,7 +319,7 @@ TEST (DeviceLibraryScan, PackedCaptureMetadataComesFromTheInstalledReader)
 
 TEST (DeviceLibraryScan, FindsItemsDownToEightFolderLevels)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto devices = temp.get().getChildFile ("Devices");
     juce::String path;
     for (int level = 1; level <= 9; ++level)
@@ -335,7 +335,7 @@ TEST (DeviceLibraryScan, FindsItemsDownToEightFolderLevels)
 
 TEST (DeviceLibraryScan, LinkCyclesAndLinksOutAreNotFollowed)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto devices = temp.get().getChildFile ("Devices");
     writeCapture (devices.getChildFile ("Top.nam"), {});
     writeCapture (devices.getChildFile ("A/InA.nam"), {});
@@ -368,7 +368,7 @@ TEST (DeviceLibraryScan, LinkCyclesAndLinksOutAreNotFollowed)
 
 TEST (DeviceLibraryScan, ADevicesFolderBehindALinkListsEachRealFolderOnce)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto real = temp.get().getChildFile ("Drive/Devices");
     writeCapture (real.getChildFile ("Amps/Amp.nam"), {});
     ASSERT_TRUE (makeLink (real.getChildFile ("Favourites"), real.getChildFile ("Amps")));
@@ -382,7 +382,7 @@ TEST (DeviceLibraryScan, ADevicesFolderBehindALinkListsEachRealFolderOnce)
 
 TEST (DeviceLibraryScan, DuplicateRigIdsKeepOnePackage)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto factory = temp.get().getChildFile ("Factory");
     const auto devices = temp.get().getChildFile ("Devices");
     const juce::Time older (2024, 0, 1, 0, 0), newer (2024, 5, 1, 0, 0);
@@ -417,7 +417,7 @@ TEST (DeviceLibraryScan, DuplicateRigIdsKeepOnePackage)
 
 TEST (DeviceLibraryScan, FactoryItemsComeFromTheSetListOnly)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto factory = temp.get().getChildFile ("Factory");
     const auto devices = temp.get().getChildFile ("Devices");
     writeCapture (factory.getChildFile ("Listed.nam"), {});
@@ -440,7 +440,7 @@ TEST (DeviceLibraryScan, FactoryItemsComeFromTheSetListOnly)
 
 TEST (DeviceLibraryScan, SlotsFromMetadataFilterTheList)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto devices = temp.get().getChildFile ("Devices");
     writeCapture (devices.getChildFile ("Pre.nam"), "\"slot\": \" Preamp \"");
     writeCapture (devices.getChildFile ("Ped.nam"), "\"slot\": \"\", \"gear_type\": \"pedal\"");
@@ -467,7 +467,7 @@ TEST (DeviceLibraryScan, SlotsFromMetadataFilterTheList)
 
 TEST (DeviceLibraryScan, OrderGroupsFamiliesNamesAndFolders)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto devices = temp.get().getChildFile ("Devices");
     for (const auto* name : { "Amp 10", "Amp 2", "amp 3" })
         writeCapture (devices.getChildFile (juce::String (name) + ".nam"), {});

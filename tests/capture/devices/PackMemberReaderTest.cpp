@@ -31,7 +31,7 @@ juce::String textOf (const juce::MemoryBlock& block) { return block.toString(); 
 
 TEST (PackMemberReader, ZipMembersMatchWholeNamesIgnoringCase)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto zip = temp.get().getChildFile ("p.meridianrig.zip");
     ASSERT_TRUE (vesper::test::writeZip (zip, { { "Amp.NAM", bytesOf ("top"), 9 },
                                                 { "captures/lead.nam", bytesOf ("inner"), 0 } }));
@@ -57,7 +57,7 @@ TEST (PackMemberReader, ReadsRealArchiveMembersDeflatedAndStored)
 
 TEST (PackMemberReader, SingleCapturesAndFoldersReadFiles)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto capture = temp.get().getChildFile ("Lead.nam");
     ASSERT_TRUE (capture.replaceWithText ("{capture}"));
     DeviceLibrary::Pack loose;
@@ -81,7 +81,7 @@ TEST (PackMemberReader, SingleCapturesAndFoldersReadFiles)
 
 TEST (PackMemberReader, NamesThatLeaveThePackageAreNeverFollowed)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto secret = temp.get().getChildFile ("secret.nam");
     ASSERT_TRUE (secret.replaceWithText ("secret"));
     const auto package = temp.get().getChildFile ("Pack");
@@ -114,7 +114,7 @@ TEST (PackMemberReader, NamesThatLeaveThePackageAreNeverFollowed)
 
 TEST (PackMemberReader, HostileArchivesAreRefusedBeforeInflating)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     juce::MemoryBlock zeros (8 * 1024 * 1024, true);
     const auto body = bytesOf (juce::String::repeatedString ("rig ", 1000));
 
@@ -151,7 +151,7 @@ TEST (PackMemberReader, TruncatedArchivesGiveNothing)
     EXPECT_TRUE (read.bytes.isEmpty());
     EXPECT_TRUE (read.fault.contains ("not a readable archive")) << read.fault;
 
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto whole = vesper::test::makeZip ({ { "rig.json", bytesOf ("{\"format\": \"meridianrig\"}"), 0 },
                                                 { "a.nam", juce::MemoryBlock (4000, true), 9 } });
     for (const size_t keep : { whole.getSize() / 2, whole.getSize() - 10, (size_t) 0 })
@@ -166,7 +166,7 @@ TEST (PackMemberReader, TruncatedArchivesGiveNothing)
 
 TEST (PackMemberReader, BytesByNameKeepsItsEntryAlive)
 {
-    vesper::test::DevicesTempFolder temp;
+    vesper::test::TemporaryFolder temp;
     const auto zip = temp.get().getChildFile ("p.meridianrig.zip");
     ASSERT_TRUE (vesper::test::writeZip (zip, { { "a.nam", bytesOf ("abc"), 9 } }));
 
