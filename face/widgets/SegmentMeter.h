@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace meridian::face
 {
@@ -35,8 +36,26 @@ public:
 
 private:
     float fraction() const noexcept;
+    void paintSegments (juce::Graphics& g) const;
+    void paintDots (juce::Graphics& g);
+    void prepareDots (float pixelScale);
 
     float shownDb = -90.0f;
     int repaints = 0;
+
+    // Each dot with its glow, rendered once at device pixels (a blur per dot per paint costs ~0.15 ms at 2x).
+    struct DotSprite
+    {
+        juce::Image image;
+        juce::Point<int> topLeft; // device pixels
+    };
+    std::vector<DotSprite> dotSprites;
+    struct DotKey
+    {
+        int count = 0;
+        float size = 0.0f, pixelScale = 0.0f;
+        juce::Rectangle<int> bounds;
+        bool operator== (const DotKey&) const = default;
+    } dotKey;
 };
 } // namespace meridian::face

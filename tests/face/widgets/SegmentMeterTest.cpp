@@ -96,5 +96,11 @@ TEST (SegmentMeter, DotModeDrawsOnlyTheLitDots)
     // f = 0.5 lights dots 0 … 4, centres at y = 190 … 110.
     EXPECT_EQ (image.getPixelAt (10, 110), juce::Colour (0xff9778ffu));
     EXPECT_EQ (test::inkCount (image, ground, 20, { 0, 0, 20, 96 }), 0) << "dim dots are not drawn";
+    EXPECT_GT (test::inkCount (image, ground, 20, { 0, 102, 20, 4 }), 0) << "the top lit dot glows past its edge";
+
+    const auto twice = test::paintComponent (meter, 2.0f, ground);
+    test::shotIfAsked (twice, "segment-meter-dots@2x");
+    EXPECT_EQ (twice.getPixelAt (20, 220), juce::Colour (0xff9778ffu));
+    EXPECT_EQ (test::inkCount (twice, ground, 20, { 0, 0, 40, 192 }), 0);
 }
 } // namespace
