@@ -1,3 +1,4 @@
+#include "face/art/ArtFiles.h"
 #include "face/widgets/ColumnFader.h"
 #include "tests/support/FaceKit.h"
 
@@ -173,5 +174,33 @@ TEST (ColumnFader, NonFiniteValuesAreIgnored)
                              -std::numeric_limits<float>::infinity() })
         rig.fader.setValue (bad);
     EXPECT_FLOAT_EQ (rig.fader.getValue(), 0.2f);
+}
+} // namespace
+
+namespace
+{
+juce::Image generatedSprite (const char* name)
+{
+    juce::MemoryBlock bytes;
+    juce::File (VESPER_BINARY_DIR).getChildFile ("Factory/Faces/VesperAmp").getChildFile (name).loadFileAsData (bytes);
+    return meridian::face::decodeArt (bytes.getData(), bytes.getSize(), name);
+}
+
+TEST (ColumnFader, DrawsTheGeneratedCapSprite)
+{
+    const auto cap = generatedSprite ("fader-cap.webp");
+    if (! cap.isValid())
+        GTEST_SKIP() << "the art set has not been built (target vesper_art)";
+    meridian::face::ColumnFader fader (cap);
+    fader.setBounds (0, 0, 40, 300);
+    fader.glowColour = juce::Colour (0xff9778ffu);
+    const auto image = meridian::test::paintComponent (fader, 2.0f, ground);
+    meridian::test::shotIfAsked (image, "column-fader-sprite@2x");
+    const auto capRows = meridian::test::inkRows (image, ground, 60, { 16, 0, 8, 600 });
+    ASSERT_FALSE (capRows.empty());
+    // The sprite's opaque part is 32 wide here, and keeps its shape: about 123 tall, centred on 150.
+    EXPECT_NEAR ((capRows.first + capRows.last) / 2, 300, 4);
+    EXPECT_GT (capRows.last - capRows.first, 2 * 100);
+    EXPECT_NE (image.getPixelAt (40, 300), juce::Colours::grey);
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "face/art/ArtFiles.h"
 #include "face/widgets/Lamp.h"
 #include "tests/support/FaceKit.h"
 
@@ -124,5 +125,28 @@ TEST (Lamp, DrawsTheArtFadedOrTheRoundLampWithoutIt)
     test::shotIfAsked (image, "lamp-art");
     EXPECT_LE (test::colourDistance (image.getPixelAt (2, 37), ground.interpolatedWith (juce::Colour (0xff40e0a0u), 0.5f)), 2)
         << "stretched over the bounds at half opacity";
+}
+
+TEST (Lamp, DrawsTheGeneratedLampSpriteFadingOut)
+{
+    juce::MemoryBlock bytes;
+    juce::File (VESPER_BINARY_DIR).getChildFile ("Factory/Faces/VesperAmp/lamp-0.webp").loadFileAsData (bytes);
+    const auto art = face::decodeArt (bytes.getData(), bytes.getSize(), "lamp-0.webp");
+    if (! art.isValid())
+        GTEST_SKIP() << "the art set has not been built (target vesper_art)";
+    Rig rig (1000.0, 500.0, art);
+    rig.lamp.setBounds (0, 0, 66, 38);
+    rig.source = 1.0f;
+    rig.at (0);
+    const auto lit = test::paintComponent (rig.lamp, 2.0f, ground);
+    test::shotIfAsked (lit, "lamp-sprite@2x");
+    rig.source = 0.0f;
+    rig.at (1250);
+    const auto half = test::paintComponent (rig.lamp, 2.0f, ground);
+    const auto centre = juce::Point<int> (66, 38);
+    EXPECT_GT (test::colourDistance (lit.getPixelAt (centre.x, centre.y), ground), 40);
+    EXPECT_NEAR (test::colourDistance (half.getPixelAt (centre.x, centre.y), ground),
+                 test::colourDistance (lit.getPixelAt (centre.x, centre.y), ground) / 2.0, 3.0)
+        << "half faded";
 }
 } // namespace
