@@ -3,12 +3,14 @@
 #include "resources/Palette.h"
 
 #include <cmath>
+#include <limits>
 
 namespace meridian::face
 {
 namespace
 {
 constexpr float silenceDb = -90.0f;
+constexpr float topDb = 6.0f;
 constexpr float fallPerTickDb = 1.3f;
 constexpr float visibleChangeDb = 0.05f;
 const juce::Colour red { 0xffff4646 };
@@ -28,8 +30,11 @@ SegmentMeter::~SegmentMeter()
 void SegmentMeter::timerCallback()
 {
     float x = level ? level() : silenceDb;
-    if (std::isnan (x))
+    // An infinite level would never fall again: it reads as the top of the scale.
+    if (std::isnan (x) || x == -std::numeric_limits<float>::infinity())
         x = silenceDb;
+    else if (x == std::numeric_limits<float>::infinity())
+        x = topDb;
     const float next = std::max (shownDb - fallPerTickDb, x);
     if (std::abs (next - shownDb) > visibleChangeDb)
     {

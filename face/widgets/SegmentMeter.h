@@ -10,7 +10,7 @@ namespace meridian::face
 /** A level meter in dB (-60 empty, +6 full), drawn as 26 rounded segments or as a column of
     glowing dots. It polls its source at 30 Hz, rises at once, falls 1.3 dB a tick, and repaints
     only when the shown level moves by more than 0.05 dB. An empty source, or a value that is not
-    a number, reads as -90 dB. Lets clicks through. */
+    a number, reads as -90 dB, +infinity as +6 dB. Lets clicks through. */
 class SegmentMeter : public juce::Component, public juce::Timer
 {
 public:

@@ -54,9 +54,17 @@ TEST (SegmentMeter, EmptyOrBrokenSourcesReadAsSilence)
     EXPECT_FLOAT_EQ (empty.shownLevel(), -90.0f);
     EXPECT_EQ (empty.repaintsAsked(), 0);
 
-    face::SegmentMeter broken ([] { return std::numeric_limits<float>::quiet_NaN(); });
+    float source = std::numeric_limits<float>::quiet_NaN();
+    face::SegmentMeter broken ([&] { return source; });
     broken.timerCallback();
     EXPECT_FLOAT_EQ (broken.shownLevel(), -90.0f);
+    source = std::numeric_limits<float>::infinity();
+    broken.timerCallback();
+    EXPECT_FLOAT_EQ (broken.shownLevel(), 6.0f) << "full scale";
+    source = -90.0f;
+    for (int i = 0; i < 60; ++i)
+        broken.timerCallback();
+    EXPECT_LT (broken.shownLevel(), -60.0f) << "and falls again";
 }
 
 TEST (SegmentMeter, MinusTwentySevenLightsHalfTheColumnInItsColours)
