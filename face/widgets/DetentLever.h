@@ -12,7 +12,8 @@ namespace meridian::face
     carries the drawn lever (detent units) to its target, one detent per wheel event, and the
     60 Hz timer that runs only while the spring moves. Derived classes give the geometry, the
     dragging and the painting; they set spring.target (and spring.value while dragging) and
-    start the timer at 60 Hz to let the lever settle. Message thread only. */
+    start the timer at 60 Hz to let the lever settle. Defaults are the cockpit lever's: four
+    detents, stiffness 260, damping 22. Message thread only. */
 class DetentLever : public juce::Component, public juce::Timer
 {
 public:

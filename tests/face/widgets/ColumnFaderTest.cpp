@@ -147,6 +147,7 @@ TEST (ColumnFader, NoTravelIgnoresTheMouseAndZeroTicksDrawsOne)
         { "no travel", 52, 10, false },
         { "shorter than two margins", 30, 10, false },
         { "tickCount 0", 300, 0, true },
+        { "tickCount -1", 300, -1, true },
     };
     for (const auto& c : cases)
     {
@@ -161,6 +162,11 @@ TEST (ColumnFader, NoTravelIgnoresTheMouseAndZeroTicksDrawsOne)
 
         const auto image = test::paintComponent (rig.fader, 2.0f, ground);
         const auto rows = tickRows (image, 60);
+        if (c.tickCount < 0)
+        {
+            EXPECT_TRUE (rows.empty()) << "no scale";
+            continue;
+        }
         ASSERT_FALSE (rows.empty());
         EXPECT_LE (rows.back() - rows.front(), 4) << "one tick, at the lower end";
     }
