@@ -104,14 +104,14 @@ void Legend::paint (juce::Graphics& g)
         paintPart (g, look, l.labelText, l.labelFont, labelColour,
                    { area.getX() - 2.0f, area.getY(), std::max (seg + 4.0f, 0.0f), std::max (area.getHeight(), 0.0f) });
         const float step = std::min (area.getWidth() - seg, l.gap);
-        area.setX (area.getX() + seg + step); // setX keeps the right edge: the width shrinks by the same
+        area.setLeft (area.getX() + seg + step); // the right edge stays, the width shrinks
     }
     if (l.valueWidth > 0.0f)
     {
         const float seg = std::min (area.getWidth(), l.valueWidth);
         paintPart (g, look, l.valueText, l.valueFont, valueColour,
                    { area.getX() - 2.0f, area.getY(), std::max (seg + 4.0f, 0.0f), std::max (area.getHeight(), 0.0f) });
-        area.setX (area.getX() + seg);
+        area.setLeft (area.getX() + seg);
     }
     if (dot)
     {

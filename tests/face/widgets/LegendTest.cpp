@@ -113,6 +113,25 @@ TEST (Legend, LayoutAddsTheGapOnlyBetweenTwoPartsAndTheDotsRoom)
     EXPECT_EQ (rig.legend.layout().labelText, "Delay");
 }
 
+TEST (Legend, TheValueStartsFourteenPixelsAfterTheLabel)
+{
+    LegendRig rig;
+    rig.legend.alignLeft = true;
+    rig.legend.setSize (300, 30);
+    const float labelWidth = rig.legend.layout().labelWidth;
+    const auto both = test::paintComponent (rig.legend);
+    const juce::String value = rig.legend.value;
+    rig.legend.value = {};
+    const auto labelInk = test::inkColumns (test::paintComponent (rig.legend));
+    rig.legend.value = value;
+    rig.legend.label = {};
+    const auto valueInk = test::inkColumns (test::paintComponent (rig.legend));
+    ASSERT_FALSE (labelInk.empty());
+    ASSERT_FALSE (valueInk.empty());
+    const auto afterLabel = test::inkColumns (both, {}, 40, { labelInk.last + 2, 0, 300, 30 });
+    EXPECT_NEAR (afterLabel.first, labelWidth + 14.0f + (float) valueInk.first, 1.5f);
+}
+
 TEST (Legend, EmptyPartsDrawNothingAndALoneDotSitsNinePixelsIn)
 {
     LegendRig rig;
