@@ -32,12 +32,6 @@ float heightShare (float v) noexcept
     return std::clamp ((std::max (20.0f * std::log10 (v), -historyDb) + historyDb) / historyDb, 0.0f, 1.0f);
 }
 
-void stroke (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float thickness)
-{
-    g.setColour (colour);
-    g.strokePath (path, juce::PathStrokeType (thickness));
-}
-
 void addPoint (juce::Path& path, bool first, float x, float y)
 {
     if (first)
@@ -146,15 +140,15 @@ bool Monitor::readShapeTap() noexcept
     return true;
 }
 
-void Monitor::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> r) const
+void Monitor::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> r)
 {
     const double rate = processor->getSampleRate();
     const SpectrumFrame frame { r, rate > 0.0 ? rate : 48000.0 };
     const auto clip = r.toNearestInt();
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (clip.withHeight (std::max (0, clip.getHeight() - 2)));
-    dry.drawCurve (g, frame, drySpectrum, 1.1f);
-    wet.drawCurve (g, frame, orange, 1.4f);
+    dry.drawCurve (g, frame, drySpectrum, 1.1f, scratch);
+    wet.drawCurve (g, frame, orange, 1.4f, scratch);
 }
 
 bool Monitor::readOverview() noexcept
@@ -180,25 +174,24 @@ void Monitor::paintWave (juce::Graphics& g, juce::Rectangle<float> r)
     if (! readOverview())
         return;
     const int pixels = std::max (2, static_cast<int> (r.getWidth()));
-    const auto pathOf = [&] (std::size_t low, std::size_t high)
+    const auto drawPair = [&] (std::size_t low, std::size_t high, juce::Colour colour)
     {
         const auto yOf = [&] (int column)
         {
             const auto& c = overview[static_cast<std::size_t> (column)];
             return r.getBottom() - heightShare (std::max (-c[low], c[high])) * r.getHeight();
         };
-        juce::Path path;
-        path.preallocateSpace (3 * (pixels + 1));
-        path.startNewSubPath (r.getX(), yOf (0));
+        scratch.clear();
+        scratch.add (r.getX(), yOf (0));
         for (int k = 1; k <= pixels; ++k)
-            path.lineTo (r.getX() + static_cast<float> (k), yOf (std::min (overviewColumns - 1, k * overviewColumns / pixels)));
-        return path;
+            scratch.add (r.getX() + static_cast<float> (k), yOf (std::min (overviewColumns - 1, k * overviewColumns / pixels)));
+        scratch.draw (g, colour, 1.4f);
     };
-    stroke (g, pathOf (0, 1), orange, 1.4f);
-    stroke (g, pathOf (2, 3), lavender, 1.4f);
+    drawPair (0, 1, orange);
+    drawPair (2, 3, lavender);
 }
 
-void Monitor::paintShape (juce::Graphics& g, juce::Rectangle<float> r) const
+void Monitor::paintShape (juce::Graphics& g, juce::Rectangle<float> r)
 {
     if (fades && ! (fade > 0.0f))
         return;
@@ -217,42 +210,39 @@ void Monitor::paintShape (juce::Graphics& g, juce::Rectangle<float> r) const
     for (int i = start; i < end; ++i)
         peak = std::max ({ peak, std::abs (dryShape[static_cast<std::size_t> (i)]), std::abs (wetShape[static_cast<std::size_t> (i)]) });
     const float scale = traceReach / peak;
-    const auto pathOf = [&] (const std::array<float, shapeSize>& samples)
+    const auto drawTrace = [&] (const std::array<float, shapeSize>& samples, juce::Colour colour, float thickness)
     {
-        juce::Path path;
-        path.preallocateSpace (3 * length);
+        scratch.clear();
         for (int j = 0; j < length; ++j)
-            addPoint (path, j == 0, r.getX() + static_cast<float> (j) / static_cast<float> (length - 1) * r.getWidth(),
-                      r.getCentreY() - std::clamp (samples[static_cast<std::size_t> (start + j)] * scale, -1.0f, 1.0f) * r.getHeight() / 2.0f);
-        return path;
+            scratch.add (r.getX() + static_cast<float> (j) / static_cast<float> (length - 1) * r.getWidth(),
+                         r.getCentreY() - std::clamp (samples[static_cast<std::size_t> (start + j)] * scale, -1.0f, 1.0f) * r.getHeight() / 2.0f);
+        scratch.draw (g, colour, thickness);
     };
     if (fades)
         g.beginTransparencyLayer (fade);
-    stroke (g, pathOf (dryShape), withAlphaByte (lavender, 0.75f), 1.0f);
-    stroke (g, pathOf (wetShape), orange, 1.6f);
+    drawTrace (dryShape, withAlphaByte (lavender, 0.75f), 1.0f);
+    drawTrace (wetShape, orange, 1.6f);
     if (fades)
         g.endTransparencyLayer();
 }
 
-void Monitor::paintEnvelope (juce::Graphics& g, juce::Rectangle<float> r) const
+void Monitor::paintEnvelope (juce::Graphics& g, juce::Rectangle<float> r)
 {
     constexpr int width = std::max (1, shapeSize / envelopeColumns);
-    const auto pathOf = [&] (const std::array<float, shapeSize>& samples)
+    const auto drawTrace = [&] (const std::array<float, shapeSize>& samples, juce::Colour colour)
     {
-        juce::Path path;
-        path.preallocateSpace (3 * envelopeColumns);
+        scratch.clear();
         for (int j = 0; j < envelopeColumns; ++j)
         {
             float v = 0.0f;
             for (int i = width * j; i < std::min (width * (j + 1), shapeSize); ++i)
                 v = std::max (v, std::abs (samples[static_cast<std::size_t> (i)]));
-            addPoint (path, j == 0, r.getX() + static_cast<float> (j) / (envelopeColumns - 1) * r.getWidth(),
-                      r.getBottom() - heightShare (v) * r.getHeight());
+            scratch.add (r.getX() + static_cast<float> (j) / (envelopeColumns - 1) * r.getWidth(), r.getBottom() - heightShare (v) * r.getHeight());
         }
-        return path;
+        scratch.draw (g, colour, 1.4f);
     };
-    stroke (g, pathOf (dryShape), lavender, 1.4f);
-    stroke (g, pathOf (wetShape), orange, 1.4f);
+    drawTrace (dryShape, lavender);
+    drawTrace (wetShape, orange);
 }
 
 void Monitor::paintTransfer (juce::Graphics& g, juce::Rectangle<float> r) const

@@ -63,10 +63,10 @@ private:
     juce::Rectangle<float> area() const noexcept;
     bool readShapeTap() noexcept;
     bool readOverview() noexcept;
-    void paintSpectrum (juce::Graphics& g, juce::Rectangle<float> r) const;
+    void paintSpectrum (juce::Graphics& g, juce::Rectangle<float> r);
     void paintWave (juce::Graphics& g, juce::Rectangle<float> r);
-    void paintShape (juce::Graphics& g, juce::Rectangle<float> r) const;
-    void paintEnvelope (juce::Graphics& g, juce::Rectangle<float> r) const;
+    void paintShape (juce::Graphics& g, juce::Rectangle<float> r);
+    void paintEnvelope (juce::Graphics& g, juce::Rectangle<float> r);
     void paintTransfer (juce::Graphics& g, juce::Rectangle<float> r) const;
     void stepFade() noexcept;
 
@@ -79,6 +79,7 @@ private:
     double quietSince = -1.0;
     float peakOfDry = 0.0f;
     double lastTick = 0.0;
+    ColumnTrace scratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Monitor)
 };

@@ -101,7 +101,7 @@ float SpectrumAnalyser::peakAt (double fractionalBin) const noexcept
     return a + (b - a) * share;
 }
 
-juce::Path SpectrumAnalyser::curve (const SpectrumFrame& frame) const
+void SpectrumAnalyser::curve (const SpectrumFrame& frame, ColumnTrace& into) const
 {
     const auto& area = frame.area;
     const float w = area.getWidth(), h = area.getHeight();
@@ -114,8 +114,7 @@ juce::Path SpectrumAnalyser::curve (const SpectrumFrame& frame) const
     const auto binOf = [&] (double hz) { return std::clamp (static_cast<int> (std::floor (hz * binsPerHz)), 0, lastBin); };
     const float range = SpectrumFrame::topDb - SpectrumFrame::bottomDb;
 
-    juce::Path path;
-    path.preallocateSpace (3 * (points + 1));
+    into.clear();
     int previous = binOf (frequencyAt (0.0));
     for (int i = 0; i <= points; ++i)
     {
@@ -131,17 +130,13 @@ juce::Path SpectrumAnalyser::curve (const SpectrumFrame& frame) const
             const auto tilted = levelDb + tiltDbPerOctave * static_cast<float> (std::log2 (hz / 1000.0));
             y = area.getY() + h * std::clamp ((SpectrumFrame::topDb - tilted) / range, 0.0f, 1.0f);
         }
-        if (i == 0)
-            path.startNewSubPath (area.getX() + x, y);
-        else
-            path.lineTo (area.getX() + x, y);
+        into.add (area.getX() + x, y);
     }
-    return path;
 }
 
-void SpectrumAnalyser::drawCurve (juce::Graphics& g, const SpectrumFrame& frame, juce::Colour colour, float thickness) const
+void SpectrumAnalyser::drawCurve (juce::Graphics& g, const SpectrumFrame& frame, juce::Colour colour, float thickness, ColumnTrace& scratch) const
 {
-    g.setColour (colour);
-    g.strokePath (curve (frame), juce::PathStrokeType (thickness));
+    curve (frame, scratch);
+    scratch.draw (g, colour, thickness);
 }
 } // namespace meridian::face

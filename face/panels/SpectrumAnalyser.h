@@ -1,5 +1,7 @@
 #pragma once
 
+#include "face/panels/ColumnTrace.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -49,9 +51,10 @@ public:
     /** The input the next analyse reads (16384 floats). */
     float* input() noexcept { return inputSamples.data(); }
 
-    void drawCurve (juce::Graphics& g, const SpectrumFrame& frame, juce::Colour colour, float thickness) const;
-    /** The curve drawCurve strokes. */
-    juce::Path curve (const SpectrumFrame& frame) const;
+    /** Draws the curve through scratch, whose points it replaces. */
+    void drawCurve (juce::Graphics& g, const SpectrumFrame& frame, juce::Colour colour, float thickness, ColumnTrace& scratch) const;
+    /** The curve's points, from 257 to 901 of them. */
+    void curve (const SpectrumFrame& frame, ColumnTrace& into) const;
 
     [[nodiscard]] float levelDb (int bin) const noexcept { return level[static_cast<std::size_t> (bin)]; }
     [[nodiscard]] float peakDb (int bin) const noexcept { return peak[static_cast<std::size_t> (bin)]; }

@@ -21,13 +21,12 @@ void fillSine (SpectrumAnalyser& analyser, double hz, double rate, float level)
         analyser.input()[i] = level * static_cast<float> (std::sin (2.0 * pi * hz * i / rate));
 }
 
-/** The y of every point of the curve, in drawing order. */
-std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
+/** The points of the analyser's curve in a frame. */
+std::vector<juce::Point<float>> pointsOf (const SpectrumAnalyser& analyser, const SpectrumFrame& frame)
 {
-    std::vector<juce::Point<float>> points;
-    for (juce::Path::Iterator it (path); it.next();)
-        points.push_back ({ it.x1, it.y1 });
-    return points;
+    meridian::face::ColumnTrace trace;
+    analyser.curve (frame, trace);
+    return trace.trace();
 }
 
 float hzAt (float x, float width)
@@ -43,7 +42,7 @@ TEST (SpectrumAnalyser, AFreshAnalyserLiesOnTheBottomEdgeAtEveryWidth)
     for (const auto& c : { Case { 100.0f, 257 }, Case { 600.0f, 601 }, Case { 1368.0f, 901 } })
     {
         SCOPED_TRACE (c.width);
-        const auto points = pointsOf (analyser.curve ({ { 10.0f, 20.0f, c.width, 180.0f }, 48000.0 }));
+        const auto points = pointsOf (analyser, { { 10.0f, 20.0f, c.width, 180.0f }, 48000.0 });
         ASSERT_EQ (points.size(), c.points);
         for (const auto& p : points)
             ASSERT_EQ (p.y, 200.0f);
@@ -122,7 +121,7 @@ TEST (SpectrumAnalyser, AFlatSpectrumDrawsAsALineRising4Point5DbPerOctave)
     ASSERT_NEAR (analyser.peakDb (300), flatDb, 0.01f);
 
     const float width = 1368.0f, height = 210.0f;
-    const auto points = pointsOf (analyser.curve ({ { 0.0f, 0.0f, width, height }, 48000.0 }));
+    const auto points = pointsOf (analyser, { { 0.0f, 0.0f, width, height }, 48000.0 });
     ASSERT_EQ (points.size(), 901u);
     for (const auto& p : points)
     {
@@ -132,7 +131,7 @@ TEST (SpectrumAnalyser, AFlatSpectrumDrawsAsALineRising4Point5DbPerOctave)
     }
 
     // At 32 kHz everything past 16 kHz lies on the bottom edge once the last bin is passed.
-    const auto low = pointsOf (analyser.curve ({ { 0.0f, 0.0f, width, height }, 32000.0 }));
+    const auto low = pointsOf (analyser, { { 0.0f, 0.0f, width, height }, 32000.0 });
     int onTheEdge = 0;
     for (const auto& p : low)
         if (hzAt (p.x, width) > 16100.0f)
@@ -163,7 +162,7 @@ TEST (SpectrumAnalyser, WhiteNoiseFramesRiseAboutFourAndAHalfDbPerOctave)
         return sum / static_cast<float> (from);
     };
     EXPECT_NEAR (bandDb (16) - bandDb (256), 0.0f, 1.0f);
-    const auto points = pointsOf (analyser.curve ({ { 0.0f, 0.0f, 900.0f, 90.0f }, 48000.0 }));
+    const auto points = pointsOf (analyser, { { 0.0f, 0.0f, 900.0f, 90.0f }, 48000.0 });
     // 90 px for 90 dB: the curve over 250 Hz … 4 kHz (four octaves) climbs about 18 px.
     const auto yNear = [&] (float hz)
     {
