@@ -7,6 +7,8 @@ namespace meridian::face
 {
 void ColumnTrace::add (float x, float y)
 {
+    if (! std::isfinite (x) || ! std::isfinite (y))
+        return;
     if (! points.empty())
         x = std::max (x, points.back().x);
     points.push_back ({ x, y });
@@ -20,7 +22,8 @@ void ColumnTrace::draw (juce::Graphics& g, juce::Colour colour, float thickness)
     const float column = 1.0f / scale, half = thickness / 2.0f;
     g.setColour (colour);
 
-    long current = std::lround (std::floor (points.front().x * scale));
+    const long first = std::lround (std::floor (points.front().x * scale));
+    long current = first;
     float low = points.front().y, high = low;
     const auto emit = [&]
     {
@@ -48,6 +51,8 @@ void ColumnTrace::draw (juce::Graphics& g, juce::Colour colour, float thickness)
         }
         cover (b.y);
     }
-    emit();
+    // A trace ending on a column's left edge stops there, as a butt-ended stroke would.
+    if (current == first || points.back().x * scale > static_cast<float> (current))
+        emit();
 }
 } // namespace meridian::face

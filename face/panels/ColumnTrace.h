@@ -15,7 +15,8 @@ class ColumnTrace
 {
 public:
     void clear() noexcept { points.clear(); }
-    /** Appends a point; an x below the last one is taken as the last one's. */
+    /** Appends a point; an x below the last one is taken as the last one's, and a point that
+        is not finite is left out. */
     void add (float x, float y);
     [[nodiscard]] const std::vector<juce::Point<float>>& trace() const noexcept { return points; }
 

@@ -24,6 +24,11 @@ constexpr float loudDb = -50.0f, floorOfLoudDb = -120.0f;
 
 const juce::Colour drySpectrum = withAlphaByte (juce::Colour (0xff9fb0ccu), 0.7f);
 
+float finiteOrZero (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
 /** Height share of a level on the 80 dB scale of the Wave and Envelope views. */
 float heightShare (float v) noexcept
 {
@@ -112,8 +117,8 @@ bool Monitor::readShapeTap() noexcept
         for (int i = 0; i < shapeSize; ++i)
         {
             const auto k = static_cast<std::size_t> ((position + i) % shapeSize);
-            dryShape[static_cast<std::size_t> (i)] = amp.monitorIn[k].load (relaxed);
-            wetShape[static_cast<std::size_t> (i)] = amp.monitorOut[k].load (relaxed);
+            dryShape[static_cast<std::size_t> (i)] = finiteOrZero (amp.monitorIn[k].load (relaxed));
+            wetShape[static_cast<std::size_t> (i)] = finiteOrZero (amp.monitorOut[k].load (relaxed));
         }
         std::atomic_thread_fence (std::memory_order_acquire);
         const auto after = amp.monitorSequence.load (relaxed);
@@ -122,6 +127,7 @@ bool Monitor::readShapeTap() noexcept
         before = amp.monitorSequence.load (std::memory_order_acquire);
     }
 
+    // Level match in double precision; a broken sample above was drawn as 0.
     double drySquares = 0.0, wetSquares = 0.0;
     for (int i = 0; i < shapeSize; ++i)
     {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <thread>
 
 namespace
@@ -283,6 +284,28 @@ TEST (Monitor, ANullProcessorDrawsNothing)
         monitor.timerCallback();
         EXPECT_EQ (test::inkCount (test::paintComponent (monitor, 1.0f, ground), ground), 0);
     }
+}
+
+TEST (Monitor, SamplesThatAreNotFiniteDrawAsZeroInEveryView)
+{
+    Rig rig;
+    rig.play (Rig::sine (220.0, 0.5f), 0.2);
+    auto& amp = rig.p.ampStage();
+    for (std::size_t i = 0; i < 2048; i += 3)
+    {
+        amp.monitorIn[i] = std::numeric_limits<float>::quiet_NaN();
+        amp.monitorOut[i] = std::numeric_limits<float>::infinity();
+    }
+    Shown shown (rig, Monitor::transfer);
+    for (int view = Monitor::wave; view <= Monitor::transfer; ++view)
+    {
+        SCOPED_TRACE (view);
+        shown.monitor.setView (view);
+        shown.monitor.timerCallback();
+        const auto image = shown.paint();
+        EXPECT_GT (test::inkCount (image, ground), 100);
+    }
+    EXPECT_NEAR (shown.monitor.dryPeak(), 0.5f, 0.01f);
 }
 
 TEST (MonitorConcurrency, EveryViewPaintsWhileTheAudioThreadWritesTheTaps)
