@@ -107,9 +107,6 @@ inline void benchMonitor()
             juce::Graphics g (target);
             shown.paintEntireComponent (g, true);
         });
-        if (const auto shots = juce::SystemStats::getEnvironmentVariable ("VESPER_FACE_SHOTS", {}); shots.isNotEmpty())
-            if (auto stream = juce::File (shots).getChildFile (juce::String ("bench-") + names[view] + ".png").createOutputStream())
-                juce::PNGImageFormat().writeImageToStream (target, *(stream->setPosition (0), stream->truncate(), stream));
         std::printf ("monitor %-8s paint 1368x210:    %8.3f ms  (worst %.3f)\n", names[view], paint.median, paint.worst);
         if (paint.median > slowestMs)
             slowest = view, slowestMs = paint.median;

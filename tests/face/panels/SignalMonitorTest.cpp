@@ -95,7 +95,9 @@ TEST (Monitor, EachViewShowsItselfAndRunsItsTimerAtItsRate)
         EXPECT_EQ (monitor.isVisible(), c.visible);
         EXPECT_EQ (monitor.isTimerRunning(), c.visible);
         if (c.visible)
+        {
             EXPECT_EQ (monitor.getTimerInterval(), c.intervalMs);
+        }
     }
 }
 
