@@ -65,6 +65,7 @@ void AmpStage::prepare (const StageSpec& spec, bool on)
     smoothedIn = smoothedOut = 0.0f;
     levelRatio = 1.0f;
     overviewBinCount.store (0);
+    overviewBinFill.store (0);
     spectrumBefore.prepare ({ fs, preparedBlock, preparedChannels });
     spectrumAfter.prepare ({ fs, preparedBlock, preparedChannels });
     ampLevelDb.store (-90.0f);
@@ -258,6 +259,7 @@ void AmpStage::feedOverview (int n, const float* output) noexcept
         binIndex = (binIndex + 1) % overviewBins;
         overviewBinCount.fetch_add (1);
     }
+    overviewBinFill.store (binCount, relaxed);
 }
 
 void AmpStage::feedMonitor (int n, const float* output) noexcept

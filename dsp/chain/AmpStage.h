@@ -80,6 +80,7 @@ public:
     static constexpr int overviewBins = 640;
     std::array<std::atomic<float>, 4096> overviewInMin {}, overviewInMax {}, overviewOutMin {}, overviewOutMax {};
     std::atomic<std::uint32_t> overviewBinCount { 0 };
+    std::atomic<int> overviewBinFill { 0 }; // samples already in the bin being filled
     [[nodiscard]] int overviewSamplesPerBin() const noexcept { return samplesPerBin; }
     [[nodiscard]] float overviewRatio() const noexcept { return levelRatio; }
 

@@ -179,7 +179,12 @@ void Monitor::paintWave (juce::Graphics& g, juce::Rectangle<float> r)
 {
     if (! readOverview())
         return;
-    const int pixels = std::max (2, static_cast<int> (r.getWidth()));
+    // Each bin at its own place across the width, the newest repeated at the right edge; the
+    // history scrolls smoothly by the share of the newest bin already filled.
+    const auto& amp = processor->ampStage();
+    const float pixels = static_cast<float> (std::max (2, static_cast<int> (r.getWidth())));
+    const float binWidth = pixels / overviewColumns;
+    const float filled = std::clamp (static_cast<float> (amp.overviewBinFill.load (relaxed)) / static_cast<float> (std::max (1, amp.overviewSamplesPerBin())), 0.0f, 1.0f);
     const auto drawPair = [&] (std::size_t low, std::size_t high, juce::Colour colour)
     {
         const auto yOf = [&] (int column)
@@ -188,9 +193,8 @@ void Monitor::paintWave (juce::Graphics& g, juce::Rectangle<float> r)
             return r.getBottom() - heightShare (std::max (-c[low], c[high])) * r.getHeight();
         };
         scratch.clear();
-        scratch.add (r.getX(), yOf (0));
-        for (int k = 1; k <= pixels; ++k)
-            scratch.add (r.getX() + static_cast<float> (k), yOf (std::min (overviewColumns - 1, k * overviewColumns / pixels)));
+        for (int j = 0; j <= overviewColumns; ++j)
+            scratch.add (r.getX() + (static_cast<float> (j) - filled) * binWidth, yOf (std::min (j, overviewColumns - 1)));
         scratch.draw (g, colour, 1.4f);
     };
     drawPair (0, 1, orange);

@@ -236,6 +236,25 @@ TEST (Monitor, TheWaveViewResamplesTheChainsBinsToItsWidthAndNeverWritesTheTap)
     EXPECT_GT (test::inkCount (quiet, ground, 40, { 0, 0, 1000, 200 }), 1000);
 }
 
+TEST (Monitor, TheWaveHistoryScrollsSmoothlyByTheShareOfTheBinBeingFilled)
+{
+    Rig rig;
+    rig.play ([] (double) { return 0.0f; }, 1.0);
+    rig.play (Rig::sine (110.0, 0.5f), 1.0);
+    Shown shown (rig, Monitor::wave);
+    const auto edge = [&] { return test::inkColumns (shown.paint(), ground, 40, { 0, 0, 1368, 200 }).first; };
+    int previous = edge();
+    EXPECT_NEAR (previous, 1368 * 2 / 3, 8);
+    // 480 samples are 2.13 bins of 2.14 px: the edge moves 4.56 px a block, never a whole third bin.
+    for (int block = 0; block < 12; ++block)
+    {
+        rig.play (Rig::sine (110.0, 0.5f), 0.01);
+        const int now = edge();
+        EXPECT_TRUE (previous - now == 4 || previous - now == 5) << previous << " to " << now;
+        previous = now;
+    }
+}
+
 TEST (Monitor, TheSpectrumViewAnalysesTheProcessorsFeedsOnItsTimerOnly)
 {
     Rig rig;
