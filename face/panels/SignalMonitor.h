@@ -18,8 +18,8 @@ namespace meridian::face
     (their output), channel 0, drawn as spectra, a 3 s level history, the waveform, its
     envelope or wet against dry; view 0 hides it. Reads the taps on the message thread without
     locks: the shape rings under their sequence counter (a frame still torn after a few tries
-    is drawn), the 640-bin overview as the chain sizes it, resampled to the width. Never writes
-    a tap. A null processor draws nothing. */
+    is drawn), the 640-bin overview as the chain sizes it, spread over the width; it hands the
+    spectrum snapshots back but never writes a tap's settings. A null processor draws nothing. */
 class Monitor : public juce::Component,
                 public juce::Timer
 {
