@@ -51,20 +51,21 @@ void AmpStage::prepare (const StageSpec& spec, bool on)
     levelGainShown.store (levelCurrent);
     muteGain = muted.load() ? 0.0f : 1.0f;
 
-    monitorIn.fill (0.0f);
-    monitorOut.fill (0.0f);
-    monitorIndex = 0;
+    for (auto* ring : { &monitorIn, &monitorOut })
+        for (auto& x : *ring)
+            x.store (0.0f, relaxed);
+    monitorIndex.store (0, relaxed);
     samplesPerBin = std::max (1, static_cast<int> (3.0 * fs / overviewBins));
     overviewDecay = static_cast<float> (dspmath::onePoleDecay (1.75, std::max (fs / samplesPerBin, 1.0)));
-    overviewInMin.fill (0.0f);
-    overviewInMax.fill (0.0f);
-    overviewOutMin.fill (0.0f);
-    overviewOutMax.fill (0.0f);
+    for (auto* ring : { &overviewInMin, &overviewInMax, &overviewOutMin, &overviewOutMax })
+        for (auto& x : *ring)
+            x.store (0.0f, relaxed);
     binCount = binIndex = 0;
     inSquares = outSquares = 0.0;
     smoothedIn = smoothedOut = 0.0f;
     levelRatio = 1.0f;
     overviewBinCount.store (0);
+    overviewBinFill.store (0);
     spectrumBefore.prepare ({ fs, preparedBlock, preparedChannels });
     spectrumAfter.prepare ({ fs, preparedBlock, preparedChannels });
     ampLevelDb.store (-90.0f);
@@ -251,24 +252,27 @@ void AmpStage::feedOverview (int n, const float* output) noexcept
             outLo *= levelRatio;
             outHi *= levelRatio;
         }
-        overviewInMin[bin] = inLo, overviewInMax[bin] = inHi;
-        overviewOutMin[bin] = outLo, overviewOutMax[bin] = outHi;
+        overviewInMin[bin].store (inLo, relaxed), overviewInMax[bin].store (inHi, relaxed);
+        overviewOutMin[bin].store (outLo, relaxed), overviewOutMax[bin].store (outHi, relaxed);
         inSquares = outSquares = 0.0;
         binCount = 0;
         binIndex = (binIndex + 1) % overviewBins;
         overviewBinCount.fetch_add (1);
     }
+    overviewBinFill.store (binCount, relaxed);
 }
 
 void AmpStage::feedMonitor (int n, const float* output) noexcept
 {
     monitorSequence.fetch_add (1);
+    int index = monitorIndex.load (relaxed);
     for (int i = 0; i < n; ++i)
     {
-        monitorIn[static_cast<std::size_t> (monitorIndex)] = captureInput[static_cast<std::size_t> (i)];
-        monitorOut[static_cast<std::size_t> (monitorIndex)] = output[i];
-        monitorIndex = (monitorIndex + 1) % monitorRingSize;
+        monitorIn[static_cast<std::size_t> (index)].store (captureInput[static_cast<std::size_t> (i)], relaxed);
+        monitorOut[static_cast<std::size_t> (index)].store (output[i], relaxed);
+        index = (index + 1) % monitorRingSize;
     }
+    monitorIndex.store (index, relaxed);
     monitorSequence.fetch_add (1);
 }
 } // namespace meridian::dsp

@@ -69,16 +69,18 @@ public:
     std::atomic<float> levelGainShown { 1.0f };
 
     // Signal monitor: the capture input and the amp output, read under the sequence counter.
-    std::array<float, monitorRingSize> monitorIn {}, monitorOut {};
+    // Samples and index are relaxed atomics (audio writes, message reads), so a torn read is defined.
+    std::array<std::atomic<float>, monitorRingSize> monitorIn {}, monitorOut {};
     std::atomic<std::uint32_t> monitorSequence { 0 };
-    int monitorIndex = 0;
+    std::atomic<int> monitorIndex { 0 };
 
     SpectrumFeed spectrumBefore, spectrumAfter;
 
     // Waveform overview of the last 3 s in 640 bins: input and level-matched output extremes.
     static constexpr int overviewBins = 640;
-    std::array<float, 4096> overviewInMin {}, overviewInMax {}, overviewOutMin {}, overviewOutMax {};
+    std::array<std::atomic<float>, 4096> overviewInMin {}, overviewInMax {}, overviewOutMin {}, overviewOutMax {};
     std::atomic<std::uint32_t> overviewBinCount { 0 };
+    std::atomic<int> overviewBinFill { 0 }; // samples already in the bin being filled
     [[nodiscard]] int overviewSamplesPerBin() const noexcept { return samplesPerBin; }
     [[nodiscard]] float overviewRatio() const noexcept { return levelRatio; }
 

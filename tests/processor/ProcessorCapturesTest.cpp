@@ -113,11 +113,11 @@ double rms (const float* x, size_t n)
 }
 
 /** The last `count` samples of an amp-stage monitor ring, oldest first. */
-std::vector<float> ringTail (const std::array<float, dsp::AmpStage::monitorRingSize>& ring, int writeIndex, int count)
+std::vector<float> ringTail (const std::array<std::atomic<float>, dsp::AmpStage::monitorRingSize>& ring, int writeIndex, int count)
 {
     std::vector<float> out ((size_t) count);
     for (int i = 0; i < count; ++i)
-        out[(size_t) i] = ring[(size_t) ((writeIndex - count + i + dsp::AmpStage::monitorRingSize) % dsp::AmpStage::monitorRingSize)];
+        out[(size_t) i] = ring[(size_t) ((writeIndex - count + i + dsp::AmpStage::monitorRingSize) % dsp::AmpStage::monitorRingSize)].load();
     return out;
 }
 } // namespace
