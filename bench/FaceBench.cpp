@@ -5,6 +5,7 @@
 // Then one paint of each control at scale 1 and 2 and the settling time of the springs; the last
 // line is the slowest control's paint at scale 2.
 #include "bench/detail/KnobsAndButtonsBench.h"
+#include "bench/detail/PanelsBench.h"
 #include "bench/detail/SlidersAndMetersBench.h"
 #include "face/art/ArtFiles.h"
 #include "face/export/WebpWriter.h"
@@ -130,5 +131,6 @@ int main()
     bench::benchKnobsAndButtons (controls);
     bench::benchSlidersAndMeters (controls);
     controls.printSlowest();
+    bench::benchPanels();
     return 0;
 }

@@ -239,8 +239,10 @@ TEST (MidiPanel, TheShippedCommandTextNamesTheConsolesControllers)
         if (entry.kind == MidiCommandText::commandRow)
             controllers.add (entry.first);
     for (const int number : midi::controllerNumbers)
-        EXPECT_TRUE (controllers.contains ("CC " + juce::String (number))) << number;
+        EXPECT_TRUE (controllers.contains (juce::String (number))) << number;
     EXPECT_FALSE (text.containsChar ('\r'));
+    face::MidiPanel panel ("VesperAmp", text, nullptr);
+    test::shotIfAsked (test::paintComponent (panel), "midi-panel-commands");
 
     const auto beside = juce::File (VESPER_BINARY_DIR).getChildFile ("Factory/Faces/VesperAmp/midi.txt");
     EXPECT_EQ (beside.loadFileAsString(), text) << "the build places it beside the art";
