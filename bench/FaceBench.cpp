@@ -2,10 +2,12 @@
 // decoding "cockpit.webp", building the picture cache at scale 1 and 2, a warm picture paint
 // (a blit of device pixels) at 1024 × 576 and 2048 × 1153, one tuner-face paint and one sprite
 // set written as WebP. Art comes from VESPER_ART_DIR, else the build tree's Factory folder.
-// Then one paint of each control at scale 1 and 2 and the settling time of the springs; the last
-// line is the slowest control's paint at scale 2.
+// Then one paint of each control at scale 1 and 2 and the settling time of the springs, the
+// slowest control's paint at scale 2, the panels (room search, load panel) and the monitor (one
+// analyser tick, each view at 1368 × 210); the last line is the slowest monitor view.
 #include "bench/detail/KnobsAndButtonsBench.h"
 #include "bench/detail/MonitorBench.h"
+#include "bench/detail/PanelsBench.h"
 #include "bench/detail/SlidersAndMetersBench.h"
 #include "face/art/ArtFiles.h"
 #include "face/export/WebpWriter.h"
@@ -131,6 +133,7 @@ int main()
     bench::benchKnobsAndButtons (controls);
     bench::benchSlidersAndMeters (controls);
     controls.printSlowest();
+    bench::benchPanels();
     bench::benchMonitor();
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "processor/AmpProcessor.h"
 
+#include "cabinets/CabIrChoice.h"
 #include "capture/block/CapturedBlock.h"
 #include "capture/devices/DeviceLibrary.h"
 #include "processor/captures/CapturedBlockView.h"
 #include "capture/rig/RigPlayer.h"
+#include "face/panels/MissingFileBanner.h"
 
 #include "processor/parameters/ParameterLayout.h"
 #include "capture/namz/NamzSupport.h"
@@ -302,8 +304,20 @@ double AmpProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* AmpProcessor::createEditor()
 {
-    return product.makeEditor != nullptr ? product.makeEditor (*this) : nullptr;
+    auto* editor = product.makeEditor != nullptr ? product.makeEditor (*this) : nullptr;
+    if (editor != nullptr && product.makeEngine != nullptr)
+        new face::MissingFileBanner (*editor, [this] { return face::missingFileText (*this); }); // the editor's deletion deletes it
+    return editor;
 }
+
+juce::String AmpProcessor::missingCabinetName()
+{
+    if (! isCabinetMissing())
+        return {};
+    return describeCabIr (parameters, irStore, product.keyText(), product.kind, engine != nullptr && engine->usesCabinetSlots()).missing;
+}
+
+juce::String AmpProcessor::missingDeviceName() const { return capturedBlock->missingDevice; }
 
 int AmpProcessor::takeMidiController (int number) noexcept
 {

@@ -99,6 +99,11 @@ public:
         `refusal` when given. Message thread. */
     [[nodiscard]] bool addCabIrFile (const juce::File& file, juce::String* refusal = nullptr);
     bool isCabinetMissing() const noexcept { return cabMissing.load(); }
+    /** The name of the cabinet response the state asks for that is not on this computer, else
+        empty. Message thread. */
+    juce::String missingCabinetName();
+    /** The device capture the state selects that the device library lacks, else empty. Message thread. */
+    juce::String missingDeviceName() const;
 
     /** Loads demo loop `index` of the edition's table (beyond the table: the last loop) from
         the demo loops folder; the index is remembered even when the file fails. Empty on
@@ -140,6 +145,8 @@ public:
     const std::atomic<float>& inputLevelValue() const noexcept { return chain.meters.inputLevelDb; }
     const dsp::ChainMeters& meters() const noexcept { return chain.meters; }
     const dsp::LoadFigures& loadFigures() const noexcept { return chain.load; }
+    /** For the load panel's reset (`LoadFigures::clearPeaks`). */
+    dsp::LoadFigures& loadFigures() noexcept { return chain.load; }
     const dsp::StageClock& chainTiming() const noexcept { return chain.timing(); }
     dsp::AmpStage& ampStage() noexcept { return chain.amp; }
     const dsp::CabinetRunner& cabinetStage() const noexcept { return chain.cabinetStage; }

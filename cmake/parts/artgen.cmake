@@ -17,3 +17,12 @@ if(VESPER_TESTS)
            COMMAND ${CMAKE_COMMAND} -DGEN=$<TARGET_FILE:art_gen> -DWORK=${CMAKE_BINARY_DIR}/art-gen-repeat
                    -P ${CMAKE_SOURCE_DIR}/tests/face/ArtGenRepeatCheck.cmake)
 endif()
+
+# The MIDI command text the cockpit's MIDI panel shows lies beside the art.
+add_custom_command(OUTPUT ${VESPER_ART_OUTPUT}/midi.txt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VESPER_ART_OUTPUT}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/midi/midi.txt ${VESPER_ART_OUTPUT}/midi.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/midi/midi.txt
+  COMMENT "Placing midi.txt beside the art")
+add_custom_target(vesper_midi_text ALL DEPENDS ${VESPER_ART_OUTPUT}/midi.txt)
+add_dependencies(vesper_art vesper_midi_text)

@@ -53,4 +53,13 @@ void LoadFigures::reset() noexcept
     historyPeak = 0.0f;
     historySamples = 0;
 }
+
+void LoadFigures::clearPeaks() noexcept
+{
+    for (auto& v : stageLoadPeak)
+        (void) v.exchange (0.0f);
+    for (auto& v : loadHistory)
+        (void) v.exchange (0.0f);
+    (void) overrunCount.exchange (0);
+}
 } // namespace meridian::dsp

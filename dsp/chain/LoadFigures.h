@@ -74,6 +74,9 @@ struct LoadFigures
     void update (const StageClock& clock, int numSamples, double sampleRate, double wallSeconds) noexcept;
     /** Any time audio is stopped: back to zero. */
     void reset() noexcept;
+    /** Any thread, audio running: zeroes the peaks, the overruns and the history by atomic
+        exchange; the averages and the history index stay. */
+    void clearPeaks() noexcept;
 
 private:
     float historyPeak = 0.0f; // audio thread
