@@ -9,7 +9,7 @@
 #include "cabinets/IrReader.h"
 #include "capture/devices/DeviceLibrary.h"
 #include "capture/devices/PackMemberReader.h"
-#include "dsp/effects/drive/DriveModule.h"
+#include "tools/factory/AliasingMeter.h"
 #include "tools/factory/DemoLoops.h"
 #include "tools/factory/FactoryAudition.h"
 #include "resources/FactoryIrTable.h"
@@ -28,6 +28,7 @@
 
 namespace
 {
+using vesper::factory::AliasingMeter;
 using vesper::factory::FactoryAudition;
 
 struct Riff
@@ -48,9 +49,11 @@ std::vector<Riff> riffs (const juce::File& folder)
         names.add (file.getFileName());
     for (const auto& name : names)
     {
+        auto stream = folder.getChildFile (name).createInputStream();
+        if (stream == nullptr)
+            continue;
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            wav.createReaderFor (folder.getChildFile (name).createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
         if (reader == nullptr || reader->lengthInSamples <= 0)
             continue;
         juce::AudioBuffer<float> buffer (1, static_cast<int> (reader->lengthInSamples));
@@ -81,83 +84,6 @@ double bandDb (const std::vector<float>& response, double loHz, double hiHz)
             energy += static_cast<double> (data[static_cast<std::size_t> (k)]) * data[static_cast<std::size_t> (k)];
     }
     return 10.0 * std::log10 (std::max (energy, 1e-30) / (hiHz - loHz));
-}
-
-constexpr int spectrumOrder = 14;
-constexpr double spectrumRate = 48000.0;
-
-/** A bin-centred sine: `bin` cycles in one 16384-point spectrum at 48 kHz. */
-std::vector<float> sine (int bin, double level, std::size_t length)
-{
-    std::vector<float> out (length);
-    const double step = 2.0 * juce::MathConstants<double>::pi * bin / (1 << spectrumOrder);
-    for (std::size_t i = 0; i < length; ++i)
-        out[i] = static_cast<float> (level * std::sin (step * static_cast<double> (i)));
-    return out;
-}
-
-/** Hann-windowed power spectrum of the last 16384 samples. */
-std::vector<double> powerSpectrum (const std::vector<float>& signal)
-{
-    juce::dsp::FFT fft (spectrumOrder);
-    constexpr std::size_t n = 1u << spectrumOrder;
-    std::vector<float> data (2 * n, 0.0f);
-    const std::size_t start = signal.size() > n ? signal.size() - n : 0;
-    for (std::size_t i = 0; i < std::min (n, signal.size()); ++i)
-        data[i] = signal[start + i] * static_cast<float> (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * static_cast<double> (i) / n));
-    fft.performFrequencyOnlyForwardTransform (data.data());
-    std::vector<double> power (n / 2);
-    for (std::size_t k = 0; k < n / 2; ++k)
-        power[k] = static_cast<double> (data[k]) * data[k];
-    return power;
-}
-
-/** Energy of a bin-centred sine's output outside the bins named by `keep`, against the whole,
-    in dB (DC and the bins below 20 Hz left out of both). */
-template <typename Keep>
-double shareOutsideDb (const std::vector<float>& signal, Keep&& keep)
-{
-    const auto power = powerSpectrum (signal);
-    double outside = 1e-30, total = 1e-30;
-    const std::size_t lowest = static_cast<std::size_t> (20.0 * (1 << spectrumOrder) / spectrumRate) + 1;
-    for (std::size_t k = lowest; k < power.size(); ++k)
-    {
-        total += power[k];
-        if (! keep (static_cast<int> (k)))
-            outside += power[k];
-    }
-    return 10.0 * std::log10 (outside / total);
-}
-
-/** Distortion and noise of a sine of bin `bin`: everything but the fundamental, in dB. */
-double distortionDb (const std::vector<float>& out, int bin)
-{
-    return shareOutsideDb (out, [bin] (int k) { return std::abs (k - bin) <= 3; });
-}
-
-/** Aliasing of a sine of bin `bin`: everything but its harmonics below half the rate, in dB. */
-double aliasingDb (const std::vector<float>& out, int bin)
-{
-    return shareOutsideDb (out, [bin] (int k)
-    {
-        const int nearest = (k + bin / 2) / bin * bin;
-        return nearest > 0 && std::abs (k - nearest) <= 3;
-    });
-}
-
-std::vector<float> driveOutput (const std::vector<float>& input, float gain)
-{
-    meridian::dsp::driveModule drive;
-    drive.prepare ({ spectrumRate, FactoryAudition::blockSize, 1 });
-    drive.setTargets (gain, 5.0f, 0.0f);
-    drive.reset();
-    auto out = input;
-    for (std::size_t start = 0; start < out.size(); start += FactoryAudition::blockSize)
-    {
-        float* channel = out.data() + start;
-        drive.process (&channel, 1, static_cast<int> (std::min<std::size_t> (FactoryAudition::blockSize, out.size() - start)));
-    }
-    return out;
 }
 
 void printTonalBalance (const juce::File& folder)
@@ -238,8 +164,8 @@ int main (int argc, char** argv)
     // capture aliasing more than the drive module at a like drive. A 220 Hz sine at -12 dBFS
     // gives the distortion, a 5 kHz sine at -6 dBFS the aliasing; brightness is the 2-5 kHz
     // band against 300 Hz - 2 kHz of the first riff, output minus input.
-    constexpr int lowBin = 75, highBin = 1707; // 219.7 Hz and 5001 Hz
-    const auto low = sine (lowBin, 0.25, 48000), high = sine (highBin, 0.5, 48000);
+    constexpr int lowBin = 75, highBin = AliasingMeter::aliasingBin; // 219.7 Hz and 5001 Hz
+    const auto low = AliasingMeter::sine (lowBin, 0.25, 48000), high = AliasingMeter::sine (highBin, AliasingMeter::aliasingLevel, 48000);
     const auto& first = inputs.front();
     const double inputBright = bandDb (first.samples, 2000.0, 5000.0) - bandDb (first.samples, 300.0, 2000.0);
     std::printf ("\n%-14s %-5s %10s %11s %9s %10s %11s\n", "device", "gain", "DC dBFS", "crest dB", "THD+N dB", "bright dB", "alias dB");
@@ -253,18 +179,19 @@ int main (int argc, char** argv)
             const double bright = bandDb (riff, 2000.0, 5000.0) - bandDb (riff, 300.0, 2000.0) - inputBright;
             std::printf ("%-14s %-5s %10.1f %11.1f %9.1f %10.1f %11.1f\n", device.displayName().toRawUTF8(), file.settings.at ("gain").c_str(),
                          20.0 * std::log10 (std::max (std::abs (levels.mean), 1e-12)), levels.peakDb() - levels.rmsDb(),
-                         distortionDb (FactoryAudition::play (bytes, low, spectrumRate), lowBin), bright,
-                         aliasingDb (FactoryAudition::play (bytes, high, spectrumRate), highBin));
+                         AliasingMeter::distortionDb (FactoryAudition::play (bytes, low, AliasingMeter::rate), lowBin), bright,
+                         AliasingMeter::aliasingDb (FactoryAudition::play (bytes, high, AliasingMeter::rate), highBin));
         }
     }
     for (const float gain : { 5.0f, 8.0f, 10.0f })
     {
-        const auto riff = driveOutput (first.samples, gain);
+        const auto riff = FactoryAudition::playDrive (first.samples, gain);
         const auto levels = FactoryAudition::levelsOf (riff);
         std::printf ("%-14s %-5.0f %10.1f %11.1f %9.1f %10.1f %11.1f\n", "drive module", static_cast<double> (gain),
                      20.0 * std::log10 (std::max (std::abs (levels.mean), 1e-12)), levels.peakDb() - levels.rmsDb(),
-                     distortionDb (driveOutput (low, gain), lowBin),
-                     bandDb (riff, 2000.0, 5000.0) - bandDb (riff, 300.0, 2000.0) - inputBright, aliasingDb (driveOutput (high, gain), highBin));
+                     AliasingMeter::distortionDb (FactoryAudition::playDrive (low, gain), lowBin),
+                     bandDb (riff, 2000.0, 5000.0) - bandDb (riff, 300.0, 2000.0) - inputBright,
+                     AliasingMeter::aliasingDb (FactoryAudition::playDrive (high, gain), highBin));
     }
     printTonalBalance (folder);
     folder.deleteRecursively();

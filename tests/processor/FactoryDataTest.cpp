@@ -1,10 +1,14 @@
 #include "processor/AmpProcessor.h"
 #include "capture/block/CapturedBlock.h"
+#include "capture/devices/DeviceLibrary.h"
+#include "capture/devices/PackMemberReader.h"
 #include "resources/FactoryIrTable.h"
 #include "resources/ParameterIds.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/Fixtures.h"
+#include "tools/factory/AliasingMeter.h"
 #include "tools/factory/DevicePackages.h"
+#include "tools/factory/FactoryAudition.h"
 #include "tools/factory/FactoryFolder.h"
 
 #include <gtest/gtest.h>
@@ -321,4 +325,35 @@ TEST (FactoryData, ADamagedDevicePackageIsLeftOutAndTheOthersLoadAndPlay)
         ASSERT_TRUE (allFinite (out)) << deviceName (kept);
         EXPECT_GT (rmsOf (out), 1e-3) << deviceName (kept);
     }
+}
+
+TEST (FactoryData, NoCaptureAliasesMoreThanTheDriveModule)
+{
+    // A 5 kHz sine at -6 dBFS through every captured gain position of the scanned factory
+    // devices, against our drive module at gain 5, the least folding of its settings.
+    using vesper::factory::AliasingMeter;
+    using vesper::factory::FactoryAudition;
+    const GeneratedFactory factory;
+    ASSERT_TRUE (factory.written);
+    juce::StringArray setList;
+    for (const auto& line : juce::StringArray::fromLines (vesper::factory::FactoryFolder::manifest()))
+        if (line.isNotEmpty() && ! line.startsWith ("#"))
+            setList.add (line.fromLastOccurrenceOf ("/", false, false));
+    const auto devices = device::DeviceLibrary::scanRoots (2, factory.root.get(), factory.file ("no-user-devices"), setList);
+    ASSERT_EQ (devices.size(), 4);
+
+    const auto tone = AliasingMeter::sine (AliasingMeter::aliasingBin, AliasingMeter::aliasingLevel, 48000);
+    const double drive = AliasingMeter::aliasingDb (FactoryAudition::playDrive (tone, 5.0f), AliasingMeter::aliasingBin);
+    ASSERT_LT (drive, -30.0);
+    int captures = 0;
+    for (const auto& pack : devices)
+        for (const auto& capture : pack.rig.stages.front().captures.files)
+        {
+            SCOPED_TRACE (capture.file);
+            const auto out = FactoryAudition::play (device::readPackMember (pack, capture.file), tone, 48000.0);
+            ASSERT_EQ (out.size(), tone.size());
+            EXPECT_LE (AliasingMeter::aliasingDb (out, AliasingMeter::aliasingBin), drive);
+            ++captures;
+        }
+    EXPECT_EQ (captures, 17);
 }

@@ -1,6 +1,7 @@
 #include "tools/factory/FactoryAudition.h"
 
 #include "capture/stage/NamStage.h"
+#include "dsp/effects/drive/DriveModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,21 @@ std::vector<float> FactoryAudition::play (const juce::MemoryBlock& capture, cons
         const auto count = static_cast<int> (std::min<std::size_t> (blockSize, out.size() - start));
         if (! stage.process (channels, 1, count, true))
             return {};
+    }
+    return out;
+}
+
+std::vector<float> FactoryAudition::playDrive (const std::vector<float>& input, float gain)
+{
+    meridian::dsp::driveModule drive;
+    drive.prepare ({ 48000.0, blockSize, 1 });
+    drive.setTargets (gain, 5.0f, 0.0f);
+    drive.reset();
+    auto out = input;
+    for (std::size_t start = 0; start < out.size(); start += blockSize)
+    {
+        float* channel = out.data() + start;
+        drive.process (&channel, 1, static_cast<int> (std::min<std::size_t> (blockSize, out.size() - start)));
     }
     return out;
 }

@@ -26,6 +26,10 @@ public:
     /** The capture's output for `input` at `rate`; empty when the capture does not load. */
     [[nodiscard]] static std::vector<float> play (const juce::MemoryBlock& capture, const std::vector<float>& input, double rate);
 
+    /** Our drive module's output for `input` at 48 kHz, at `gain` with its tone at 5 and no
+        volume change, in the same blocks: the measure the captures' figures are held to. */
+    [[nodiscard]] static std::vector<float> playDrive (const std::vector<float>& input, float gain);
+
     [[nodiscard]] static Levels levelsOf (const std::vector<float>& samples);
 
     static constexpr int blockSize = 256;

@@ -18,6 +18,12 @@ namespace vesper::factory
       3. Drives 2 and 3 each smooth the previous stage with a [1/4 1/2 1/4] kernel
          (a gentle interstage roll-off towards 24 kHz) and clip again; a stage with
          no drive is a linear pass, so a clean voice stays one soft stage deep.
+      A voice with a roll-off (the crunch and high-gain ones) keeps its clippers' harmonics
+      from folding back below half the rate: drive 1 reads the input's four-sample mean
+      (nulls at 12 and 24 kHz) through a 24-tap Kaiser low-pass at every other sample
+      (passes to ~2.5 kHz, about -40 dB from 4.5 kHz), the treble lift and the low-band cut
+      both inside it, and drives 2 and 3 use their kernels at dilation 2 (a null at 12 kHz).
+      The stronger lift into the band it passes, and the clipping itself, keep them bright.
       4. The tone stack splits the last stage's signal s by two low-passes: three smoothing
          kernels (dilations 1, 2, 4; about 2 kHz) and three box averages (about 330 Hz).
          The head sums treble (s - lpA), mid (lpA - lpB) and bass (lpB) with the voicing's

@@ -54,8 +54,9 @@ const std::vector<PreampVoicing>& factoryVoicings()
         crunch.firstDrive = 5.0;
         crunch.secondDrive = 2.0;
         crunch.tightness = 0.4;
-        crunch.brightness = 0.3;
+        crunch.brightness = 1.2;
         crunch.asymmetry = 0.15;
+        crunch.rollOff = true;
         crunch.bassWeight = 0.85;
         crunch.midWeight = 1.2;
         crunch.trebleWeight = 1.0;
@@ -71,8 +72,9 @@ const std::vector<PreampVoicing>& factoryVoicings()
         high.secondDrive = 3.0;
         high.thirdDrive = 2.5;
         high.tightness = 0.75;
-        high.brightness = 0.8;
+        high.brightness = 2.0;
         high.asymmetry = 0.1;
+        high.rollOff = true;
         high.bassWeight = 0.9;
         high.midWeight = 0.6;
         high.trebleWeight = 2.2;

@@ -20,8 +20,9 @@ struct PreampVoicing
     double secondDrive = 0.0;
     double thirdDrive = 0.0;
     double tightness = 0.0; // share of the input's lows (below ~300 Hz) removed before clipping
-    double brightness = 0.0; // first-difference pre-emphasis into the first stage
+    double brightness = 0.0; // difference pre-emphasis into the first stage (over two samples under a roll-off)
     double asymmetry = 0.0;  // bias before the first tanh: even harmonics
+    bool rollOff = false;    // a sharp low-pass before the clipping stages (see PreampDesigner)
     double bassWeight = 1.0;
     double midWeight = 1.0;
     double trebleWeight = 1.0;

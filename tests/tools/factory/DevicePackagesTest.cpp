@@ -8,6 +8,7 @@
 #include "resources/UserFolders.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/BlockDevices.h"
+#include "tests/support/EffectsSignals.h"
 #include "tests/support/Fixtures.h"
 #include "tools/factory/DemoLoops.h"
 #include "tools/factory/DevicePackages.h"
@@ -80,15 +81,17 @@ double amplitudeAt (const std::vector<float>& samples, double hz, std::size_t le
     return 2.0 * std::hypot (re, im) / static_cast<double> (length);
 }
 
-/** Spectral centroid between 80 Hz and 12 kHz of the averaged 4096-point power spectrum. */
-double centroidHz (const std::vector<float>& samples)
+/** Presence: energy between 2 and 5 kHz against 300 Hz - 2 kHz, in dB, from the averaged
+    4096-point power spectrum. Above 5 kHz a clipper's output at 48 kHz is much of it folded
+    back, so brightness is measured below. */
+double presenceDb (const std::vector<float>& samples)
 {
     constexpr int order = 12;
     constexpr int size = 1 << order;
     juce::dsp::FFT fft (order);
     juce::dsp::WindowingFunction<float> window (size, juce::dsp::WindowingFunction<float>::hann, false);
-    std::vector<double> power (size / 2, 0.0);
     std::vector<float> frame (2 * size);
+    double presence = 1e-30, mid = 1e-30;
     for (std::size_t start = 0; start + size <= samples.size(); start += size / 2)
     {
         std::fill (frame.begin(), frame.end(), 0.0f);
@@ -96,18 +99,16 @@ double centroidHz (const std::vector<float>& samples)
         window.multiplyWithWindowingTable (frame.data(), size);
         fft.performFrequencyOnlyForwardTransform (frame.data());
         for (int k = 0; k < size / 2; ++k)
-            power[static_cast<std::size_t> (k)] += static_cast<double> (frame[static_cast<std::size_t> (k)]) * frame[static_cast<std::size_t> (k)];
+        {
+            const double hz = k * 48000.0 / size;
+            const double power = static_cast<double> (frame[static_cast<std::size_t> (k)]) * frame[static_cast<std::size_t> (k)];
+            if (hz >= 2000.0 && hz < 5000.0)
+                presence += power;
+            else if (hz >= 300.0 && hz < 2000.0)
+                mid += power;
+        }
     }
-    double weighted = 0.0, total = 0.0;
-    for (int k = 0; k < size / 2; ++k)
-    {
-        const double hz = k * 48000.0 / size;
-        if (hz < 80.0 || hz > 12000.0)
-            continue;
-        weighted += hz * power[static_cast<std::size_t> (k)];
-        total += power[static_cast<std::size_t> (k)];
-    }
-    return weighted / total;
+    return 10.0 * std::log10 (presence / mid);
 }
 
 double crestDb (const std::vector<float>& samples)
@@ -288,12 +289,11 @@ TEST (DevicePackages, EveryCapturePlaysFiniteAudibleAndWithoutDc)
     EXPECT_EQ (packed, 1);
 }
 
-TEST (DevicePackages, VoicesRunFromCleanToCompressedAndBright)
+TEST (DevicePackages, VoicesRunFromCleanToCompressed)
 {
     const auto riff = DemoLoops::render (7);
     const auto& devices = scanned().devices;
     std::vector<double> crest;
-    std::vector<double> bright;
     std::vector<double> peaks;
     std::vector<double> rms;
     for (const auto& device : devices)
@@ -309,17 +309,12 @@ TEST (DevicePackages, VoicesRunFromCleanToCompressedAndBright)
             peaks.push_back (FactoryAudition::levelsOf (out).peakDb());
             rms.push_back (FactoryAudition::levelsOf (out).rmsDb());
             if (f == count / 2)
-            {
                 crest.push_back (crestDb (out));
-                bright.push_back (centroidHz (out));
-            }
         }
     }
     ASSERT_EQ (crest.size(), 4u);
     for (std::size_t i = 1; i < crest.size(); ++i)
         EXPECT_LT (crest[i], crest[i - 1] - 1.0) << "channel " << i << " is not more compressed than the one before";
-    for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_GT (bright[3], 1.05 * bright[i]) << "the high-gain voice is not brighter than channel " << i;
 
     // Levelled alike: on another riff than the levelling one, peaks and RMS stay close.
     const auto spread = [] (const std::vector<double>& values) {
@@ -337,4 +332,22 @@ TEST (DevicePackages, VoicesRunFromCleanToCompressedAndBright)
     for (int h = 2; h <= 10; ++h)
         harmonics += std::pow (amplitudeAt (out, 220.0 * h, 24000), 2.0);
     EXPECT_LT (std::sqrt (harmonics) / fundamental, 0.03);
+}
+
+TEST (DevicePackages, TheHighGainVoiceIsTheBrightestOnARealRiff)
+{
+    // On a real DI riff: our synthesised loops are brighter than a guitar pickup, and a clean
+    // voice passes that on where a band-limited clipper makes its own treble.
+    VESPER_REQUIRE_FIXTURE (file, "real/di/riff-clean-chords.wav");
+    const auto riff = vesper::test::effects::readWav (file);
+    ASSERT_EQ (riff.sampleRate, 48000.0);
+    std::vector<double> bright;
+    for (const auto& device : scanned().devices)
+    {
+        const auto middle = device.rig.stages.front().captures.files.size() / 2;
+        bright.push_back (presenceDb (FactoryAudition::play (captureAt (device, middle), riff.samples, 48000.0)));
+    }
+    ASSERT_EQ (bright.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_GT (bright[3], bright[i] + 3.0) << "the high-gain voice is not brighter than channel " << i;
 }
