@@ -141,6 +141,8 @@ public:
     const dsp::ChainMeters& meters() const noexcept { return chain.meters; }
     const dsp::LoadFigures& loadFigures() const noexcept { return chain.load; }
     const dsp::StageClock& chainTiming() const noexcept { return chain.timing(); }
+    /** The bass chain's parameter snapshot of its last call (read while no call runs). */
+    const dsp::ParameterSnapshot& lastSnapshot() const noexcept { return chain.lastSnapshot(); }
     dsp::AmpStage& ampStage() noexcept { return chain.amp; }
     const dsp::CabinetRunner& cabinetStage() const noexcept { return chain.cabinetStage; }
 
