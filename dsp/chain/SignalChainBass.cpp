@@ -113,7 +113,7 @@ bool SignalChain::runBassStages (float* const* ch, Widths widths, int n, bool cl
 
     {
         const auto t = StageClock::now();
-        (void) cabinetStage.process (ch, width, n, cabinet, s.cabOn, missingCabinet);
+        (void) cabinetStage.process (ch, width, n, cabinet, s.cabOn, missingCabinet, std::isfinite (s.cabMix) ? s.cabMix : 70.0f);
         bassCuts[cutAfterCabinet].process (ch, width, n, bassCutSettings (s));
         clock.add (slotCabinet, t);
     }
