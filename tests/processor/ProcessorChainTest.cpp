@@ -182,6 +182,13 @@ TEST_P (ProcessorChainKinds, RunsTheStagesInOrderAndTimesEachForTheLoadReport)
     EXPECT_LE (parts, load.stageLoadAverage[slotTotal].load() * 1.05f);
     EXPECT_GT (load.blockLoad.load(), 0.0f);
 
+    if (bass)
+    {
+        // No response here: the bass cabinet convolves silence and only its mix's share of
+        // the input (30 % at the default cab_mix) comes out.
+        EXPECT_GT (buffer.getMagnitude (0, 64), 0.0f);
+        return;
+    }
     // The cabinet has no response on this machine: its output fades to silence.
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
     EXPECT_EQ (p.meters().outputLevelDb.load(), -90.0f);
