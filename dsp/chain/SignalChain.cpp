@@ -368,7 +368,7 @@ void SignalChain::mixInputs (juce::AudioBuffer<float>& buffer, const ChainCall& 
 
     const int n = buffer.getNumSamples();
     const bool mixes = buffer.getNumChannels() >= 2 && call.inputChannels >= 2 && ! routerRow.empty()
-                       && roundedChoiceOf (pointers.stereoMode, 0) != 1;
+                       && (edition.isBass() || roundedChoiceOf (pointers.stereoMode, 0) != 1);
     if (! mixes)
     {
         routerReady = false;
