@@ -7,6 +7,7 @@
 #include "capture/rig/RigPlayer.h"
 #include "face/panels/MissingFileBanner.h"
 
+#include "processor/parameters/BassParameterLayout.h"
 #include "processor/parameters/ParameterLayout.h"
 #include "capture/namz/NamzSupport.h"
 #include "cabinets/UserIrFolder.h"
@@ -53,6 +54,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout layoutFor (const Product& pr
     options.stereoMode = stereoMode;
     options.knobsFromDefaultDevice = false;
     auto layout = buildParameterLayout (product.keyText(), options);
+    if (product.isBass())
+        addBassParameters (layout, options);
     if (product.addParameters != nullptr)
         product.addParameters (layout);
     return layout;

@@ -148,6 +148,8 @@ public:
     /** For the load panel's reset (`LoadFigures::clearPeaks`). */
     dsp::LoadFigures& loadFigures() noexcept { return chain.load; }
     const dsp::StageClock& chainTiming() const noexcept { return chain.timing(); }
+    /** The bass chain's parameter snapshot of its last call (read while no call runs). */
+    const dsp::ParameterSnapshot& lastSnapshot() const noexcept { return chain.lastSnapshot(); }
     dsp::AmpStage& ampStage() noexcept { return chain.amp; }
     const dsp::CabinetRunner& cabinetStage() const noexcept { return chain.cabinetStage; }
 

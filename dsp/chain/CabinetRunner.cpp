@@ -30,12 +30,16 @@ void CabinetRunner::prepare (const StageSpec& spec, bool on)
     samplesToFlush = 0;
     countdown = 0;
     muteGain = 1.0f;
+    for (auto& row : mixInput)
+        row.assign (static_cast<std::size_t> (preparedBlock), 0.0f);
+    dryAmount = 0.0f;
+    dryGlide = static_cast<float> (1000.0 / (20.0 * std::max (rate, 8000.0)));
     display.prepare ({ rate, preparedBlock, preparedChannels });
     cabLevelDb.store (-90.0f);
 }
 
 bool CabinetRunner::process (float* const* channels, int numChannels, int numSamples, CabIrSlot& slot, bool on,
-                             bool missing) noexcept
+                             bool missing, float cabMixPercent) noexcept
 {
     const FadeSpan span = fadeSpan (fade, on, numSamples);
     const bool active = on || span.moving;
@@ -47,6 +51,14 @@ bool CabinetRunner::process (float* const* channels, int numChannels, int numSam
     if (moving)
         for (int c = 0; c < numChannels; ++c)
             std::copy (channels[c], channels[c] + numSamples, dryRows[c]);
+    const bool mixes = cabMixPercent >= 0.0f && covers;
+    const float dryTarget = mixes ? std::clamp ((100.0f - cabMixPercent) * 0.01f, 0.0f, 1.0f) : 0.0f;
+    const bool mixesNow = mixes && active && (dryTarget > 0.0f || dryAmount > 0.0f);
+    if (mixesNow)
+        for (int c = 0; c < numChannels; ++c)
+            std::copy (channels[c], channels[c] + numSamples, mixInput[static_cast<std::size_t> (c)].data());
+    else if (mixes && ! active)
+        dryAmount = dryTarget;
     if (active && numChannels > 0)
         display.push (channels[0], numSamples, 11);
 
@@ -54,6 +66,8 @@ bool CabinetRunner::process (float* const* channels, int numChannels, int numSam
         runConvolver (slot, channels, numChannels, numSamples);
     if (moving)
         crossfade (channels, dryRows, numChannels, span, numSamples);
+    if (mixesNow)
+        mixDry (channels, numChannels, numSamples, dryTarget);
     if (! active)
         flushConvolver (slot, numSamples);
 
@@ -78,6 +92,27 @@ bool CabinetRunner::process (float* const* channels, int numChannels, int numSam
         peak = std::max (peak, std::abs (channels[0][i]));
     cabLevelDb.store (peak > 0.0f ? std::max (-90.0f, 20.0f * std::log10 (peak)) : -90.0f, std::memory_order_relaxed);
     return silent;
+}
+
+void CabinetRunner::mixDry (float* const* channels, int numChannels, int n, float target) noexcept
+{
+    if (dryAmount == target)
+    {
+        if (target >= 1.0f)
+            for (int c = 0; c < numChannels; ++c)
+                std::copy_n (mixInput[static_cast<std::size_t> (c)].data(), n, channels[c]);
+        else if (target > 0.0f)
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < n; ++i)
+                    channels[c][i] = channels[c][i] * (1.0f - target) + mixInput[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] * target;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        dryAmount = dryAmount < target ? std::min (target, dryAmount + dryGlide) : std::max (target, dryAmount - dryGlide);
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] = channels[c][i] * (1.0f - dryAmount) + mixInput[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] * dryAmount;
+    }
 }
 
 void CabinetRunner::runConvolver (CabIrSlot& slot, float* const* channels, int width, int n) noexcept

@@ -24,8 +24,10 @@ class CabinetRunner
 public:
     void prepare (const StageSpec& spec, bool on);
 
-    /** In place through the slot's convolver; returns true when the block came out silent. */
-    bool process (float* const* channels, int numChannels, int numSamples, CabIrSlot& slot, bool on, bool missing) noexcept;
+    /** In place through the slot's convolver; returns true when the block came out silent.
+        A bass cabinet mixes its input back in: `cabMixPercent` of wet (negative: no mix). */
+    bool process (float* const* channels, int numChannels, int numSamples, CabIrSlot& slot, bool on, bool missing,
+                  float cabMixPercent = -1.0f) noexcept;
 
     std::atomic<float> cabLevelDb { -90.0f };
     SpectrumFeed display;
@@ -37,6 +39,7 @@ public:
 private:
     void runConvolver (CabIrSlot& slot, float* const* channels, int width, int n) noexcept;
     void flushConvolver (CabIrSlot& slot, int n) noexcept;
+    void mixDry (float* const* channels, int numChannels, int n, float target) noexcept;
 
     StageFade fade;
     std::array<std::vector<float>, 2> dry;
@@ -48,5 +51,8 @@ private:
     int samplesToFlush = 0;
     int countdown = 0;
     float muteGain = 1.0f;
+    // Bass mix: the share of the cabinet's input in its output, gliding over 20 ms.
+    std::array<std::vector<float>, 2> mixInput;
+    float dryAmount = 0.0f, dryGlide = 0.05f;
 };
 } // namespace meridian::dsp

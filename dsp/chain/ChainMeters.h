@@ -21,6 +21,10 @@ struct ChainMeters
     std::atomic<bool> limiterActive { false };
     std::atomic<float> outputLevelDb { -90.0f };
     std::atomic<bool> outputClip { false };
+    // Bass pedals that make sound this block (amount above 0 and switched on).
+    std::atomic<bool> octaveActive { false };
+    std::atomic<bool> envelopeActive { false };
+    std::atomic<bool> chorusActive { false };
 
     /** Raises `value` to at least `candidate`. */
     static void raise (std::atomic<float>& value, float candidate) noexcept

@@ -113,7 +113,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
     compressorReady = false;
     secondCompressorUsed = false;
     compressorFade.prepare (spec, stageOn (stageCompressor) && raw (pointers.comp, 0.0f) > 0.0f);
-    if (edition.hasCompressor && pointers.comp != nullptr)
+    if ((edition.hasCompressor || edition.isBass()) && pointers.comp != nullptr)
     {
         compressorReady = compressors[0].prepare (spec) && compressors[1].prepare (spec);
         for (auto& c : compressors)
@@ -142,8 +142,16 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
 
     delayReady = delay.prepare (spec);
     reverbReady = reverb.prepare (spec);
-    updateDelayFromParameters (delay, delaySources, 0.0);
-    updateReverbFromParameters (reverb, reverbSources);
+    if (edition.isBass())
+    {
+        snapshotSources = snapshotSourcesFor (pointers, edition);
+        takeSnapshot (0.0);
+    }
+    else
+    {
+        updateDelayFromParameters (delay, delaySources, 0.0);
+        updateReverbFromParameters (reverb, reverbSources);
+    }
     effectTailSeconds.store (static_cast<double> (delay.tailSeconds()) + static_cast<double> (reverb.tailSeconds()));
 
     boostLength = static_cast<int> (std::floor (0.015 * fs));
@@ -164,6 +172,8 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
 
     amp.prepare (spec, stageOn (stageAmp));
     cabinetStage.prepare (spec, stageOn (stageCabinet));
+    if (edition.isBass())
+        prepareBass (spec);
     load.reset();
 }
 
@@ -171,6 +181,8 @@ SignalChain::Widths SignalChain::channelPlan (int numChannels) const noexcept
 {
     if (numChannels <= 0)
         return {};
+    if (edition.isBass())
+        return { 1, std::min (std::max (chainChannels, 1), std::min (numChannels, 2)) };
     const int n = std::min (numChannels, chainChannels);
     const int mode = std::clamp (roundedChoiceOf (pointers.stereoMode, 0), 0, 2);
     if (mode == 1)
@@ -222,8 +234,15 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
     }
 
     equaliser.update (eqSettingsFromParameters (eqSources), edition.isBass());
-    updateDelayFromParameters (delay, delaySources, call.hostBpm);
-    updateReverbFromParameters (reverb, reverbSources);
+    if (edition.isBass())
+    {
+        takeSnapshot (call.hostBpm);
+    }
+    else
+    {
+        updateDelayFromParameters (delay, delaySources, call.hostBpm);
+        updateReverbFromParameters (reverb, reverbSources);
+    }
     effectTailSeconds.store (static_cast<double> (delay.tailSeconds()) + static_cast<double> (reverb.tailSeconds()), relaxed);
     amp.levelCompensation.store (isOn (pointers.packLevelComp), relaxed);
 
@@ -231,6 +250,13 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
     meterInput (ch, widths.chain, n, clear);
     if (call.viewLitByGuitar && widths.chain > 0)
         followGuitarLight (ch[0], n, clear ? 0.0f : peakOf (ch, widths.chain, n));
+
+    if (edition.isBass())
+    {
+        (void) runBassStages (ch, widths, n, clear, call.cabinetMissing);
+        finishBlock (buffer, call, widths, inputsUsed, wallStart);
+        return;
+    }
 
     bool gateAtEnd = false;
     {
@@ -287,6 +313,15 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
     if (reverbPost)
         runReverb (ch, widths.effect, n);
 
+    finishBlock (buffer, call, widths, inputsUsed, wallStart);
+}
+
+void SignalChain::finishBlock (juce::AudioBuffer<float>& buffer, const ChainCall& call, Widths widths, int inputsUsed,
+                               juce::int64 wallStart) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    float* const* ch = buffer.getArrayOfWritePointers();
     runBoost (ch, widths.effect, n, call.boostSlot);
 
     const auto outputStart = StageClock::now();
@@ -333,7 +368,7 @@ void SignalChain::mixInputs (juce::AudioBuffer<float>& buffer, const ChainCall& 
 
     const int n = buffer.getNumSamples();
     const bool mixes = buffer.getNumChannels() >= 2 && call.inputChannels >= 2 && ! routerRow.empty()
-                       && roundedChoiceOf (pointers.stereoMode, 0) != 1;
+                       && (edition.isBass() || roundedChoiceOf (pointers.stereoMode, 0) != 1);
     if (! mixes)
     {
         routerReady = false;
@@ -408,7 +443,13 @@ void SignalChain::followGuitarLight (const float* x, int n, float peak) noexcept
 
 void SignalChain::runGate (float* const* ch, int width, int n, bool& gateAtEnd) noexcept
 {
-    const int decay = roundedChoiceOf (pointers.gateDecay, 0);
+    runGateWith (ch, width, n, roundedChoiceOf (pointers.gateDecay, 0), stageOn (stageGate),
+                 raw (pointers.gateThreshold, -50.0f), roundedChoiceOf (pointers.gatePos, 1) == 0, gateAtEnd);
+}
+
+void SignalChain::runGateWith (float* const* ch, int width, int n, int decay, bool on, float threshold, bool atStart,
+                               bool& gateAtEnd) noexcept
+{
     if (decay != gateDecayApplied)
     {
         GateSettings settings;
@@ -416,10 +457,8 @@ void SignalChain::runGate (float* const* ch, int width, int n, bool& gateAtEnd) 
         gate.setParameters (settings);
         gateDecayApplied = decay;
     }
-    const float threshold = raw (pointers.gateThreshold, -50.0f);
-    const float last = gate.process (ch, width, n, stageOn (stageGate), threshold);
+    const float last = gate.process (ch, width, n, on, threshold);
     const bool covers = gate.validSamples() >= n && width > 0;
-    const bool atStart = roundedChoiceOf (pointers.gatePos, 1) == 0;
     if (covers && atStart)
         applyGateCurve (ch, width, n);
     gateAtEnd = covers && ! atStart;

@@ -13,10 +13,14 @@
 #include "dsp/effects/filters/Equaliser.h"
 #include "dsp/effects/dynamics/LimiterModule.h"
 #include "dsp/effects/dynamics/NoiseGate.h"
+#include "dsp/effects/filters/EnvelopeFilter.h"
+#include "dsp/effects/modulation/ChorusModule.h"
+#include "dsp/effects/plumbing/ParameterSnapshot.h"
 #include "dsp/effects/pitch/OctaveDivider.h"
 #include "dsp/effects/modulation/PhaserModule.h"
 #include "dsp/effects/time/ReverbModule.h"
 #include "dsp/effects/time/TempoDelay.h"
+#include "dsp/effects/time/WetStage.h"
 #include "resources/EditionFeatures.h"
 #include "resources/ParameterPointers.h"
 
@@ -51,7 +55,10 @@ struct ChainCall
     input cut and gate, the stages before the amp (compressor, octave, drive where the
     edition has them), the amp stage with the captures and the amp EQ, phaser, delay and
     reverb before or after the cabinet, boost, output trim, limiter, bypass and tuner mute,
-    with meters and per-stage timing for the load report. Every stage switches with a
+    with meters and per-stage timing for the load report. A bass edition reads one
+    parameter snapshot per call and runs its own path: gate, compressor, octave divider and
+    envelope filter on the first channel with cut-filter pairs between them, the amp, the
+    widening to its channels, the chorus, delay and reverb as wet stages and the cabinet. Every stage switches with a
     15 ms fade and keeps the chain's latency. Modules are held by value; `prepare` sizes
     everything with audio stopped, `process` (audio thread) never allocates or locks. */
 class SignalChain
@@ -69,6 +76,9 @@ public:
 
     /** Audio thread: processes the buffer in place; at most the prepared block size. */
     void process (juce::AudioBuffer<float>& buffer, const ChainCall& call) noexcept;
+
+    /** The parameter snapshot of the last bass call (read while no call runs). */
+    [[nodiscard]] const ParameterSnapshot& lastSnapshot() const noexcept { return snapshot; }
 
     /** Latency of the limiter with its oversampling, 0 when not prepared (any thread). */
     [[nodiscard]] int limiterLatency() const noexcept { return limiterLatencySamples.load(); }
@@ -107,6 +117,8 @@ private:
     void meterInput (float* const* ch, int width, int n, bool clear) noexcept;
     void followGuitarLight (const float* x, int n, float peak) noexcept;
     void runGate (float* const* ch, int width, int n, bool& gateAtEnd) noexcept;
+    void runGateWith (float* const* ch, int width, int n, int decay, bool on, float threshold, bool atStart,
+                      bool& gateAtEnd) noexcept;
     void applyGateCurve (float* const* ch, int width, int n) noexcept;
     void runCompressor (float* const* ch, int width, int n) noexcept;
     void runOctave (float* const* ch, int width, int n) noexcept;
@@ -114,9 +126,23 @@ private:
     void runPhaser (float* const* ch, int width, int n) noexcept;
     void runDelay (float* const* ch, int width, int n) noexcept;
     void runReverb (float* const* ch, int width, int n) noexcept;
+    // The bass path (SignalChainBass.cpp).
+    void prepareBass (const StageSpec& spec);
+    void takeSnapshot (double hostBpm) noexcept;
+    [[nodiscard]] bool runBassStages (float* const* ch, Widths widths, int n, bool clear, bool missingCabinet) noexcept;
+    void runBassCompressor (float* const* ch, int n) noexcept;
+    void runBassOctave (float* const* ch, int n) noexcept;
+    void runEnvelopeFilter (float* const* ch, int n) noexcept;
+    void runChorus (float* const* ch, int width, int n) noexcept;
+    void runBassDelay (float* const* ch, int width, int n) noexcept;
+    void runBassReverb (float* const* ch, int width, int n) noexcept;
+
     void runBoost (float* const* ch, int numChannels, int n, int boostSlot) noexcept;
     void runLimiter (float* const* ch, int numChannels, int n) noexcept;
     void runBypass (float* const* ch, int numChannels, int inputsUsed, int n, bool bypassed) noexcept;
+    /** Boost, output trim, limiter, widening, bypass, tuner mute, meters and load figures. */
+    void finishBlock (juce::AudioBuffer<float>& buffer, const ChainCall& call, Widths widths, int inputsUsed,
+                      juce::int64 wallStart) noexcept;
 
     const EditionFeatures edition;
     const ParameterPointers& pointers;
@@ -182,5 +208,32 @@ private:
     StageFade limiterFade;
     float limiterCeilingApplied = 0.0f;
     std::atomic<int> limiterLatencySamples { 0 };
+
+    // Bass path: one snapshot per call, the cut-filter pairs after the compressor, the
+    // octave, the amp and the cabinet, its own octave divider, the envelope filter with its
+    // side chain, the chorus and the delay and reverb as wet stages.
+    SnapshotSources snapshotSources;
+    ParameterSnapshot snapshot;
+    int bassChannels = 1;
+    enum BassCut
+    {
+        cutAfterCompressor,
+        cutAfterOctave,
+        cutAfterAmp,
+        cutAfterCabinet,
+        bassCutCount
+    };
+    std::array<cutFilters, bassCutCount> bassCuts;
+    octaveDivider bassOctave;
+    bool bassOctaveReady = false;
+    envelopeFilter envelope;
+    std::vector<float> envelopeSide;
+    bool envelopeReady = false, envelopeSideValid = false;
+    chorusModule chorus;
+    chorusModule::Parameters chorusHanded;
+    bool chorusReady = false, chorusHandedOnce = false;
+    WetStage delayStage, reverbStage;
+    WetRack wetRack;
+    WetMeterRing delayMeter, reverbMeter;
 };
 } // namespace meridian::dsp

@@ -1,14 +1,17 @@
 #include "processor/AmpProcessor.h"
 #include "capture/rig/RigPlayer.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/BlockDevices.h"
 #include "tests/support/BufferChecks.h"
 #include "tests/support/Fixtures.h"
 #include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -71,24 +74,70 @@ void sine (juce::AudioBuffer<float>& b, double& phase, double hz, double rate, f
             b.setSample (c, i, level * static_cast<float> (std::sin (phase)));
 }
 
+/** A bass product of the product table, with the hooks a bass edition has: no editor, no
+    channels, no extra parameters. */
+const Product& bassProduct()
+{
+    static const Product bass = []
+    {
+        Product p;
+        p.key = "BassAmp";
+        p.kind = EditionKind::bass;
+        p.hasTuner = true;
+        p.tunerLowestHz = 25.0;
+        p.version = "1.0.0";
+        return p;
+    }();
+    return bass;
+}
+
+enum class Kind
+{
+    guitar,
+    bass
+};
+
+const Product& productOf (Kind kind) { return kind == Kind::bass ? bassProduct() : vesperProduct(); }
+
+std::string kindName (const testing::TestParamInfo<Kind>& info) { return info.param == Kind::bass ? "Bass" : "Guitar"; }
+
 /** A mono processor at 48 kHz with its response-less cabinet off. */
 struct MonoRig
 {
-    explicit MonoRig (int block = 64, double rate = 48000.0)
+    explicit MonoRig (int block = 64, double rate = 48000.0, Kind kind = Kind::guitar) : p (productOf (kind))
     {
         setLayout (p, juce::AudioChannelSet::mono());
         setParameter (p, ids::cabOn, 0.0f);
         p.prepareToPlay (rate, block);
     }
-    AmpProcessor p { vesperProduct() };
+    AmpProcessor p;
     juce::MidiBuffer midi;
 };
+
+/** The bass pedals sounding: compressor, octave, envelope filter and chorus present, on and up. */
+void soundBassPedals (AmpProcessor& p, float amount = 0.5f)
+{
+    for (const char* id : { ids::compPresent, ids::compOn, ids::octavePresent, ids::octaveOn, ids::filterPresent,
+                            ids::filterOn, ids::chorusPresent, ids::chorusOn, ids::delayPresent, ids::reverbPresent })
+        setParameter (p, id, 1.0f);
+    for (const char* id : { ids::comp, ids::octave, ids::filter, ids::chorus })
+        setParameter (p, id, amount);
+}
 } // namespace
 
-TEST (ProcessorChain, RunsTheStagesInOrderAndTimesEachForTheLoadReport)
+class ProcessorChainKinds : public testing::TestWithParam<Kind>
 {
-    MonoRig rig;
+};
+
+INSTANTIATE_TEST_SUITE_P (BothKinds, ProcessorChainKinds, testing::Values (Kind::guitar, Kind::bass), kindName);
+
+TEST_P (ProcessorChainKinds, RunsTheStagesInOrderAndTimesEachForTheLoadReport)
+{
+    const bool bass = GetParam() == Kind::bass;
+    MonoRig rig (64, 48000.0, GetParam());
     auto& p = rig.p;
+    if (bass)
+        soundBassPedals (p);
     setParameter (p, ids::gateOn, 1.0f);
     setParameter (p, ids::delayOn, 1.0f);
     setParameter (p, ids::reverbOn, 1.0f);
@@ -104,7 +153,11 @@ TEST (ProcessorChain, RunsTheStagesInOrderAndTimesEachForTheLoadReport)
     // Input routing and trim, tuner, cut and gate, amp (captures, EQ), effects before the
     // cabinet, cabinet, limiter, output.
     using namespace dsp;
-    const std::vector<int> expected { slotTuner, slotGate, slotCaptures, slotAmpEq, slotDelay, slotReverb, slotCabinet, slotLimiter };
+    const std::vector<int> expected = bass ? std::vector<int> { slotTuner, slotGate, slotCompressor, slotOctave, slotEnvelope,
+                                                                slotCaptures, slotAmpEq, slotChorus, slotDelay, slotReverb,
+                                                                slotCabinet, slotLimiter }
+                                           : std::vector<int> { slotTuner, slotGate, slotCaptures, slotAmpEq, slotDelay,
+                                                                slotReverb, slotCabinet, slotLimiter };
     const auto& timing = p.chainTiming();
     std::vector<int> ran;
     for (int k = 0; k < timing.ranSlots(); ++k)
@@ -112,16 +165,30 @@ TEST (ProcessorChain, RunsTheStagesInOrderAndTimesEachForTheLoadReport)
     EXPECT_EQ (ran, expected);
 
     const auto& load = p.loadFigures();
-    for (int slot : { slotTotal, slotTuner, slotGate, slotCaptures, slotAmpEq, slotDelay, slotReverb, slotCabinet, slotLimiter, slotOutput })
+    for (int slot : expected)
         EXPECT_GT (load.stageLoadAverage[static_cast<std::size_t> (slot)].load(), 0.0f) << slot;
-    for (int slot : { slotCompressor, slotOctave, slotEnvelope, slotDrive, slotChorus, slotPhaser })
-        EXPECT_EQ (load.stageLoadPeak[static_cast<std::size_t> (slot)].load(), 0.0f) << slot; // not in this edition
+    EXPECT_GT (load.stageLoadAverage[slotTotal].load(), 0.0f);
+    EXPECT_GT (load.stageLoadAverage[slotOutput].load(), 0.0f);
+    for (int slot = slotCompressor; slot < slotOutput; ++slot)
+    {
+        if (std::find (expected.begin(), expected.end(), slot) == expected.end())
+        {
+            EXPECT_EQ (load.stageLoadPeak[static_cast<std::size_t> (slot)].load(), 0.0f) << slot; // not run here
+        }
+    }
     float parts = 0.0f;
     for (int slot = 1; slot < timingSlotCount; ++slot)
         parts += load.stageLoadAverage[static_cast<std::size_t> (slot)].load();
     EXPECT_LE (parts, load.stageLoadAverage[slotTotal].load() * 1.05f);
     EXPECT_GT (load.blockLoad.load(), 0.0f);
 
+    if (bass)
+    {
+        // No response here: the bass cabinet convolves silence and only its mix's share of
+        // the input (30 % at the default cab_mix) comes out.
+        EXPECT_GT (buffer.getMagnitude (0, 64), 0.0f);
+        return;
+    }
     // The cabinet has no response on this machine: its output fades to silence.
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
     EXPECT_EQ (p.meters().outputLevelDb.load(), -90.0f);
@@ -280,28 +347,41 @@ TEST (ProcessorChain, EveryStageSwitchesWithAFifteenMillisecondFadeAndNoClick)
     }
 }
 
-TEST (ProcessorChain, AnImpulseArrivesAtTheReportedLatencyWhateverStagesAreOn)
+TEST_P (ProcessorChainKinds, AnImpulseArrivesAtTheReportedLatencyWhateverStagesAreOn)
 {
     if (! captureFile ("linear_fir.nam").existsAsFile())
         GTEST_SKIP() << "no capture fixture";
+    const bool bass = GetParam() == Kind::bass;
     struct Case
     {
-        bool amp, delay, reverb, limiter;
+        bool amp, delay, reverb, limiter, pedals; // pedals: the bass compressor and chorus
     };
     // The first row of each rate is the reference: the capture alone.
-    const Case cases[] { { true, false, false, false }, { true, false, false, true },  { false, false, false, false },
-                         { false, false, false, true }, { true, true, true, true },    { false, true, true, true },
-                         { true, true, false, false },  { false, false, true, false }, { true, false, true, true },
-                         { false, true, false, true } };
-    auto respond = [] (const Case& c, double rate, int& latency)
+    const Case cases[] { { true, false, false, false, false }, { true, false, false, true, false },
+                         { false, false, false, false, false }, { false, false, false, true, false },
+                         { true, true, true, true, false },     { false, true, true, true, false },
+                         { true, true, false, false, false },   { false, false, true, false, false },
+                         { true, false, true, true, false },    { false, true, false, true, false },
+                         { true, false, false, true, true },    { false, false, false, true, true },
+                         { true, true, true, true, true } };
+    auto respond = [bass, kind = GetParam()] (const Case& c, double rate, int& latency)
     {
-        MonoRig rig (128, rate);
+        MonoRig rig (128, rate, kind);
         auto& p = rig.p;
         EXPECT_TRUE (loadCapture (p, captureFile ("linear_fir.nam"), rate, 128, 1));
         setParameter (p, ids::preampOn, c.amp ? 1.0f : 0.0f);
         setParameter (p, ids::delayOn, c.delay ? 1.0f : 0.0f);
         setParameter (p, ids::reverbOn, c.reverb ? 1.0f : 0.0f);
         setParameter (p, ids::limiterOn, c.limiter ? 1.0f : 0.0f);
+        if (bass)
+        {
+            setParameter (p, ids::delayPresent, c.delay ? 1.0f : 0.0f);
+            setParameter (p, ids::reverbPresent, c.reverb ? 1.0f : 0.0f);
+            for (const char* id : { ids::compPresent, ids::compOn, ids::chorusPresent, ids::chorusOn })
+                setParameter (p, id, c.pedals ? 1.0f : 0.0f);
+            setParameter (p, ids::comp, 0.5f);
+            setParameter (p, ids::chorus, 0.5f);
+        }
         juce::AudioBuffer<float> buffer (1, 128);
         for (int block = 0; block < 400; ++block) // past the capture's warm-up and every fade
         {
@@ -340,8 +420,10 @@ TEST (ProcessorChain, AnImpulseArrivesAtTheReportedLatencyWhateverStagesAreOn)
         const auto reference = respond (cases[0], rate, referenceLatency);
         for (const auto& c : cases)
         {
+            if (c.pedals && ! bass)
+                continue;
             SCOPED_TRACE (testing::Message() << rate << " Hz amp " << c.amp << " delay " << c.delay << " reverb "
-                                             << c.reverb << " limiter " << c.limiter);
+                                             << c.reverb << " limiter " << c.limiter << " pedals " << c.pedals);
             int latency = 0;
             const auto out = respond (c, rate, latency);
             if (! c.amp)
@@ -367,13 +449,15 @@ TEST (ProcessorChain, AnImpulseArrivesAtTheReportedLatencyWhateverStagesAreOn)
     }
 }
 
-TEST (ProcessorChain, HostBlocksOfAnySizeGiveTheSameOutputAsFixedBlocks)
+TEST_P (ProcessorChainKinds, HostBlocksOfAnySizeGiveTheSameOutputAsFixedBlocks)
 {
     if (! captureFile ("wavenet.nam").existsAsFile())
         GTEST_SKIP() << "no capture fixture";
-    AmpProcessor varied (vesperProduct()), fixed (vesperProduct());
+    AmpProcessor varied (productOf (GetParam())), fixed (productOf (GetParam()));
     for (auto* p : { &varied, &fixed })
     {
+        if (GetParam() == Kind::bass)
+            soundBassPedals (*p, 0.4f);
         setParameter (*p, ids::cabOn, 0.0f);
         setParameter (*p, ids::gateOn, 1.0f);
         setParameter (*p, ids::delayOn, 1.0f);
@@ -468,10 +552,10 @@ TEST (ProcessorChain, BypassGivesTheInputDelayedByTheLatencyAndTunerMuteSilences
     EXPECT_GT (buffer.getMagnitude (0, 100), 0.05f);
 }
 
-TEST (ProcessorChain, SurvivesATortureOfSizesRatesPreparesAndParameters)
+TEST_P (ProcessorChainKinds, SurvivesATortureOfSizesRatesPreparesAndParameters)
 {
     const auto capture = captureFile ("wavenet.nam");
-    AmpProcessor p (vesperProduct());
+    AmpProcessor p (productOf (GetParam()));
     std::mt19937 rng (2027);
     std::uniform_int_distribution<int> size (1, 4096);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
@@ -487,6 +571,8 @@ TEST (ProcessorChain, SurvivesATortureOfSizesRatesPreparesAndParameters)
         p.releaseResources();
         for (const char* id : { ids::gateOn, ids::delayOn, ids::reverbOn, ids::cabOn, ids::limiterOn, ids::preampOn, ids::tunerOn })
             setParameter (p, id, 1.0f);
+        if (GetParam() == Kind::bass)
+            soundBassPedals (p);
         p.prepareToPlay (rate, block);
         if (capture.existsAsFile())
         {
@@ -508,8 +594,11 @@ TEST (ProcessorChain, SurvivesATortureOfSizesRatesPreparesAndParameters)
                 if (parameter != p.getBypassParameter())
                     parameter->setValue (unit (rng));
             }
-            EXPECT_NO_ALLOCATION (p.processBlock (buffer, midi));
-            ASSERT_TRUE (allFinite (buffer)) << "call " << call;
+            // A bass chain also meets hosts with fewer channels than it runs, or none.
+            const int channels = GetParam() == Kind::bass && call % 5 >= 3 ? call % 5 - 3 : 2;
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), channels, n);
+            EXPECT_NO_ALLOCATION (p.processBlock (view, midi));
+            ASSERT_TRUE (allFinite (view)) << "call " << call;
             if (call % 20 == 19)
                 p.applySettings(); // the timer's work, between blocks
         }
@@ -529,4 +618,101 @@ TEST (ProcessorChain, TheStageTableNamesTheTimingSlotsTheChainFills)
     EXPECT_EQ (stageTable[stageLimiter].timingSlot, dsp::slotLimiter);
     EXPECT_EQ (stageTable[stageOutput].timingSlot, dsp::slotOutput);
     EXPECT_STREQ (stageTotalLabel, "TOTAL");
+}
+
+TEST (ProcessorBassChain, TakesItsSnapshotFromTheBassLayoutEveryCall)
+{
+    MonoRig rig (64, 48000.0, Kind::bass);
+    auto& p = rig.p;
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    p.processBlock (buffer, rig.midi);
+    // The layout's defaults are the snapshot's own; the pedals that are absent are off.
+    const dsp::ParameterSnapshot defaults;
+    const auto& s = p.lastSnapshot();
+    EXPECT_FALSE (s.compOn); // comp_present starts off
+    EXPECT_FALSE (s.octaveOn);
+    EXPECT_FALSE (s.reverbOn);
+    EXPECT_TRUE (s.filterOn);
+    EXPECT_TRUE (s.chorusOn);
+    EXPECT_TRUE (s.delayOn);
+    EXPECT_EQ (s.comp, 0.5f);
+    EXPECT_EQ (s.compThreshold, defaults.compThreshold);
+    EXPECT_EQ (s.compRatio, defaults.compRatio);
+    EXPECT_EQ (s.compAttack, defaults.compAttack);
+    EXPECT_EQ (s.compCharacter, defaults.compCharacter);
+    EXPECT_EQ (s.octaveToneHz, defaults.octaveToneHz);
+    EXPECT_EQ (s.filterResonance, defaults.filterResonance);
+    EXPECT_EQ (s.filterRange, defaults.filterRange);
+    EXPECT_EQ (s.filterKeepHz, defaults.filterKeepHz);
+    EXPECT_EQ (s.filterReleaseMs, defaults.filterReleaseMs);
+    EXPECT_NEAR (s.chorusRateHz, defaults.chorusRateHz, 1e-6f);
+    EXPECT_EQ (s.chorusCrossoverHz, defaults.chorusCrossoverHz);
+    EXPECT_EQ (s.cabMix, defaults.cabMix);
+    EXPECT_EQ (s.bassHpfHz4, defaults.bassHpfHz4);
+    EXPECT_EQ (s.bassHpfHz5, defaults.bassHpfHz5);
+    EXPECT_EQ (s.bassLpfHzFingers, defaults.bassLpfHzFingers);
+    EXPECT_EQ (s.bassLpfHzSlap, defaults.bassLpfHzSlap);
+
+    // A moved control is in the next call's snapshot; a pedal that is not present is off.
+    setParameter (p, ids::filterMode, 1.0f);
+    setParameter (p, ids::gatePos, 0.0f);
+    setParameter (p, ids::bassHpf, 1.0f);
+    setParameter (p, ids::compOn, 1.0f);
+    setParameter (p, ids::filterPresent, 0.0f);
+    p.processBlock (buffer, rig.midi);
+    EXPECT_EQ (p.lastSnapshot().filterMode, 1);
+    EXPECT_TRUE (p.lastSnapshot().gateMuteAtStart);
+    EXPECT_EQ (p.lastSnapshot().bassHpf, 1);
+    EXPECT_FALSE (p.lastSnapshot().compOn);
+    EXPECT_FALSE (p.lastSnapshot().filterOn);
+
+    // The guitar edition has none of these parameters.
+    AmpProcessor guitar (vesperProduct());
+    for (const char* id : { ids::comp, ids::filter, ids::chorus, ids::octave, ids::bassHpfOn, ids::cabMix })
+        EXPECT_EQ (guitar.parameterState().getParameter (id), nullptr) << id;
+}
+
+TEST (ProcessorBassChain, TheEnvelopeFilterAndTheChorusShapeTheSound)
+{
+    // Stereo bass, a plucked line: each pedal alone changes the output; the chorus needs the
+    // second channel the widening gives it.
+    const auto signal = vesper::test::pluckedSignal (48000);
+    auto render = [&] (const char* pedal, float amount)
+    {
+        AmpProcessor p (bassProduct());
+        setLayout (p, juce::AudioChannelSet::stereo());
+        setParameter (p, ids::cabOn, 0.0f);
+        setParameter (p, ids::delayOn, 0.0f);
+        if (pedal != nullptr)
+            setParameter (p, pedal, amount);
+        p.prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        std::vector<float> left, right;
+        for (std::size_t start = 0; start + 64 <= signal.size(); start += 64)
+        {
+            buffer.copyFrom (0, 0, signal.data() + start, 64);
+            buffer.copyFrom (1, 0, signal.data() + start, 64);
+            EXPECT_NO_ALLOCATION (p.processBlock (buffer, midi));
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 64);
+            right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + 64);
+        }
+        return std::pair { left, right };
+    };
+    auto difference = [] (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        double sum = 0.0, level = 0.0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            sum += (a[i] - b[i]) * (a[i] - b[i]), level += b[i] * b[i];
+        return std::sqrt (sum / std::max (level, 1e-30));
+    };
+    const auto plain = render (nullptr, 0.0f);
+    EXPECT_GT (std::sqrt (std::inner_product (plain.first.begin(), plain.first.end(), plain.first.begin(), 0.0)), 0.1);
+    EXPECT_EQ (difference (plain.first, plain.second), 0.0) << "mono bass widened to both channels";
+    const auto wah = render (ids::filter, 0.8f);
+    EXPECT_GT (difference (wah.first, plain.first), 0.05);
+    const auto chorus = render (ids::chorus, 0.8f);
+    EXPECT_GT (difference (chorus.first, plain.first), 0.02);
+    EXPECT_GT (difference (chorus.second, plain.second), 0.02);
 }

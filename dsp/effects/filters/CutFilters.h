@@ -59,6 +59,14 @@ namespace meridian::dsp
     return { true, 50.0, false, 4500.0 };
 }
 
+/** The bass pairs before the cabinet: the high-pass at a third of the chosen string
+    corner, the low-pass off. */
+[[nodiscard]] inline CutSettings bassInnerCutSettings (const ParameterSnapshot& s) noexcept
+{
+    return { s.bassHpfOn, (s.bassHpf == 0 ? s.bassHpfHz5 : s.bassHpfHz4) / 3.0, false,
+             s.bassLpf == 0 ? s.bassLpfHzFingers : s.bassLpfHzSlap };
+}
+
 /** The bass cut filters: the 5- or 4-string corner, the fingers or slap corner. */
 [[nodiscard]] inline CutSettings bassCutSettings (const ParameterSnapshot& s) noexcept
 {

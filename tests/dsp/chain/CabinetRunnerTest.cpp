@@ -25,11 +25,11 @@ struct Cabinet
         slot.convolver.setImpulse (ir, 2, 48000.0);
         runner.prepare ({ 48000.0, block, 1 }, true);
     }
-    bool run (bool on, float value, bool missing = false)
+    bool run (bool on, float value, bool missing = false, float cabMix = -1.0f)
     {
         std::fill (samples.begin(), samples.end(), value);
         float* ch[1] { samples.data() };
-        return runner.process (ch, 1, block, slot, on, missing);
+        return runner.process (ch, 1, block, slot, on, missing, cabMix);
     }
     CabIrSlot slot;
     CabinetRunner runner;
@@ -82,4 +82,22 @@ TEST (CabinetRunner, AMissingResponseRampsToSilenceInOneBlock)
     EXPECT_TRUE (cab.run (true, 0.1f, true));
     EXPECT_EQ (cab.samples.back(), 0.0f);
     EXPECT_EQ (cab.runner.cabLevelDb.load(), -90.0f);
+}
+
+TEST (CabinetRunner, TheBassMixBlendsTheInputBackInAndGlidesToANewShare)
+{
+    Cabinet cab;
+    for (int b = 0; b < 40; ++b)
+        cab.run (true, 0.1f, false, 70.0f);
+    EXPECT_NEAR (cab.samples.back(), 0.7f * 0.15f + 0.3f * 0.1f, 1e-4f);
+    cab.run (true, 0.1f, false, 0.0f); // all input: 20 ms to get there
+    EXPECT_GT (cab.samples.back(), 0.1f + 1e-3f);
+    for (int b = 0; b < 4; ++b)
+        cab.run (true, 0.1f, false, 0.0f);
+    EXPECT_NEAR (cab.samples.back(), 0.1f, 1e-5f);
+    for (int b = 0; b < 5; ++b)
+        cab.run (true, 0.1f, false, 100.0f);
+    EXPECT_NEAR (cab.samples.back(), 0.15f, 1e-4f);
+    cab.run (true, 0.1f, false, -1.0f); // the guitar cabinet: no mix at all
+    EXPECT_NEAR (cab.samples.back(), 0.15f, 1e-4f);
 }
