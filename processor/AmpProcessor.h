@@ -143,6 +143,16 @@ public:
     const dsp::StageClock& chainTiming() const noexcept { return chain.timing(); }
     dsp::AmpStage& ampStage() noexcept { return chain.amp; }
     const dsp::CabinetRunner& cabinetStage() const noexcept { return chain.cabinetStage; }
+    /** The response the cabinet stage holds: its length in seconds before shaping, a hash of
+        the samples the convolver was given, and whether they still wait for the convolver to
+        take them. Takes the cabinet mutex; message thread. */
+    struct CabinetResponse
+    {
+        double seconds = 0.0;
+        std::uint64_t samplesHash = 0;
+        bool isWaiting = false;
+    };
+    CabinetResponse cabinetResponse() const;
 
     /** The captured block's rig player. Message thread. */
     quillmark::rigplayer::RigPlayer& getRigPlayer() noexcept;
@@ -256,6 +266,7 @@ private:
 public:
     using CabParts = cabir::synth::CabParts;
     void requestCabSynth (const cabir::State& state, bool quick) { cabSynth.requestCabSynth (state, quick); }
+    void requestCabSynthWithPreview (const cabir::State& state) { cabSynth.requestCabSynthWithPreview (state); }
     void requestDrawnOnce (const cabir::State& state, const juce::String& text) { cabSynth.requestDrawnOnce (state, text); }
 private:
     friend class CabSynthRequests;

@@ -598,8 +598,9 @@ void Channels::startCabinetRequest (const juce::String& text, bool withPreview)
     cabinetFromAtRequest = processor.parameterState().state.getProperty (keys::cabIrFrom).toString();
     pendingCabinetText = text;
     if (withPreview)
-        processor.requestCabSynth (*state, true); // the short render plays first
-    processor.requestCabSynth (*state, false);
+        processor.requestCabSynthWithPreview (*state); // the short render plays first
+    else
+        processor.requestCabSynth (*state, false);
 }
 
 void Channels::requestCabinet (const juce::String& text)
