@@ -104,8 +104,11 @@ public:
         the demo loops folder; the index is remembered even when the file fails. Empty on
         success, else the reason, with the loop before kept. Message thread. */
     juce::String loadDemoLoop (int index);
-    /** The demo loops folder, relative to the user's home folder or absolute. */
-    void setDemoLoopsFolder (const juce::String& folder) { demoLoopsFolder = folder; }
+    /** The demo loops folder of the settings store ("demo_loops_folder"), relative to the
+        user's home folder or absolute; the default folder when none is set. */
+    juce::String demoLoopsFolder() const;
+    /** Stores the demo loops folder in the settings store; false when it could not be written. */
+    [[nodiscard]] bool setDemoLoopsFolder (const juce::String& folder);
     int getDemoLoopIndex() const noexcept { return demoLoopIndex; }
     /** Starts and stops playback of the loaded loop in place of the input. */
     DemoLoopPlayer& getDemoPlayer() noexcept { return demoPlayer; }
@@ -255,7 +258,6 @@ private:
     UserIrStore irStore;
     DemoLoopPlayer demoPlayer;
     int demoLoopIndex = -1;
-    juce::String demoLoopsFolder { defaultDemoLoopsFolder };
     int restoreGeneration = 0;
     bool cabChoiceSeen = true;
     bool synthInstalled = false;
