@@ -14,75 +14,17 @@ using Fault = AudioFileError::Fault;
 
 bool isId (const std::uint8_t* p, const char* id) noexcept { return std::memcmp (p, id, 4) == 0; }
 
-/** One chunk header as read from the stream: where it starts, the length it claims and where
-    its body would end (which may lie past the file). */
-struct Chunk
+void readBody (AudioChunkWalker& chunks, const AudioChunk& chunk, std::uint8_t* out, int count)
 {
-    juce::int64 offset = 0;
-    std::uint32_t length = 0;
-    juce::int64 bodyEnd = 0;
-    std::uint8_t id[4] {};
-
-    bool is (const char* name) const noexcept { return isId (id, name); }
-};
-
-/** Walks the chunk headers of a RIFF or FORM stream from offset 12 to the container's end (the
-    size its header declares, cut to the file; a FORM size with the sign bit set holds
-    nothing). Chunks start on even offsets. */
-class ChunkStream
-{
-public:
-    ChunkStream (juce::InputStream& streamIn, juce::int64 size, const std::uint8_t* header, ChunkContainer container)
-        : stream (streamIn), isBigEndian (container != ChunkContainer::riffWave)
-    {
-        if (isBigEndian)
-        {
-            const auto formSize = static_cast<std::int32_t> (readBig32 (header + 4));
-            containerEnd = formSize < 0 ? 8 : std::min<juce::int64> (size, 8 + static_cast<juce::int64> (formSize));
-        }
-        else
-        {
-            containerEnd = std::min<juce::int64> (size, 8 + static_cast<juce::int64> (readLittle32 (header + 4)));
-        }
-    }
-
-    bool next (Chunk& chunk)
-    {
-        at = following;
-        std::uint8_t header[8] {};
-        if (at + 8 > containerEnd || ! stream.setPosition (at) || stream.read (header, 8) != 8)
-            return false;
-        std::memcpy (chunk.id, header, 4);
-        chunk.offset = at;
-        chunk.length = isBigEndian ? readBig32 (header + 4) : readLittle32 (header + 4);
-        chunk.bodyEnd = at + 8 + static_cast<juce::int64> (chunk.length);
-        following = chunk.bodyEnd + (chunk.bodyEnd & 1);
-        return true;
-    }
-
-    /** The first `count` bytes of a chunk's body, which the caller made sure it has. */
-    void readBody (const Chunk& chunk, std::uint8_t* out, int count)
-    {
-        if (! stream.setPosition (chunk.offset + 8) || stream.read (out, count) != count)
-            throw AudioFileError ("the file could not be read");
-    }
-
-    juce::int64 position() const noexcept { return at; }
-    juce::int64 end() const noexcept { return containerEnd; }
-
-private:
-    juce::InputStream& stream;
-    bool isBigEndian;
-    juce::int64 containerEnd = 0;
-    juce::int64 at = 12;
-    juce::int64 following = 12;
-};
+    if (! chunks.readBody (chunk, out, count))
+        throw AudioFileError ("the file could not be read");
+}
 
 /** What the check found: how many leading bytes the reader may see, and the frames the data
     chunk really holds. */
 struct Extent
 {
-    juce::int64 visibleBytes = 0;
+    std::uint64_t visibleBytes = 0;
     juce::int64 frames = 0;
     std::uint32_t channels = 0;
     std::uint32_t bits = 0;
@@ -97,7 +39,7 @@ struct ChunkScan
     bool haveData = false;
     std::uint32_t frameBytes = 0;
 
-    void takeData (const Chunk& chunk, juce::int64 size)
+    void takeData (const AudioChunk& chunk, std::uint64_t size)
     {
         if (haveData)
             throw AudioFileError ("two data chunks");
@@ -109,7 +51,7 @@ struct ChunkScan
     }
 
     /** A chunk that claims more than is there: the reader sees nothing from it on. */
-    bool hidesTheRest (const Chunk& chunk, juce::int64 size) noexcept
+    bool hidesTheRest (const AudioChunk& chunk, std::uint64_t size) noexcept
     {
         if (chunk.bodyEnd <= size)
             return false;
@@ -117,7 +59,7 @@ struct ChunkScan
         return true;
     }
 
-    Extent finish (const ChunkStream& chunks)
+    Extent finish (const AudioChunkWalker& chunks)
     {
         // A chunk header cut by the end of the container: the reader would still take it in.
         if (chunks.position() < chunks.end())
@@ -150,11 +92,11 @@ void checkRate (double rate, const CheckedAudioReader::Limits& limits)
                               Fault::unsupportedShape);
 }
 
-Extent checkWav (ChunkStream& chunks, juce::int64 size, const CheckedAudioReader::Limits& limits)
+Extent checkWav (AudioChunkWalker& chunks, std::uint64_t size, const CheckedAudioReader::Limits& limits)
 {
     ChunkScan scan;
     scan.extent.visibleBytes = size;
-    Chunk chunk;
+    AudioChunk chunk;
     while (chunks.next (chunk))
     {
         const std::uint32_t length = chunk.length;
@@ -174,7 +116,7 @@ Extent checkWav (ChunkStream& chunks, juce::int64 size, const CheckedAudioReader
             if (length < 16)
                 throw AudioFileError ("format chunk too short", Fault::unsupportedShape);
             std::uint8_t body[40] {};
-            chunks.readBody (chunk, body, length >= 40 ? 40 : 16);
+            readBody (chunks, chunk, body, length >= 40 ? 40 : 16);
             std::uint16_t tag = readLittle16 (body);
             const std::uint32_t channels = readLittle16 (body + 2);
             const std::uint32_t rate = readLittle32 (body + 4);
@@ -220,13 +162,13 @@ double extendedToDouble (const std::uint8_t* p) noexcept
     return (p[0] & 0x80) != 0 ? -value : value;
 }
 
-Extent checkAiff (ChunkStream& chunks, juce::int64 size, bool compressed, const CheckedAudioReader::Limits& limits)
+Extent checkAiff (AudioChunkWalker& chunks, std::uint64_t size, bool compressed, const CheckedAudioReader::Limits& limits)
 {
     ChunkScan scan;
     scan.extent.aiff = true;
     scan.extent.visibleBytes = size;
     std::uint32_t declaredFrames = 0;
-    Chunk chunk;
+    AudioChunk chunk;
     while (chunks.next (chunk))
     {
         const std::uint32_t length = chunk.length;
@@ -236,7 +178,7 @@ Extent checkAiff (ChunkStream& chunks, juce::int64 size, bool compressed, const 
             if (length < 8)
                 throw AudioFileError ("sound chunk too short");
             std::uint8_t body[4] {};
-            chunks.readBody (chunk, body, 4);
+            readBody (chunks, chunk, body, 4);
             const std::uint32_t offset = readBig32 (body);
             if (offset > length - 8)
                 throw AudioFileError ("sound data offset past the chunk");
@@ -253,7 +195,7 @@ Extent checkAiff (ChunkStream& chunks, juce::int64 size, bool compressed, const 
             if (length < 18 || (compressed && length < 22))
                 throw AudioFileError ("format chunk too short", Fault::unsupportedShape);
             std::uint8_t body[22] {};
-            chunks.readBody (chunk, body, compressed ? 22 : 18);
+            readBody (chunks, chunk, body, compressed ? 22 : 18);
             const std::uint32_t channels = readBig16 (body);
             declaredFrames = readBig32 (body + 2);
             const auto bits = static_cast<std::int16_t> (readBig16 (body + 6));
@@ -281,17 +223,16 @@ Extent checkAiff (ChunkStream& chunks, juce::int64 size, bool compressed, const 
 
 Extent checkContainer (juce::InputStream& stream, const CheckedAudioReader::Limits& limits)
 {
-    const auto size = stream.getTotalLength();
     std::uint8_t header[12] {};
-    if (size <= 0 || ! stream.setPosition (0) || stream.read (header, 12) != 12)
+    if (stream.getTotalLength() < 12 || ! stream.setPosition (0) || stream.read (header, 12) != 12)
         throw AudioFileError ("empty file", Fault::notWavOrAiff);
     const auto container = chunkContainerOf (header, 12);
     if (container == ChunkContainer::none)
         throw AudioFileError ("not a WAV or AIFF file", Fault::notWavOrAiff);
-    ChunkStream chunks (stream, size, header, container);
+    AudioChunkWalker chunks (stream, container);
     if (container == ChunkContainer::riffWave)
-        return checkWav (chunks, size, limits);
-    return checkAiff (chunks, size, container == ChunkContainer::formAifc, limits);
+        return checkWav (chunks, chunks.size(), limits);
+    return checkAiff (chunks, chunks.size(), container == ChunkContainer::formAifc, limits);
 }
 } // namespace
 
@@ -305,7 +246,7 @@ std::unique_ptr<juce::AudioFormatReader> CheckedAudioReader::openOrThrow (std::u
     if (! stream->setPosition (0))
         throw AudioFileError ("the file could not be read");
 
-    auto* visible = new juce::SubregionStream (stream.release(), 0, extent.visibleBytes, true);
+    auto* visible = new juce::SubregionStream (stream.release(), 0, static_cast<juce::int64> (extent.visibleBytes), true);
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (extent.aiff)
         reader.reset (juce::AiffAudioFormat().createReaderFor (visible, true));
