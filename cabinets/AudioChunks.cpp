@@ -51,35 +51,44 @@ void writeRiffChunkHeader (char* out, const char* id, std::uint32_t length) noex
     writeLittle (out + 4, length, 4);
 }
 
-bool AudioChunk::is (const char* id) const noexcept { return isId (header, id); }
+bool AudioChunk::is (const char* name) const noexcept { return isId (id, name); }
 
-AudioChunkWalker::AudioChunkWalker (const std::uint8_t* bytesIn, std::size_t size, ChunkContainer container) noexcept
-    : bytes (bytesIn), isBigEndian (container == ChunkContainer::formAiff || container == ChunkContainer::formAifc)
+AudioChunkWalker::AudioChunkWalker (juce::InputStream& streamIn, ChunkContainer container)
+    : stream (streamIn), isBigEndian (container == ChunkContainer::formAiff || container == ChunkContainer::formAifc)
 {
-    if (container == ChunkContainer::none || size < 12)
+    const auto total = stream.getTotalLength();
+    streamSize = total > 0 ? static_cast<std::uint64_t> (total) : 0;
+    std::uint8_t header[12] {};
+    if (container == ChunkContainer::none || streamSize < 12 || ! stream.setPosition (0) || stream.read (header, 12) != 12)
         return;
     if (isBigEndian)
     {
         // Read as signed, like the framework's reader: a "negative" form holds nothing.
-        const auto formSize = static_cast<std::int32_t> (readBig32 (bytes + 4));
-        containerEnd = formSize < 0 ? 8 : std::min<std::uint64_t> (size, 8ull + static_cast<std::uint32_t> (formSize));
+        const auto formSize = static_cast<std::int32_t> (readBig32 (header + 4));
+        containerEnd = formSize < 0 ? 8 : std::min<std::uint64_t> (streamSize, 8ull + static_cast<std::uint32_t> (formSize));
     }
     else
     {
-        containerEnd = std::min<std::uint64_t> (size, 8ull + readLittle32 (bytes + 4));
+        containerEnd = std::min<std::uint64_t> (streamSize, 8ull + readLittle32 (header + 4));
     }
 }
 
-bool AudioChunkWalker::next (AudioChunk& chunk) noexcept
+bool AudioChunkWalker::next (AudioChunk& chunk)
 {
     at = following;
-    if (at + 8 > containerEnd)
+    std::uint8_t header[8] {};
+    if (at + 8 > containerEnd || ! stream.setPosition (static_cast<juce::int64> (at)) || stream.read (header, 8) != 8)
         return false;
-    chunk.header = bytes + at;
+    std::memcpy (chunk.id, header, 4);
     chunk.offset = at;
-    chunk.length = isBigEndian ? readBig32 (chunk.header + 4) : readLittle32 (chunk.header + 4);
+    chunk.length = isBigEndian ? readBig32 (header + 4) : readLittle32 (header + 4);
     chunk.bodyEnd = at + 8 + chunk.length;
     following = chunk.bodyEnd + (chunk.bodyEnd & 1u);
     return true;
+}
+
+bool AudioChunkWalker::readBody (const AudioChunk& chunk, std::uint8_t* out, int count)
+{
+    return stream.setPosition (static_cast<juce::int64> (chunk.offset + 8)) && stream.read (out, count) == count;
 }
 } // namespace meridian

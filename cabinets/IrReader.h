@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cabinets/CheckedAudioReader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstddef>
@@ -10,17 +12,11 @@
 namespace meridian
 {
 /** Why impulse-response bytes were refused ("the audio data runs past the end of the file"). */
-class IrFileError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+using IrFileError = AudioFileError;
 
-/** Opens WAV (tried first) or AIFF/AIFC bytes in place, without a copy: the bytes must
-    outlive the reader. The container is walked and checked before a reader sees it, so a
-    hostile header cannot make the reader allocate, read or loop beyond what the bytes hold:
-    a data chunk that runs past the end is refused, a trailing chunk that does is cut off
-    with everything after it. Accepted only with 1 … 1024 channels, 8/16/24/32-bit integer or
+/** Opens WAV or AIFF/AIFC bytes in place, without a copy: the bytes must outlive the reader.
+    The checked opener walks the container before a reader sees it, so a hostile header cannot
+    make the reader allocate, read or loop beyond what the bytes hold. Accepted only with 1 … 1024 channels, 8/16/24/32-bit integer or
     32-bit float samples, a rate of 8,000 … 768,000 Hz and 1 … 5 x rate frames. Throws
     IrFileError naming the fault. Any thread. */
 std::unique_ptr<juce::AudioFormatReader> openIrReaderOrThrow (const void* data, std::size_t size);

@@ -17,6 +17,7 @@
 #include "resources/ProductTable.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace meridian
 {
@@ -294,14 +295,23 @@ void AmpProcessor::updateLatency()
         setLatencySamples (total);
 }
 
+AmpProcessor::CabinetResponse AmpProcessor::cabinetResponse() const
+{
+    auto& slot = const_cast<CabIrSlot&> (cabinetSlot);
+    const std::lock_guard<std::mutex> lock (slot.mutex);
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a over the samples' bits
+    for (const float sample : slot.convolver.storedResponse())
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &sample, sizeof (bits));
+        hash = (hash ^ bits) * 1099511628211ull;
+    }
+    return { static_cast<double> (slot.durationSeconds), hash, slot.convolver.pending() };
+}
+
 double AmpProcessor::getTailLengthSeconds() const
 {
-    double cabinetSeconds = 0.0;
-    {
-        const std::lock_guard<std::mutex> lock (const_cast<CabIrSlot&> (cabinetSlot).mutex);
-        cabinetSeconds = cabinetSlot.durationSeconds;
-    }
-    const double tails = chain.tailSeconds() + cabinetSeconds + (product.isBass() ? 0.17101265341043473 : 0.1);
+    const double tails = chain.tailSeconds() + cabinetResponse().seconds + (product.isBass() ? 0.17101265341043473 : 0.1);
     return juce::jlimit (8.0, 30.0, tails);
 }
 

@@ -109,8 +109,11 @@ public:
         the demo loops folder; the index is remembered even when the file fails. Empty on
         success, else the reason, with the loop before kept. Message thread. */
     juce::String loadDemoLoop (int index);
-    /** The demo loops folder, relative to the user's home folder or absolute. */
-    void setDemoLoopsFolder (const juce::String& folder) { demoLoopsFolder = folder; }
+    /** The demo loops folder of the settings store ("demo_loops_folder"), relative to the
+        user's home folder or absolute; the default folder when none is set. */
+    juce::String demoLoopsFolder() const;
+    /** Stores the demo loops folder in the settings store; false when it could not be written. */
+    [[nodiscard]] bool setDemoLoopsFolder (const juce::String& folder);
     int getDemoLoopIndex() const noexcept { return demoLoopIndex; }
     /** Starts and stops playback of the loaded loop in place of the input. */
     DemoLoopPlayer& getDemoPlayer() noexcept { return demoPlayer; }
@@ -152,6 +155,16 @@ public:
     const dsp::ParameterSnapshot& lastSnapshot() const noexcept { return chain.lastSnapshot(); }
     dsp::AmpStage& ampStage() noexcept { return chain.amp; }
     const dsp::CabinetRunner& cabinetStage() const noexcept { return chain.cabinetStage; }
+    /** The response the cabinet stage holds: its length in seconds before shaping, a hash of
+        the samples the convolver was given, and whether they still wait for the convolver to
+        take them. Takes the cabinet mutex; message thread. */
+    struct CabinetResponse
+    {
+        double seconds = 0.0;
+        std::uint64_t samplesHash = 0;
+        bool isWaiting = false;
+    };
+    CabinetResponse cabinetResponse() const;
 
     /** The captured block's rig player. Message thread. */
     quillmark::rigplayer::RigPlayer& getRigPlayer() noexcept;
@@ -254,7 +267,6 @@ private:
     UserIrStore irStore;
     DemoLoopPlayer demoPlayer;
     int demoLoopIndex = -1;
-    juce::String demoLoopsFolder { defaultDemoLoopsFolder };
     int restoreGeneration = 0;
     bool cabChoiceSeen = true;
     bool synthInstalled = false;
@@ -265,6 +277,7 @@ private:
 public:
     using CabParts = cabir::synth::CabParts;
     void requestCabSynth (const cabir::State& state, bool quick) { cabSynth.requestCabSynth (state, quick); }
+    void requestCabSynthWithPreview (const cabir::State& state) { cabSynth.requestCabSynthWithPreview (state); }
     void requestDrawnOnce (const cabir::State& state, const juce::String& text) { cabSynth.requestDrawnOnce (state, text); }
 private:
     friend class CabSynthRequests;

@@ -1,75 +1,36 @@
 #include "processor/DemoLoopPlayer.h"
 
-#include "cabinets/AudioChunks.h"
+#include "cabinets/CheckedAudioReader.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace meridian
 {
-namespace
-{
-/** The largest channel count any format chunk of a WAV or AIFF file declares, read before the
-    framework's reader sees the file: that reader builds a channel layout from the count (from
-    the last such chunk) and misbehaves on absurd ones. 0 for another kind of file. Walks the
-    chunk headers through the stream, skipping bodies, so a file of any length costs little. */
-std::uint32_t declaredChannels (juce::InputStream& stream)
-{
-    std::uint8_t header[12] {};
-    if (stream.read (header, 12) != 12)
-        return 0;
-    const auto container = chunkContainerOf (header, 12);
-    if (container == ChunkContainer::none)
-        return 0;
-    const bool wave = container == ChunkContainer::riffWave;
-    std::uint32_t most = 0;
-    for (int count = 0; count < 100000; ++count)
-    {
-        std::uint8_t chunk[8] {};
-        const auto start = stream.getPosition();
-        if (stream.read (chunk, 8) != 8)
-            break;
-        const std::uint32_t length = wave ? readLittle32 (chunk + 4) : readBig32 (chunk + 4);
-        if (std::memcmp (chunk, wave ? "fmt " : "COMM", 4) == 0)
-        {
-            // WAV: tag, channels, rate, bytes per second, block size, bits; AIFF: channels,
-            // frames, bits. A sample size the reader cannot copy makes it assert for every block.
-            std::uint8_t format[16] {};
-            if (length < 16 || stream.read (format, 16) != 16)
-                return 0;
-            const std::uint32_t channels = wave ? readLittle16 (format + 2) : readBig16 (format);
-            const std::uint32_t bits = wave ? readLittle16 (format + 14) : readBig16 (format + 6);
-            if (channels == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
-                return 0;
-            most = std::max (most, channels);
-        }
-        if (! stream.setPosition (start + 8 + static_cast<juce::int64> (length) + (length & 1u)))
-            break;
-    }
-    return most;
-}
-} // namespace
-
 juce::String DemoLoopPlayer::decode (std::unique_ptr<juce::InputStream> stream, juce::AudioBuffer<float>& samples, double& rate)
 {
     samples.setSize (0, 0);
     rate = 0.0;
     if (stream == nullptr)
         return "the file could not be opened";
-    const auto channelsDeclared = declaredChannels (*stream);
-    if (channelsDeclared == 0)
-        return "not an audio file this program reads (a WAV or AIFF file)";
-    if (channelsDeclared > static_cast<std::uint32_t> (maxChannels))
-        return "the loop has " + juce::String (channelsDeclared) + " channels (at most " + juce::String (maxChannels) + ")";
-    if (! stream->setPosition (0))
-        return "the file could not be read";
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
-    if (reader == nullptr)
-        return "not an audio file this program reads";
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    try
+    {
+        reader = CheckedAudioReader::openOrThrow (std::move (stream), CheckedAudioReader::recording (static_cast<std::uint32_t> (maxChannels)));
+    }
+    catch (const AudioFileError& error)
+    {
+        switch (error.fault)
+        {
+            case AudioFileError::Fault::notWavOrAiff:
+            case AudioFileError::Fault::unsupportedShape: return "not an audio file this program reads (a WAV or AIFF file)";
+            case AudioFileError::Fault::tooManyChannels:
+                return "the loop has " + juce::String (error.channels) + " channels (at most " + juce::String (maxChannels) + ")";
+            case AudioFileError::Fault::noAudio: return "the file holds no audio";
+            case AudioFileError::Fault::damaged: break;
+        }
+        return "not an audio file this program reads: " + juce::String (error.what());
+    }
     const auto length = reader->lengthInSamples;
     const auto channels = static_cast<int> (reader->numChannels);
     if (length <= 0 || channels <= 0)

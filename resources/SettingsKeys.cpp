@@ -14,6 +14,11 @@ const juce::Identifier tuner_display { "tuner_display" };
 const juce::Identifier tuner_tuning { "tuner_tuning" };
 } // namespace settingsKeys
 
+namespace demoKeys
+{
+const juce::Identifier demo_loops_folder { "demo_loops_folder" };
+} // namespace demoKeys
+
 namespace channelIds
 {
 const juce::Identifier channel { "channel" };

@@ -28,6 +28,12 @@ extern const juce::Identifier capture_folder;
 extern const juce::Identifier cab_folder;
 } // namespace consoleKeys
 
+// Keys of the demo loops.
+namespace demoKeys
+{
+extern const juce::Identifier demo_loops_folder; // text: relative to the home folder, or absolute
+} // namespace demoKeys
+
 // Property and child names of the channel tree.
 namespace channelIds
 {

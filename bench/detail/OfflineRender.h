@@ -3,6 +3,7 @@
 // processor_bench --render: a WAV through the whole processor, offline, on the calling thread,
 // which acts as both the message thread (the processor's timer, loads landing) and the audio thread.
 
+#include "cabinets/CheckedAudioReader.h"
 #include "capture/block/CapturedBlock.h"
 #include "processor/AmpProcessor.h"
 #include "resources/UserFolders.h"
@@ -123,10 +124,16 @@ private:
     {
         if (! request.input.existsAsFile())
             return fail ("no input file " + request.input.getFullPathName());
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (request.input));
-        if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels < 1)
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        try
+        {
+            reader = meridian::CheckedAudioReader::openOrThrow (request.input, meridian::CheckedAudioReader::recording (64));
+        }
+        catch (const meridian::AudioFileError& error)
+        {
+            return fail ("the input " + request.input.getFullPathName() + " is not a readable audio file (" + error.what() + ")");
+        }
+        if (reader->sampleRate <= 0.0 || reader->numChannels < 1)
             return fail ("the input " + request.input.getFullPathName() + " is not a readable audio file");
         if (reader->lengthInSamples <= 0 || static_cast<double> (reader->lengthInSamples) > maxSeconds * reader->sampleRate)
             return fail ("the input holds no audio or more than 30 minutes");

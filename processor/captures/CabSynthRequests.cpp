@@ -28,10 +28,24 @@ CabSynthRequests::~CabSynthRequests()
 void CabSynthRequests::requestCabSynth (const cabir::State& state, bool quick)
 {
     const std::int32_t serial = ++cabRequestSerial;
+    queueRequest (state, quick, serial, serial);
+}
+
+void CabSynthRequests::requestCabSynthWithPreview (const cabir::State& state)
+{
+    const std::int32_t preview = ++cabRequestSerial;
+    const std::int32_t full = ++cabRequestSerial;
+    queueRequest (state, true, preview, full);
+    queueRequest (state, false, full, full);
+}
+
+// The job renders only while no request newer than `newestOfPick` was made.
+void CabSynthRequests::queueRequest (const cabir::State& state, bool quick, std::int32_t serial, std::int32_t newestOfPick)
+{
     const int generation = owner.getRestoreGeneration();
     std::weak_ptr<int> alive = aliveToken;
     cabir::synth::queueCabSynth (
-        cabinetPool, renderCache, state, quick, [this, serial] { return cabRequestSerial.load() == serial; },
+        cabinetPool, renderCache, state, quick, [this, newestOfPick] { return cabRequestSerial.load() == newestOfPick; },
         [this, alive, serial, quick, generation] (CabSynthResult result, cabir::State request)
         {
             if (alive.lock() != nullptr)

@@ -32,6 +32,10 @@ public:
         newer result was applied first. */
     void requestCabSynth (const cabir::State& state, bool quick);
 
+    /** A quick render and then a full one of the same pick. The preview is skipped only for
+        a newer pick, never for its own full render queued behind it. */
+    void requestCabSynthWithPreview (const cabir::State& state);
+
     /** Renders `state` once per `text` and process (the drawn-cabinet cache) and makes it the
         user cabinet when the state still names `text` in "cab_ir_from" and has no user
         response; an unedited workspace stays unedited. */
@@ -47,6 +51,7 @@ public:
     [[nodiscard]] std::int32_t appliedSerial() const noexcept { return cabAppliedSerial; }
 
 private:
+    void queueRequest (const cabir::State& state, bool quick, std::int32_t serial, std::int32_t newestOfPick);
     void completeCabSynth (std::int32_t serial, const cabir::State& state, const cabir::synth::CabSynthResult& result, bool quick,
                            int generation);
     void completeDrawnOnce (const cabir::State& state, const juce::String& text, const cabir::synth::CabSynthResult& result);

@@ -144,6 +144,17 @@ void Engine::repairChannelTree()
     history.endTransaction();
 }
 
+void Engine::prepareForEditor()
+{
+    auto& history = processor.getHistory();
+    history.beginTransaction();
+    channels.rescanIrFiles();
+    if (channels.ensureChannelTree())
+        resetToDefaults (true);
+    channels.applyActiveChannel();
+    history.endTransaction();
+}
+
 void Engine::poll()
 {
     // A MIDI program change picks the channel of its number (clamped).

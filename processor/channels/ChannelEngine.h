@@ -33,6 +33,12 @@ public:
     /** Pins the edition's fixed settings; a `fresh` tree also gets the channel's defaults. */
     void resetToDefaults (bool fresh);
     int knownChannelIndex() const noexcept { return knownChannel; }
+    /** The console's opening step, in one history transaction: rescans the response files,
+        gives only a channel tree that had to be made its defaults (opening an editor never
+        resets the player's sound), then brings device and cabinet in line. */
+    void prepareForEditor();
+    /** Remakes a missing channel tree (after a history step), in one history transaction. */
+    void repairChannelTree();
 
     Channels channels;
     std::function<void()> onChannelChanged;
@@ -40,7 +46,6 @@ public:
 private:
     int parameterChannel() const;
     void moveParameterToActive();
-    void repairChannelTree();
 
     AmpProcessor& processor;
     juce::RangedAudioParameter* channelParameter = nullptr;

@@ -3,6 +3,8 @@
 #include "cabinets/catalogue/BuiltinCabs.h"
 #include "cabinets/document/CabinetText.h"
 #include "cabinets/document/CabinetWriter.h"
+#include "cabinets/IrFileNames.h"
+#include "cabinets/UserIrFolder.h"
 #include "capture/block/CapturedBlock.h"
 #include "processor/AmpProcessor.h"
 #include "processor/captures/CatalogueEntry.h"
@@ -81,6 +83,7 @@ Channels::Channels (AmpProcessor& processorIn, const ChannelDef& defIn)
         rememberedIds.add (id);
     for (const auto& id : def.extraIds)
         rememberedIds.addIfNotAlreadyThere (id);
+    rescanIrFiles();
 }
 
 int Channels::clampChannel (int c) const noexcept { return juce::jlimit (0, std::max (numChannels(), 1) - 1, c); }
@@ -361,7 +364,13 @@ void Channels::restoreSnapshot (int c, const juce::ValueTree& snapshot)
                                                                   : specOf (c).cabinetSlot;
         channelTree().setProperty (keys::cabinetSlot, slot, nullptr);
         requestCabinet (cabinetSlotText (activeCabinetSlot()));
+        return;
     }
+    int position = irPositionNamed (snapshot.getProperty (keys::snapshotCabinet, "").toString());
+    if (position < 0)
+        position = defaultIrPosition();
+    if (position >= 0 && position != userIrIndex())
+        (void) loadIrFile (position); // a refused file leaves the cabinet as it was
 }
 
 void Channels::applyKnobValues (int c, const KnobValues& values)
@@ -404,7 +413,10 @@ void Channels::applyActiveChannel()
     }
     applyForcedSelectorsAndBlend (a);
     if (! def.usesCabinetSlots)
-        return; // editions that play response files bring their file in line elsewhere
+    {
+        applyActiveIrFile();
+        return;
+    }
 
     const auto& state = processor.parameterState().state;
     if (state.getProperty (keys::cabIrUser).toString().isNotEmpty() && processor.isCabinetMissing())
@@ -418,6 +430,104 @@ juce::String Channels::userIrName() const
 {
     const auto& state = processor.parameterState().state;
     return state.getProperty (keys::cabIrUser).toString().isNotEmpty() ? state.getProperty (keys::cabIrName).toString() : juce::String();
+}
+
+void Channels::rescanIrFiles() { irLibrary.rescan (processor.getProduct().keyText(), def.usesCabinetSlots); }
+
+int Channels::irPositionNamed (const juce::String& name) const
+{
+    const auto& files = irLibrary.files();
+    for (int i = 0; i < files.size(); ++i)
+        if (files.getReference (i).getFileNameWithoutExtension() == name)
+            return i;
+    return -1;
+}
+
+int Channels::defaultIrPosition() const
+{
+    const auto& files = irLibrary.files();
+    const int factory = std::min (files.size(), irLibrary.factoryCount());
+    for (int i = 0; i < factory; ++i)
+        if (displayStem (files.getReference (i)).equalsIgnoreCase (def.defaultIrName))
+            return i;
+    return files.isEmpty() ? -1 : 0;
+}
+
+int Channels::userIrIndex()
+{
+    const auto name = userIrName();
+    if (name.isEmpty())
+        return -1;
+    if (const int byName = irPositionNamed (name); byName >= 0)
+        return byName;
+    const auto key = processor.parameterState().state.getProperty (keys::cabIrUser).toString();
+    for (int i = 0; i < irLibrary.files().size(); ++i)
+        if (irLibrary.contentKey (i) == key)
+            return i;
+    return -1;
+}
+
+bool Channels::userIrStale()
+{
+    const int i = userIrIndex();
+    if (i < 0)
+        return false;
+    if (irLibrary.files().getReference (i).getFileNameWithoutExtension() != userIrName())
+        return true;
+    const auto key = irLibrary.contentKey (i);
+    return key.isNotEmpty() && key != processor.parameterState().state.getProperty (keys::cabIrUser).toString();
+}
+
+void Channels::recordUserIrFile (const juce::File& file)
+{
+    auto state = processor.parameterState().state;
+    const auto folder = userIrFolder (processor.getProduct().keyText());
+    state.setProperty (keys::cabIrName, file.getFileNameWithoutExtension(), nullptr);
+    state.setProperty (keys::cabIrFrom, file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'), nullptr);
+}
+
+bool Channels::loadIrFile (int position, juce::String* refusal)
+{
+    if (position < 0 || position >= irLibrary.files().size())
+    {
+        if (refusal != nullptr)
+            *refusal = "there is no response file at that place in the list";
+        return false;
+    }
+    return processor.addCabIrFile (irLibrary.files().getReference (position), refusal);
+}
+
+// Editions without cabinet slots: the recorded response file, found again under a new name
+// or reloaded when its bytes changed; with none recorded, the default factory file.
+void Channels::applyActiveIrFile()
+{
+    const int i = userIrIndex();
+    if (i < 0)
+    {
+        if (userIrName().isNotEmpty())
+            return; // the recorded response is not in the list: it stays recorded
+        if (const int chosen = defaultIrPosition(); chosen >= 0)
+            (void) loadIrFile (chosen);
+        return;
+    }
+    const auto& file = irLibrary.files().getReference (i);
+    if (file.getFileNameWithoutExtension() != userIrName())
+    {
+        recordUserIrFile (file); // the same bytes under another name: nothing to reload
+        return;
+    }
+    if (! userIrStale())
+        return;
+    const bool loaded = loadIrFile (i);
+    irLibrary.setContentKey (i, loaded ? processor.parameterState().state.getProperty (keys::cabIrUser).toString() : juce::String());
+}
+
+bool Channels::cabinetOn() const { return readParameter (ids::cabOn) > 0.5f; }
+
+void Channels::setCabinetOn (bool on)
+{
+    if (on != cabinetOn())
+        setParameter (ids::cabOn, on ? 1.0f : 0.0f);
 }
 
 int Channels::activeCabinetSlot() const
@@ -488,8 +598,9 @@ void Channels::startCabinetRequest (const juce::String& text, bool withPreview)
     cabinetFromAtRequest = processor.parameterState().state.getProperty (keys::cabIrFrom).toString();
     pendingCabinetText = text;
     if (withPreview)
-        processor.requestCabSynth (*state, true); // the short render plays first
-    processor.requestCabSynth (*state, false);
+        processor.requestCabSynthWithPreview (*state); // the short render plays first
+    else
+        processor.requestCabSynth (*state, false);
 }
 
 void Channels::requestCabinet (const juce::String& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cabinets/UserIrLibrary.h"
 #include "processor/captures/DeviceCatalogue.h"
 #include "processor/channels/ChannelDef.h"
 
@@ -40,6 +41,7 @@ public:
     const ChannelDef& def;
     juce::StringArray rememberedIds;
     juce::StringArray knobIds;
+    UserIrLibrary irLibrary; // the response files of an edition without cabinet slots
 
     int numChannels() const noexcept { return static_cast<int> (def.specs.size()); }
     int clampChannel (int c) const noexcept;
@@ -78,6 +80,20 @@ public:
     void applyActiveChannel();
 
     juce::String userIrName() const;
+    /** Rebuilds the response-file list (empty in an edition with cabinet slots). */
+    void rescanIrFiles();
+    /** The list position of the recorded user response: by file name, else by content key; −1. */
+    int userIrIndex();
+    /** Whether the list entry of the user response was renamed or its bytes changed. */
+    bool userIrStale();
+    /** Records `file` as the source of the user response ("cab_ir_name", "cab_ir_from") without
+        touching its key. */
+    void recordUserIrFile (const juce::File& file);
+    /** Makes list entry `position` the channel's cabinet; false when it is outside the list or
+        refused (the refusal's reason goes to `refusal`). */
+    [[nodiscard]] bool loadIrFile (int position, juce::String* refusal = nullptr);
+    bool cabinetOn() const;
+    void setCabinetOn (bool on);
     int activeCabinetSlot() const;
     juce::String cabinetSlotLabel (int slot) const;
     /** The slot's description: the player's edit when one parses, else its built-in cabinet or parts. */
@@ -96,6 +112,9 @@ private:
     const ChannelSpec& specOf (int c) const;
     const CatalogueDevice* deviceOf (int c) const;
     void startCabinetRequest (const juce::String& text, bool withPreview);
+    int defaultIrPosition() const;
+    int irPositionNamed (const juce::String& name) const;
+    void applyActiveIrFile();
 
     std::vector<CatalogueDevice> devices; // the block's device list, read at construction
     juce::String pendingCabinetText;

@@ -102,14 +102,14 @@ TEST (AudioChunks, WalksEachChunkOnceAndStopsAtTheContainerEnd)
     {
         SCOPED_TRACE (c.name);
         ASSERT_EQ (chunkContainerOf (c.bytes.data(), c.bytes.size()), c.container);
-        AudioChunkWalker walker (c.bytes.data(), c.bytes.size(), c.container);
+        juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
+        AudioChunkWalker walker (in, c.container);
         std::vector<Seen> seen;
         AudioChunk chunk;
         while (walker.next (chunk) && seen.size() < 8)
         {
-            seen.push_back ({ std::string (reinterpret_cast<const char*> (chunk.header), 4), chunk.offset, chunk.length });
+            seen.push_back ({ std::string (reinterpret_cast<const char*> (chunk.id), 4), chunk.offset, chunk.length });
             EXPECT_EQ (chunk.bodyEnd, chunk.offset + 8 + chunk.length);
-            EXPECT_EQ (chunk.body(), chunk.header + 8);
         }
         EXPECT_EQ (seen, c.seen);
         EXPECT_EQ (walker.position(), c.stopsAt);
@@ -138,7 +138,8 @@ TEST (AudioChunks, NamesOnlyTheContainersItWalks)
     EXPECT_EQ (chunkContainerOf (nullptr, 64), ChunkContainer::none);
 
     AudioChunk chunk;
-    AudioChunkWalker none (cases[3].bytes.data(), cases[3].bytes.size(), ChunkContainer::none);
+    juce::MemoryInputStream in (cases[3].bytes.data(), cases[3].bytes.size(), false);
+    AudioChunkWalker none (in, ChunkContainer::none);
     EXPECT_FALSE (none.next (chunk));
 }
 
@@ -155,11 +156,15 @@ TEST (AudioChunks, WritesChunkHeadersTheWalkerReadsBack)
     EXPECT_EQ (out[22], 0xa1u);
     EXPECT_EQ (out[23], 0u);
 
-    AudioChunkWalker walker (out.data(), out.size(), chunkContainerOf (out.data(), out.size()));
+    juce::MemoryInputStream in (out.data(), out.size(), false);
+    AudioChunkWalker walker (in, chunkContainerOf (out.data(), out.size()));
     AudioChunk chunk;
     ASSERT_TRUE (walker.next (chunk));
     EXPECT_TRUE (chunk.is ("data"));
     EXPECT_EQ (chunk.length, 0x0403u);
+    std::uint8_t body[4] {};
+    ASSERT_TRUE (walker.readBody (chunk, body, 4));
+    EXPECT_EQ (readLittle32 (body), 0xa1b2c3u);
 
     const std::uint8_t big[4] { 0x12, 0x34, 0x56, 0x78 };
     EXPECT_EQ (readBig32 (big), 0x12345678u);

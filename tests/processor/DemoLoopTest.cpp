@@ -1,7 +1,9 @@
 #include "processor/AmpProcessor.h"
 #include "processor/DemoLoopPlayer.h"
 #include "processor/DemoLoopTable.h"
+#include "appkit/SettingsStore.h"
 #include "resources/ParameterIds.h"
+#include "resources/SettingsKeys.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/RepeatingThread.h"
@@ -121,7 +123,7 @@ TEST (DemoLoops, LoadingPicksTheEntryAndKeepsTheOldLoopWhenAFileFails)
     AmpProcessor p (vesperProduct());
     setLayout (p, juce::AudioChannelSet::mono());
     p.prepareToPlay (48000.0, 64);
-    p.setDemoLoopsFolder (folder.get().getFullPathName());
+    ASSERT_TRUE (p.setDemoLoopsFolder (folder.get().getFullPathName()));
     const auto& table = demoLoops (false);
     writeLoop (folder.get().getChildFile (table.files[0]), 100, 44100.0, 2, 1.0f);
     writeLoop (folder.get().getChildFile (table.files[8]), 100, 44100.0, 1, 9.0f);
@@ -179,13 +181,36 @@ TEST (DemoLoops, LoadingPicksTheEntryAndKeepsTheOldLoopWhenAFileFails)
     EXPECT_GT (peak, 0.0f);
 }
 
+// The folder is a setting of the product: unset it is the default, a set one reaches the next
+// processor, and a folder relative to the home folder is looked for there.
+TEST (DemoLoops, TheFolderIsASettingOfTheProduct)
+{
+    const auto& store = quillmark::appkit::SettingsStore::forProductKey (vesperProduct().keyText());
+    ASSERT_TRUE (store.update ([] (juce::DynamicObject& o) { o.removeProperty (demoKeys::demo_loops_folder); }));
+    {
+        AmpProcessor p (vesperProduct());
+        EXPECT_EQ (p.demoLoopsFolder(), defaultDemoLoopsFolder);
+        ASSERT_TRUE (p.setDemoLoopsFolder ("Loops Here"));
+    }
+    EXPECT_EQ (store.get (demoKeys::demo_loops_folder, {}).toString(), "Loops Here");
+
+    AmpProcessor q (vesperProduct());
+    q.prepareToPlay (48000.0, 64);
+    EXPECT_EQ (q.demoLoopsFolder(), "Loops Here");
+    const auto loop = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Loops Here").getChildFile (demoLoops (false).files[2]);
+    writeLoop (loop, 100, 48000.0, 1, 3.0f);
+    EXPECT_EQ (q.loadDemoLoop (2), "");
+    (void) loop.getParentDirectory().deleteRecursively();
+    ASSERT_TRUE (store.update ([] (juce::DynamicObject& o) { o.removeProperty (demoKeys::demo_loops_folder); }));
+}
+
 TEST (DemoLoops, ABassEditionReadsItsOwnFolder)
 {
     TemporaryFolder folder;
     Product bass = vesperProduct();
     bass.kind = EditionKind::bass;
     AmpProcessor p (bass);
-    p.setDemoLoopsFolder (folder.get().getFullPathName());
+    ASSERT_TRUE (p.setDemoLoopsFolder (folder.get().getFullPathName()));
     writeLoop (folder.get().getChildFile ("bass-clean/i-am-projection.wav"), 10, 48000.0, 1, 1.0f);
     EXPECT_EQ (p.loadDemoLoop (9), "");
     EXPECT_EQ (p.getDemoLoopIndex(), 4);
@@ -198,7 +223,7 @@ TEST (DemoLoopsConcurrency, SwitchingLoopsWhileAudioRunsNeverAllocatesOnTheAudio
     AmpProcessor p (vesperProduct());
     setLayout (p, juce::AudioChannelSet::mono());
     p.prepareToPlay (48000.0, 64);
-    p.setDemoLoopsFolder (folder.get().getFullPathName());
+    ASSERT_TRUE (p.setDemoLoopsFolder (folder.get().getFullPathName()));
     const auto& table = demoLoops (false);
     for (int i = 0; i < 3; ++i)
         writeLoop (folder.get().getChildFile (table.files[i]), 2000 + 700 * i, 44100.0 + 1000.0 * i, 1 + i % 2, (float) i);

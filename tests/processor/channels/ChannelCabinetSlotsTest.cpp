@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 using namespace meridian;
@@ -108,6 +109,61 @@ TEST (ChannelCabinetSlots, AnEditedDescriptionIsRememberedPerSlot)
     q.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     vesper::test::pumpMessagesUntil ([&q] { return ! q.isRestorePending(); }, 5000);
     EXPECT_EQ (engineOf (q).channels.cabinetSlotText (2), edited);
+}
+
+// The processor's own timer runs while messages are pumped: the pick's short render reaches the
+// cabinet stage first (the tree still names the old cabinet), then the full render replaces it.
+TEST (ChannelCabinetSlots, APickPlaysItsPreviewFirstAndThenTheFullRender)
+{
+    AmpProcessor p (vesperProduct());
+    p.prepareToPlay (48000.0, 64);
+    auto& ch = engineOf (p).channels;
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    auto playedRms = [&] (int blocks)
+    {
+        double sum = 0.0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 64; ++i)
+                    buffer.setSample (c, i, 0.2f * (random.nextFloat() * 2.0f - 1.0f));
+            p.processBlock (buffer, midi);
+            for (int i = 0; i < 64; ++i)
+                sum += static_cast<double> (buffer.getSample (0, i)) * buffer.getSample (0, i);
+        }
+        return std::sqrt (sum / (blocks * 64));
+    };
+    auto installed = [&p] { return p.cabinetResponse(); };
+    // Messages (the timer's ticks, the renders' completions) interleaved with audio blocks.
+    auto playUntil = [&] (const std::function<bool()>& done, int timeoutMs)
+    {
+        return vesper::test::pumpMessagesUntil ([&]
+        {
+            (void) playedRms (1);
+            return done();
+        }, timeoutMs);
+    };
+
+    ASSERT_TRUE (playUntil ([&] { return cabFrom (p) == builtinText (0); }, 60000));
+    (void) playUntil ([] { return false; }, 300); // a few ticks: the drawn cabinet is installed
+    ASSERT_FALSE (installed().isWaiting);
+    const auto old = installed().samplesHash;
+
+    ch.selectCabinetSlot (4);
+    ASSERT_TRUE (playUntil ([&] { return installed().samplesHash != old; }, 60000)) << "the short render reaches the cabinet stage";
+    const auto preview = installed().samplesHash;
+    EXPECT_EQ (cabFrom (p), builtinText (0)) << "a preview leaves the tree alone";
+    ASSERT_TRUE (playUntil ([&] { return ! installed().isWaiting || cabFrom (p) != builtinText (0); }, 1000));
+    EXPECT_EQ (cabFrom (p), builtinText (0)) << "the convolver took the preview before the full render came";
+    EXPECT_GT (playedRms (40), 1e-4) << "the preview plays, not silence";
+
+    ASSERT_TRUE (playUntil ([&] { return cabFrom (p) == builtinText (4); }, 60000));
+    ASSERT_TRUE (playUntil ([&] { return installed().samplesHash != preview && ! installed().isWaiting; }, 2000))
+        << "the full render replaces the preview";
+    EXPECT_NE (installed().samplesHash, old);
+    EXPECT_GT (playedRms (40), 1e-4);
 }
 
 TEST (ChannelConcurrency, SwitchesAndSlotPicksWhileAudioRunsAllocateNothingOnTheAudioThread)

@@ -184,12 +184,20 @@ TEST (ChannelEngine, OpeningAnEditorKeepsThePlayersSound)
     set (p, ids::cabHpfHz, 120.0f);
     set (p, ids::tunerOn, 0.0f);
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+    engine.prepareForEditor(); // what the console runs when it opens
     engine.poll();
     editor.reset();
     EXPECT_EQ (value (p, ids::delayOn), 0.0f);
     EXPECT_EQ (value (p, ids::reverbOn), 0.0f);
     EXPECT_EQ (value (p, ids::cabHpfHz), 120.0f);
     EXPECT_EQ (value (p, ids::tunerOn), 0.0f);
+
+    // Only a channel tree that had to be made gets the defaults.
+    p.parameterState().state.removeChild (channelTree (p), nullptr);
+    engine.prepareForEditor();
+    EXPECT_TRUE (channelTree (p).isValid());
+    EXPECT_EQ (value (p, ids::tunerOn), 1.0f);
+    EXPECT_EQ (value (p, ids::delayOn), 1.0f);
 }
 
 TEST (ChannelEngine, ALostChannelTreeIsRebuiltFreshOnTheNextTick)
