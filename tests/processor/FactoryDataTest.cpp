@@ -2,6 +2,7 @@
 #include "capture/block/CapturedBlock.h"
 #include "capture/devices/DeviceLibrary.h"
 #include "capture/devices/PackMemberReader.h"
+#include "processor/parameters/ParameterLayout.h"
 #include "resources/FactoryIrTable.h"
 #include "resources/ParameterIds.h"
 #include "tests/support/BlockDevices.h"
@@ -356,4 +357,24 @@ TEST (FactoryData, NoCaptureAliasesMoreThanTheDriveModule)
             ++captures;
         }
     EXPECT_EQ (captures, 17);
+}
+
+TEST (FactoryData, NoFactoryDeviceIsTheReferenceSoKnobDefaultsFollowTheRuleForNone)
+{
+    // The reference entry carries another maker's amplifier name, so the factory set ships none:
+    // knobs start at the middle, selectors at their first option, resets go to the first device.
+    GeneratedFactory factory;
+    ASSERT_TRUE (factory.written);
+    AmpProcessor p (vesperProduct());
+    ASSERT_EQ (p.getCapturedBlock().devices.size(), 4);
+    for (const auto& device : p.getCapturedBlock().devices)
+        EXPECT_NE (device.displayName(), juce::String (referenceDeviceName));
+    EXPECT_EQ (p.referenceDevicePosition(), 0);
+    for (const auto* id : ids::preampKnobs)
+        EXPECT_FLOAT_EQ (p.parameterState().getParameter (id)->getDefaultValue(), 0.5f) << id;
+    for (const auto* id : ids::preampSelectors)
+        EXPECT_FLOAT_EQ (p.parameterState().getParameter (id)->getDefaultValue(), 0.0f) << id;
+    const auto* device = dynamic_cast<juce::RangedAudioParameter*> (p.parameterState().getParameter (ids::preampDevice));
+    ASSERT_NE (device, nullptr);
+    EXPECT_FLOAT_EQ (editionDefault (*device, p.referenceDevicePosition()), 0.0f);
 }
