@@ -65,4 +65,14 @@ void drawKneeCurve (juce::Graphics& g, bool rising, juce::Colour colour, juce::R
     const auto plot = juce::Rectangle<float> (0.52f * side, 0.25f * side).withCentre (area.getCentre());
     plotCurve (g, kneeCurveValues (rising), colour, plot);
 }
+
+juce::Rectangle<float> textBounds (const juce::Font& font, const juce::String& text)
+{
+    if (text.isEmpty())
+        return {};
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    const auto box = glyphs.getBoundingBox (0, -1, true);
+    return { box.getWidth(), box.getHeight() };
+}
 } // namespace meridian::face

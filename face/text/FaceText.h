@@ -24,4 +24,7 @@ void drawKneeCurve (juce::Graphics& g, bool rising, juce::Colour colour, juce::R
 
 /** The knee icon's values. */
 std::vector<float> kneeCurveValues (bool rising);
+
+/** Width and height of the glyph bounding box of one line of text in a font. */
+juce::Rectangle<float> textBounds (const juce::Font& font, const juce::String& text);
 } // namespace meridian::face
