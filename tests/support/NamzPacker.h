@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/namz/NamzReader.h"
 #include "tools/factory/NamzWriter.h"
 
 #include <nlohmann/json.hpp>
@@ -28,7 +29,7 @@ struct NamzPacker
         factory::NamzWriter::takeWeights (value, tensors);
     }
 
-    static float roundedToHalf (float value) { return (float) (_Float16) value; }
+    static float roundedToHalf (float value) { return ::namz::halfToFloat (vesper::factory::NamzWriter::toHalf (value)); }
 
     /** The same capture with its weights rounded as half encoding stores them. */
     static nlohmann::json halfRounded (nlohmann::json value)

@@ -16,17 +16,42 @@ void putU32 (juce::MemoryOutputStream& out, std::uint32_t value)
 std::uint32_t wordOf (float weight, bool isHalf)
 {
     if (isHalf)
-    {
-        const auto half = static_cast<_Float16> (weight);
-        std::uint16_t bits;
-        std::memcpy (&bits, &half, sizeof bits);
-        return bits;
-    }
+        return NamzWriter::toHalf (weight);
     std::uint32_t bits;
     std::memcpy (&bits, &weight, sizeof bits);
     return bits;
 }
 } // namespace
+
+std::uint16_t NamzWriter::toHalf (float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    const auto sign = static_cast<std::uint16_t> ((bits >> 16) & 0x8000u);
+    const std::uint32_t magnitude = bits & 0x7fffffffu;
+    if (magnitude >= 0x7f800000u) // infinity, or NaN kept quiet with its top payload bits
+        return static_cast<std::uint16_t> (sign | 0x7c00u | (magnitude > 0x7f800000u ? 0x0200u | ((magnitude >> 13) & 0x03ffu) : 0u));
+    if (magnitude >= 0x477ff000u) // rounds past the largest half
+        return static_cast<std::uint16_t> (sign | 0x7c00u);
+    if (magnitude < 0x38800000u) // below the smallest normal half: a subnormal or zero
+    {
+        if (magnitude < 0x33000000u) // below half the smallest subnormal
+            return sign;
+        const std::uint32_t mantissa = (magnitude & 0x007fffffu) | 0x00800000u;
+        const int shift = 126 - static_cast<int> (magnitude >> 23); // 14 … 24
+        std::uint32_t half = mantissa >> shift;
+        const std::uint32_t rest = mantissa & ((1u << shift) - 1u), halfway = 1u << (shift - 1);
+        if (rest > halfway || (rest == halfway && (half & 1u) != 0))
+            ++half;
+        return static_cast<std::uint16_t> (sign | half);
+    }
+    // Normal: rebias the exponent, round the 13 dropped bits to nearest, ties to even.
+    std::uint32_t half = ((magnitude >> 13) - (112u << 10));
+    const std::uint32_t rest = magnitude & 0x1fffu;
+    if (rest > 0x1000u || (rest == 0x1000u && (half & 1u) != 0))
+        ++half;
+    return static_cast<std::uint16_t> (sign | half);
+}
 
 void NamzWriter::takeWeights (nlohmann::json& capture, std::vector<std::vector<float>>& tensors)
 {

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     };
 
     [[nodiscard]] static juce::MemoryBlock pack (nlohmann::json capture);
+
+    /** IEEE 754 single to half precision, rounded to nearest with ties to even. */
+    [[nodiscard]] static std::uint16_t toHalf (float value) noexcept;
 
     /** Moves every "weights" number array of `capture` into `tensors`, leaving its index. */
     static void takeWeights (nlohmann::json& capture, std::vector<std::vector<float>>& tensors);
