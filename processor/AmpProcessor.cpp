@@ -249,6 +249,9 @@ void AmpProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         const std::lock_guard<std::mutex> lock (latencyMutex);
         chain.prepare (sampleRate, b, n, bypassParameter->get());
     }
+    delayTrace.prepare (sampleRate);
+    reverbTrace.prepare (sampleRate);
+    beatClock.prepare (sampleRate);
     // A bass chain runs on its own channel count; a host buffer with fewer goes through this.
     workChannels = product.isBass() ? (n > 1 ? 2 : 1) : 0;
     workBuffer.setSize (workChannels, workChannels > 0 ? b : 0);

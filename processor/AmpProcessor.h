@@ -123,6 +123,11 @@ public:
     const NeedleTracker& getNeedle() const noexcept { return needle; }
     const StrobeTracker& getStrobe() const noexcept { return strobe; }
     const TunerFeed& getTunerFeed() const noexcept { return tunerFeed; }
+    /** Display feeds the chain writes on the audio thread; readers walk them by sequence number. */
+    const dsp::PeakTrace& getDelayTrace() const noexcept { return delayTrace; }
+    const dsp::PeakTrace& getReverbTrace() const noexcept { return reverbTrace; }
+    const dsp::ChainLevelHistory& getLevelHistory() const noexcept { return levelHistory; }
+    const dsp::BeatClock& getBeatClock() const noexcept { return beatClock; }
 
     /** The tuner's analysis step, run by the timer; `nowMs` is the millisecond counter. */
     void updateTuner (std::uint32_t nowMs);
@@ -250,6 +255,10 @@ private:
     int autoDevice = -1; // the device a fresh start chose itself, while nobody chose another
     std::atomic<int> boostSelector { -1 };   // message thread writes, the chain reads
     std::atomic<float> extraBoost { 0.0f };
+    dsp::PeakTrace delayTrace;                // audio writes, editors read
+    dsp::PeakTrace reverbTrace;
+    dsp::ChainLevelHistory levelHistory;
+    dsp::BeatClock beatClock;
     dsp::SignalChain chain;                   // audio thread after preparation
     juce::AudioParameterBool* bypassParameter = nullptr;
     int latencyTotal = 0;

@@ -17,6 +17,7 @@ void AmpProcessor::processChain (juce::AudioBuffer<float>& view) noexcept
     call.cabinetMissing = cabMissing.load (std::memory_order_relaxed);
     call.viewLitByGuitar = litByGuitar != nullptr && *litByGuitar;
     call.boostSlot = boostSelector.load (std::memory_order_relaxed);
+    call.feeds = { &delayTrace, &reverbTrace, &levelHistory, &beatClock };
     if (auto* head = getPlayHead())
         if (const auto position = head->getPosition())
             if (const auto bpm = position->getBpm())

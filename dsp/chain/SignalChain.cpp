@@ -203,6 +203,7 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
     if (n <= 0 || n > maxBlock)
         return;
     float* const* ch = buffer.getArrayOfWritePointers();
+    displays = call.feeds;
 
     if (! buffer.hasBeenCleared())
         for (int c = call.inputChannels; c < std::min (call.outputChannels, numChannels); ++c)
@@ -351,6 +352,13 @@ void SignalChain::finishBlock (juce::AudioBuffer<float>& buffer, const ChainCall
     meters.outputLevelDb.store (levelDb (outPeak), relaxed);
     if (outPeak > 1.0f)
         meters.outputClip.store (true, relaxed);
+    if (displays.levelHistory != nullptr)
+        displays.levelHistory->push ({ meters.inputLevelDb.load (relaxed), meters.gateLevelDb.load (relaxed),
+                                       amp.ampLevelDb.load (relaxed), cabinetStage.cabLevelDb.load (relaxed),
+                                       meters.outputLevelDb.load (relaxed) },
+                                     outPeak > 1.0f);
+    if (displays.beatClock != nullptr)
+        displays.beatClock->advance (call.hostBpm, n);
 
     clock.set (slotOutput, std::max (0.0, StageClock::nanosSince (outputStart) - clock.get (slotLimiter)));
     clock.set (slotTotal, StageClock::nanosSince (clock.started()));
@@ -598,6 +606,8 @@ void SignalChain::runDelay (float* const* ch, int width, int n) noexcept
     }
     const auto t = StageClock::now();
     delay.process (ch, std::min (width, 2), n, stageOn (stageDelay));
+    if (displays.delayTrace != nullptr)
+        displays.delayTrace->push (ch, std::min (width, 2), n, stageOn (stageDelay));
     clock.add (slotDelay, t);
 }
 
@@ -622,6 +632,8 @@ void SignalChain::runReverb (float* const* ch, int width, int n) noexcept
         juce::FloatVectorOperations::subtract (dryCopy, ch[0], dryCopy, n); // wet = out - dry
         reverbOutput.push (dryCopy, n, 11);
     }
+    if (displays.reverbTrace != nullptr)
+        displays.reverbTrace->push (ch, std::min (width, 2), n, on);
     clock.add (slotReverb, t);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "dsp/chain/AmpStage.h"
+#include "dsp/chain/BeatClock.h"
 #include "dsp/chain/CabinetRunner.h"
+#include "dsp/chain/ChainLevelHistory.h"
 #include "dsp/chain/ChainMeters.h"
 #include "dsp/chain/InputRouter.h"
 #include "dsp/chain/LoadFigures.h"
+#include "dsp/chain/PeakTrace.h"
 #include "dsp/chain/StageFade.h"
 #include "dsp/effects/plumbing/BypassWire.h"
 #include "dsp/effects/dynamics/Compressor.h"
@@ -38,6 +41,15 @@ class TunerFeed;
 
 namespace meridian::dsp
 {
+/** The processor's display feeds that the chain writes; a null feed is skipped. */
+struct DisplayFeeds
+{
+    PeakTrace* delayTrace = nullptr;
+    PeakTrace* reverbTrace = nullptr;
+    ChainLevelHistory* levelHistory = nullptr;
+    BeatClock* beatClock = nullptr;
+};
+
 /** What one chain call needs to know of its processor besides the buffer. */
 struct ChainCall
 {
@@ -49,6 +61,7 @@ struct ChainCall
     bool cabinetMissing = false;
     bool viewLitByGuitar = false; // the product setting "view_lit_by_guitar"
     int boostSlot = -1;           // the device's selector (0 or 1) that is its boost, or -1
+    DisplayFeeds feeds;
 };
 
 /** The processor's whole sound path for one sub-block: input routing and trim, tuner feed,
@@ -148,6 +161,7 @@ private:
     const ParameterPointers& pointers;
     CabIrSlot& cabinet;
     TunerFeed& tuner;
+    DisplayFeeds displays; // this call's feeds (audio)
     // The modules' views of the pointer table, taken in prepare.
     EqParameterSources eqSources;
     DelayParameterSources delaySources;

@@ -197,6 +197,8 @@ void SignalChain::runBassDelay (float* const* ch, int width, int n) noexcept
     const auto t = StageClock::now();
     runWetStage (delayStage, delay, wetRack, s.delayPresent, s.delayOn, s.delayMix > 0.0f, ch, std::min (width, 2), n,
                  delayMeter, true);
+    if (displays.delayTrace != nullptr && ran)
+        displays.delayTrace->push (ch, std::min (width, 2), n, s.delayPresent && s.delayOn);
     if (ran)
         clock.add (slotDelay, t);
 }
@@ -208,6 +210,8 @@ void SignalChain::runBassReverb (float* const* ch, int width, int n) noexcept
     const auto t = StageClock::now();
     runWetStage (reverbStage, reverb, wetRack, s.reverbPresent, s.reverbOn, s.reverbMix > 0.0f, ch, std::min (width, 2), n,
                  reverbMeter, true);
+    if (displays.reverbTrace != nullptr && ran)
+        displays.reverbTrace->push (ch, std::min (width, 2), n, s.reverbPresent && s.reverbOn);
     if (ran)
         clock.add (slotReverb, t);
 }
