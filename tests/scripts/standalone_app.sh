@@ -80,9 +80,9 @@ xdotool mousemove $((X + WIDTH - 18)) $((Y + 13)) click 1
 wait_exit "$pid" "close button after unmute"
 grep -q 'name="shouldMuteInput" val="0"' "$(settings_of "$home")" || { echo "FAIL: Unmute was not stored"; exit 1; }
 
-# 4. No display, SIGTERM.
+# 4. No display, SIGTERM (a display that never exists: unset, the framework would try ":0").
 home="$out/home-headless"; mkdir -p "$home"
-env -u DISPLAY HOME="$home" "$app" >"$home.log" 2>&1 &
+DISPLAY=:65000 HOME="$home" "$app" >"$home.log" 2>&1 &
 pid=$!
 sleep 2
 kill -0 "$pid" || { echo "FAIL: headless run ended by itself"; cat "$home.log"; exit 1; }

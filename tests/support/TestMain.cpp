@@ -30,6 +30,11 @@ int main (int argc, char** argv)
         ::setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
     }
 
+    // With no display named, JUCE tries ":0.0", where another test's private X server may come and
+    // go mid-run; a display that never exists keeps headless runs headless.
+    if (std::getenv ("DISPLAY") == nullptr)
+        ::setenv ("DISPLAY", ":65000", 1);
+
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     const int result = RUN_ALL_TESTS();
