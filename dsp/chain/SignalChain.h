@@ -149,6 +149,9 @@ private:
     void runChorus (float* const* ch, int width, int n) noexcept;
     void runBassDelay (float* const* ch, int width, int n) noexcept;
     void runBassReverb (float* const* ch, int width, int n) noexcept;
+    template <typename Engine>
+    void runBassWet (WetStage& stage, Engine& engine, WetMeterRing& meter, PeakTrace* trace, bool present, bool on, float mix,
+                     int slot, float* const* ch, int width, int n) noexcept;
 
     void runBoost (float* const* ch, int numChannels, int n, int boostSlot) noexcept;
     void runLimiter (float* const* ch, int numChannels, int n) noexcept;

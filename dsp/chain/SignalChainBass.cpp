@@ -190,30 +190,29 @@ void SignalChain::runChorus (float* const* ch, int width, int n) noexcept
     clock.add (slotChorus, t);
 }
 
+template <typename Engine>
+void SignalChain::runBassWet (WetStage& stage, Engine& engine, WetMeterRing& meter, PeakTrace* trace, bool present, bool on,
+                              float mix, int slot, float* const* ch, int width, int n) noexcept
+{
+    const bool ran = stage.prepared && (present || stage.active);
+    const auto t = StageClock::now();
+    runWetStage (stage, engine, wetRack, present, on, mix > 0.0f, ch, std::min (width, 2), n, meter, true);
+    if (trace != nullptr && ran)
+        trace->push (ch, std::min (width, 2), n, present && on);
+    if (ran)
+        clock.add (slot, t);
+}
+
 void SignalChain::runBassDelay (float* const* ch, int width, int n) noexcept
 {
     const auto& s = snapshot;
-    const bool ran = delayStage.prepared && (s.delayPresent || delayStage.active);
-    const auto t = StageClock::now();
-    runWetStage (delayStage, delay, wetRack, s.delayPresent, s.delayOn, s.delayMix > 0.0f, ch, std::min (width, 2), n,
-                 delayMeter, true);
-    if (displays.delayTrace != nullptr && ran)
-        displays.delayTrace->push (ch, std::min (width, 2), n, s.delayPresent && s.delayOn);
-    if (ran)
-        clock.add (slotDelay, t);
+    runBassWet (delayStage, delay, delayMeter, displays.delayTrace, s.delayPresent, s.delayOn, s.delayMix, slotDelay, ch, width, n);
 }
 
 void SignalChain::runBassReverb (float* const* ch, int width, int n) noexcept
 {
     const auto& s = snapshot;
-    const bool ran = reverbStage.prepared && (s.reverbPresent || reverbStage.active);
-    const auto t = StageClock::now();
-    runWetStage (reverbStage, reverb, wetRack, s.reverbPresent, s.reverbOn, s.reverbMix > 0.0f, ch, std::min (width, 2), n,
-                 reverbMeter, true);
-    if (displays.reverbTrace != nullptr && ran)
-        displays.reverbTrace->push (ch, std::min (width, 2), n, s.reverbPresent && s.reverbOn);
-    if (ran)
-        clock.add (slotReverb, t);
+    runBassWet (reverbStage, reverb, reverbMeter, displays.reverbTrace, s.reverbPresent, s.reverbOn, s.reverbMix, slotReverb, ch, width, n);
 }
 
 } // namespace meridian::dsp
