@@ -4,6 +4,7 @@
 #include "tests/support/BlockDevices.h"
 #include "tests/support/BufferChecks.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ProductWithFileCabinets.h"
 #include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
@@ -715,4 +716,76 @@ TEST (ProcessorBassChain, TheEnvelopeFilterAndTheChorusShapeTheSound)
     const auto chorus = render (ids::chorus, 0.8f);
     EXPECT_GT (difference (chorus.first, plain.first), 0.02);
     EXPECT_GT (difference (chorus.second, plain.second), 0.02);
+}
+
+TEST (ProcessorBassChain, AUserResponseAddedBeforeAudioStartsIsConvolvedFromTheStart)
+{
+    // The app's route: the file is added and the timer runs before the audio does; the
+    // response then sounds within the convolver's 50 ms fade-in, not after later timer ticks.
+    // With the mix fully wet, only the convolved signal comes out.
+    static const Product withSlots = []
+    {
+        Product b = vesperProduct();
+        b.kind = EditionKind::bass;
+        return b;
+    }();
+    static const Product withFiles = []
+    {
+        Product b = vesper::test::productWithFileCabinets();
+        b.kind = EditionKind::bass;
+        return b;
+    }();
+    vesper::test::TemporaryFolder folder;
+    const auto file = folder.get().getChildFile ("bass cab.wav");
+    {
+        juce::AudioBuffer<float> ir (1, 64);
+        ir.clear();
+        ir.setSample (0, 0, 0.8f);
+        ir.setSample (0, 1, 0.4f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 24, {}, 0));
+        ASSERT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (ir, 0, 64));
+    }
+    const struct
+    {
+        const Product* product;
+        int channels;
+        double rate;
+    } cases[] { { &bassProduct(), 1, 48000.0 }, { &bassProduct(), 2, 44100.0 }, { &withSlots, 2, 48000.0 },
+                { &withFiles, 1, 48000.0 }, { &withFiles, 2, 96000.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.product->key << " " << c.channels << " ch " << c.rate);
+        AmpProcessor p (*c.product);
+        setLayout (p, c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        p.prepareToPlay (c.rate, 64);
+        setParameter (p, ids::cabOn, 1.0f);
+        setParameter (p, ids::cabMix, 100.0f);
+        setParameter (p, ids::delayOn, 0.0f);
+        setParameter (p, ids::limiterOn, 0.0f);
+        juce::String refusal;
+        ASSERT_TRUE (p.addCabIrFile (file, &refusal)) << refusal;
+        vesper::test::pumpMessagesUntil ([] { return false; }, 150); // a few timer ticks
+
+        juce::AudioBuffer<float> buffer (c.channels, 64);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        const int fadeBlocks = static_cast<int> (std::ceil (0.05 * c.rate / 64.0));
+        float early = 0.0f, late = 0.0f;
+        for (int block = 0; block < 400; ++block)
+        {
+            if (block % 20 == 19) // the timer keeps ticking between audio blocks
+                vesper::test::pumpMessagesUntil ([] { return false; }, 40);
+            sine (buffer, phase, 110.0, c.rate, 0.3f);
+            EXPECT_NO_ALLOCATION (p.processBlock (buffer, midi));
+            const float peak = buffer.getMagnitude (0, 64);
+            if (block >= fadeBlocks && block < fadeBlocks + 5)
+                early = std::max (early, peak);
+            if (block >= 350)
+                late = std::max (late, peak);
+        }
+        EXPECT_FALSE (p.isCabinetMissing());
+        EXPECT_GT (early, 0.1f) << "the response sounds once its fade-in is over";
+        EXPECT_GT (late, 0.1f);
+    }
 }
