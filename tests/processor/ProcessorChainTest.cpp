@@ -789,3 +789,94 @@ TEST (ProcessorBassChain, AUserResponseAddedBeforeAudioStartsIsConvolvedFromTheS
         EXPECT_GT (late, 0.1f);
     }
 }
+
+TEST_P (ProcessorChainKinds, TheOctaveDisplayIsFedOnlyWhileOpenAndTheOctaveSounds)
+{
+    const bool bass = GetParam() == Kind::bass;
+    Product guitarWithOctave = vesperProduct();
+    guitarWithOctave.hasOctave = true;
+    AmpProcessor p (bass ? bassProduct() : guitarWithOctave);
+    if (p.parameterState().getParameter (ids::octave) == nullptr)
+        GTEST_SKIP() << "this edition's layout has no octave";
+    setLayout (p, juce::AudioChannelSet::mono());
+    for (const char* id : { ids::octavePresent, ids::octaveOn })
+        if (p.parameterState().getParameter (id) != nullptr)
+            setParameter (p, id, 1.0f);
+    setParameter (p, ids::octave, 0.8f);
+    p.prepareToPlay (48000.0, 600);
+    juce::AudioBuffer<float> buffer (1, 600);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    auto run = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            sine (buffer, phase, 82.0, 48000.0, 0.4f);
+            EXPECT_NO_ALLOCATION (p.processBlock (buffer, midi));
+        }
+    };
+    run (10);
+    EXPECT_EQ (p.octaveDisplay().writeIndex(), 0) << "closed: nothing is written";
+
+    p.setOctaveDisplayOpen (true);
+    run (10);
+    EXPECT_EQ (p.octaveDisplay().writeIndex(), 6000) << "one point per sample at 48 kHz";
+    const auto& octaveTrace = p.octaveDisplay().octaveTrace();
+    EXPECT_GT (*std::max_element (octaveTrace.begin(), octaveTrace.begin() + 6000), 0.01f) << "the added octave";
+
+    setParameter (p, ids::octave, 0.0f);
+    run (2);
+    const int stopped = p.octaveDisplay().writeIndex();
+    run (4);
+    EXPECT_EQ (p.octaveDisplay().writeIndex(), stopped) << "an octave at 0 feeds nothing";
+}
+
+TEST (ProcessorBassChain, TheEnvelopeLogFollowsTheCornerEveryFiveMillisecondsWhileOpen)
+{
+    AmpProcessor p (bassProduct());
+    setLayout (p, juce::AudioChannelSet::mono());
+    for (const char* id : { ids::filterPresent, ids::filterOn })
+        setParameter (p, id, 1.0f);
+    setParameter (p, ids::filter, 0.8f);
+    p.prepareToPlay (48000.0, 500);
+    const auto& log = p.envelopeDisplay();
+    EXPECT_EQ (log.periodSamples(), 240);
+    juce::AudioBuffer<float> buffer (1, 500);
+    juce::MidiBuffer midi;
+    const auto pluck = vesper::test::pluckedSignal (48000);
+    std::size_t at = 0;
+    auto run = [&] (int blocks, bool silent)
+    {
+        for (int b = 0; b < blocks; ++b, at = (at + 500) % (pluck.size() - 500))
+        {
+            if (silent)
+                buffer.clear();
+            else
+                buffer.copyFrom (0, 0, pluck.data() + at, 500);
+            EXPECT_NO_ALLOCATION (p.processBlock (buffer, midi));
+        }
+    };
+    run (10, false);
+    EXPECT_EQ (log.writeIndex(), 0) << "closed: nothing is logged";
+
+    p.setEnvelopeDisplayOpen (true);
+    run (24, false); // 12,000 samples: 50 periods
+    EXPECT_EQ (log.writeIndex(), 50);
+    float lowest = 1e9f, highest = 0.0f;
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto& entry = log.entries()[static_cast<std::size_t> (i)];
+        EXPECT_EQ (entry.stamp.load(), i + 1);
+        lowest = std::min (lowest, entry.corner.load());
+        highest = std::max (highest, entry.corner.load());
+    }
+    EXPECT_GT (lowest, 0.0f);
+    EXPECT_GT (highest / lowest, 1.2f) << "the corner moves with the plucks";
+
+    run (200, true); // the corner settles: 48 repeats are logged, then nothing
+    const int settled = log.writeIndex();
+    run (40, true);
+    EXPECT_EQ (log.writeIndex(), settled);
+    run (10, false);
+    EXPECT_GT (log.writeIndex(), settled) << "logging resumes when the corner moves";
+}
