@@ -307,6 +307,8 @@ void prepareCabIr (CabIrSlot& slot)
     const auto loud = [] (float s) { return std::abs (s) >= silenceThreshold; };
     const auto first = std::find_if (work.begin(), work.end(), loud);
     std::vector<float> response;
+    if (first == work.end() && ! slot.convolverFed)
+        return;
     if (first == work.end())
         response.assign (1, 0.0f);
     else
@@ -316,6 +318,7 @@ void prepareCabIr (CabIrSlot& slot)
     }
 
     slot.convolver.setImpulse (response.data(), static_cast<int> (response.size()), slot.deviceRate);
+    slot.convolverFed = true;
     if (! slot.convolver.pending())
         slot.newResponse.store (true);
 }
@@ -328,6 +331,7 @@ void prepareCabIrSlot (CabIrSlot& slot, double rate, int channels, int largestBl
     slot.bassWeighting = bassWeighting;
     slot.source.clear();
     slot.resampled.clear();
+    slot.convolverFed = false;
     slot.newResponse.store (false);
 }
 

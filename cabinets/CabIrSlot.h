@@ -42,13 +42,16 @@ struct CabIrSlot
     bool bassWeighting = false;
     float durationSeconds = 0.0f;
     dsp::IrStage convolver;
+    bool convolverFed = false; // a response went to the convolver since it was prepared
     std::atomic<bool> newResponse { false }; // raised when the convolver took a new response
     std::mutex mutex;
 };
 
 /** Shapes, normalises, converts and strips the slot's source and hands it to the
-    convolver; raises `newResponse` when the convolver installed it at once. The caller
-    holds slot.mutex and source is not empty. Allocates; never on the audio thread. */
+    convolver; raises `newResponse` when the convolver installed it at once. A silent
+    response is not handed to a convolver that was never fed: it plays silence already, and
+    a hand-over would hold back the next response until audio has run. The caller holds
+    slot.mutex and source is not empty. Allocates; never on the audio thread. */
 void prepareCabIr (CabIrSlot& slot);
 
 /** Trim with a 4 ms fade, high-pass, low-pass and polarity of the slot's shaping, at `rate`.

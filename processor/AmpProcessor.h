@@ -159,6 +159,12 @@ public:
     /** The bass chain's parameter snapshot of its last call (read while no call runs). */
     const dsp::ParameterSnapshot& lastSnapshot() const noexcept { return chain.lastSnapshot(); }
     dsp::AmpStage& ampStage() noexcept { return chain.amp; }
+    /** The octave divider's display traces; fed only while the editor holds the display open. */
+    const dsp::OctaveDisplayFeed& octaveDisplay() const noexcept { return chain.octaveFeed; }
+    void setOctaveDisplayOpen (bool open) noexcept { chain.octaveDisplayOpen.store (open, std::memory_order_relaxed); }
+    /** The envelope filter's corner log; written only while the editor holds the display open. */
+    const dsp::EnvelopeDisplayLog& envelopeDisplay() const noexcept { return chain.envelopeLog; }
+    void setEnvelopeDisplayOpen (bool open) noexcept { chain.envelopeDisplayOpen.store (open, std::memory_order_relaxed); }
     const dsp::CabinetRunner& cabinetStage() const noexcept { return chain.cabinetStage; }
     /** The response the cabinet stage holds: its length in seconds before shaping, a hash of
         the samples the convolver was given, and whether they still wait for the convolver to

@@ -135,6 +135,7 @@ void SignalChain::prepare (double rateIn, int blockIn, int channels, bool bypass
                                                stageOn (stageGate), raw (pointers.gateThreshold, -50.0f)));
         octaveReady = octave.prepare (spec);
     }
+    octaveFeed.prepare (spec);
 
     phaser.prepare (spec);
     phaserFade.prepare (spec, edition.hasPhaser && stageOn (stagePhaser));
@@ -482,6 +483,26 @@ void SignalChain::applyGateCurve (float* const* ch, int width, int n) noexcept
         juce::FloatVectorOperations::multiply (ch[c], curve, n);
 }
 
+void SignalChain::runOctaveDivider (octaveDivider& divider, float* const* ch, int width, int n, bool active) noexcept
+{
+    if (! active || ! octaveDisplayOpen.load (std::memory_order_relaxed) || width <= 0)
+    {
+        divider.process (ch, width, n);
+        return;
+    }
+    constexpr int piece = static_cast<int> (std::tuple_size_v<decltype (octaveDryPiece)>);
+    float* parts[2] {};
+    for (int done = 0; done < n; done += piece)
+    {
+        const int k = std::min (piece, n - done);
+        for (int c = 0; c < width && c < 2; ++c)
+            parts[c] = ch[c] + done;
+        std::copy_n (parts[0], k, octaveDryPiece.data());
+        divider.process (parts, std::min (width, 2), k);
+        octaveFeed.add (octaveDryPiece.data(), parts[0], k);
+    }
+}
+
 void SignalChain::runOctave (float* const* ch, int width, int n) noexcept
 {
     if (! octaveReady || ! edition.hasOctave || pointers.octave == nullptr)
@@ -490,7 +511,7 @@ void SignalChain::runOctave (float* const* ch, int width, int n) noexcept
     const bool active = stageOn (stageOctave);
     octave.setSettings (octaveSettingsFor (active ? raw (pointers.octave, 0.0f) : 0.0f, raw (pointers.octaveToneHz, 120.0f),
                                            stageOn (stageGate), raw (pointers.gateThreshold, -50.0f)));
-    octave.process (ch, std::min (width, 2), n);
+    runOctaveDivider (octave, ch, std::min (width, 2), n, active && raw (pointers.octave, 0.0f) > 0.0f);
     clock.add (slotOctave, t);
 }
 

@@ -16,9 +16,11 @@
 #include "dsp/effects/filters/Equaliser.h"
 #include "dsp/effects/dynamics/LimiterModule.h"
 #include "dsp/effects/dynamics/NoiseGate.h"
+#include "dsp/effects/filters/EnvelopeDisplayLog.h"
 #include "dsp/effects/filters/EnvelopeFilter.h"
 #include "dsp/effects/modulation/ChorusModule.h"
 #include "dsp/effects/plumbing/ParameterSnapshot.h"
+#include "dsp/effects/pitch/OctaveDisplayFeed.h"
 #include "dsp/effects/pitch/OctaveDivider.h"
 #include "dsp/effects/modulation/PhaserModule.h"
 #include "dsp/effects/time/ReverbModule.h"
@@ -111,6 +113,10 @@ public:
     ChainMeters meters;
     LoadFigures load;
     inputRouter router;
+    OctaveDisplayFeed octaveFeed;                 // the first channel around the octave divider
+    std::atomic<bool> octaveDisplayOpen { false }; // set by the editor while it shows the feed
+    EnvelopeDisplayLog envelopeLog;                  // the envelope filter's corner, every 5 ms
+    std::atomic<bool> envelopeDisplayOpen { false }; // set by the editor while it shows the log
 
 private:
     struct Widths
@@ -145,6 +151,9 @@ private:
     [[nodiscard]] bool runBassStages (float* const* ch, Widths widths, int n, bool clear, bool missingCabinet) noexcept;
     void runBassCompressor (float* const* ch, int n) noexcept;
     void runBassOctave (float* const* ch, int n) noexcept;
+    /** Runs `divider` over `width` channels; while the octave display is open and the octave
+        is active, in pieces of at most 256 samples that feed it. */
+    void runOctaveDivider (octaveDivider& divider, float* const* ch, int width, int n, bool active) noexcept;
     void runEnvelopeFilter (float* const* ch, int n) noexcept;
     void runChorus (float* const* ch, int width, int n) noexcept;
     void runBassDelay (float* const* ch, int width, int n) noexcept;
@@ -201,6 +210,7 @@ private:
 
     octaveDivider octave;
     bool octaveReady = false;
+    std::array<float, 256> octaveDryPiece {};
 
     std::array<driveModule, 2> drives;
     BypassWire driveLine;
@@ -245,7 +255,7 @@ private:
     bool bassOctaveReady = false;
     envelopeFilter envelope;
     std::vector<float> envelopeSide;
-    bool envelopeReady = false, envelopeSideValid = false;
+    bool envelopeReady = false, envelopeSideValid = false, envelopeLogging = false;
     chorusModule chorus;
     chorusModule::Parameters chorusHanded;
     bool chorusReady = false, chorusHandedOnce = false;

@@ -28,6 +28,7 @@ void SignalChain::prepareBass (const StageSpec& spec)
     bassOctaveReady = bassOctave.prepare (mono);
 
     envelopeReady = envelope.prepare (mono);
+    envelopeLog.prepare (mono.sampleRate);
     if (envelopeReady)
         envelope.updateSettings (envelopeFilterSettingsFromSnapshot (snapshot));
     envelopeSide.assign (static_cast<std::size_t> (spec.maxBlockSize), 0.0f);
@@ -151,7 +152,7 @@ void SignalChain::runBassOctave (float* const* ch, int n) noexcept
         return;
     const auto t = StageClock::now();
     bassOctave.setSettings (octaveSettingsFromSnapshot (snapshot));
-    bassOctave.process (ch, 1, n);
+    runOctaveDivider (bassOctave, ch, 1, n, snapshot.octave > 0.0f && snapshot.octaveOn);
     bassCuts[cutAfterOctave].process (ch, 1, n, bassInnerCutSettings (snapshot));
     clock.add (slotOctave, t);
 }
@@ -165,8 +166,28 @@ void SignalChain::runEnvelopeFilter (float* const* ch, int n) noexcept
     meters.octaveActive.store (s.octave > 0.0f && s.octaveOn, relaxed);
     meters.envelopeActive.store (pointers.filter != nullptr && s.filterOn && s.filter > 0.0f, relaxed);
     meters.chorusActive.store (s.chorus > 0.0f && s.chorusOn, relaxed);
-    envelope.updateSettings (envelopeFilterSettingsFromSnapshot (s));
-    envelope.process (ch, 1, n, envelopeSide.data(), envelopeSideValid);
+    const auto settings = envelopeFilterSettingsFromSnapshot (s);
+    const bool active = pointers.filter != nullptr && s.filterOn && s.filter > 0.0f;
+    if (! active || ! envelopeDisplayOpen.load (relaxed))
+    {
+        envelopeLogging = false;
+        envelope.updateSettings (settings);
+        envelope.process (ch, 1, n, envelopeSide.data(), envelopeSideValid);
+        clock.add (slotEnvelope, t);
+        return;
+    }
+    if (! envelopeLogging)
+        envelopeLog.restart();
+    envelopeLogging = true;
+    for (int done = 0; done < n;)
+    {
+        const int k = std::min (n - done, envelopeLog.samplesToPeriodEnd());
+        float* piece[1] { ch[0] + done };
+        envelope.updateSettings (settings);
+        envelope.process (piece, 1, k, envelopeSide.data() + done, envelopeSideValid);
+        envelopeLog.advance (k, envelope.currentFrequencyHz());
+        done += k;
+    }
     clock.add (slotEnvelope, t);
 }
 

@@ -32,7 +32,12 @@ CatalogueDevice catalogueEntry (const device::DeviceLibrary::Pack& pack)
             knob.reference = text (tone.reference);
             knob.defaultValue = text (tone.defaultValue);
             for (const auto& position : tone.positions)
+            {
                 knob.positions.add (text (position.value));
+                knob.positionHasSections = knob.positionHasSections || ! position.bands.empty();
+            }
+            knob.hasSections = ! tone.sections.empty();
+            knob.firstPositionNumber = tone.positions.empty() ? 0.0 : tone.positions.front().norm;
             entry.knobs.push_back (knob);
         }
         for (const auto& control : stage.captures.controls)

@@ -17,6 +17,9 @@ struct CatalogueDevice
         juce::String reference;     // primary default text
         juce::String defaultValue;  // secondary default text; wins when not empty
         juce::StringArray positions;
+        bool hasSections = false;            // the record's own sections are not empty
+        bool positionHasSections = false;    // some position has sections
+        double firstPositionNumber = 0.0;    // the number of the first position
     };
 
     struct Control

@@ -8,12 +8,16 @@
 #include "capture/block/CapturedBlock.h"
 #include "processor/AmpProcessor.h"
 #include "processor/captures/CatalogueEntry.h"
+#include "processor/channels/KnobClasses.h"
 #include "processor/channels/KnobDefault.h"
 #include "processor/parameters/ParameterLayout.h"
 #include "resources/ChannelTreeKeys.h"
 #include "resources/ChoiceLists.h"
 #include "resources/ParameterIds.h"
+#include "resources/SettingsKeys.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -78,6 +82,15 @@ Channels::Channels (AmpProcessor& processorIn, const ChannelDef& defIn)
                 knobIds.addIfNotAlreadyThere (id);
     for (const auto& id : knobIds)
         rememberedIds.add (id);
+    if (isBass())
+        for (int c = 0; c < numChannels(); ++c)
+        {
+            if (const int first = classifyKnobs (knobRecords (c)).firstPositive; first >= 0)
+                rememberedIds.addIfNotAlreadyThere (ids::preampKnobs[static_cast<std::size_t> (first)]);
+            for (int k = 0; k < 6; ++k)
+                if (const auto id = measurementParamId (c, k); id.isNotEmpty())
+                    rememberedIds.addIfNotAlreadyThere (id);
+        }
     for (const char* id : { ids::preampSelectors[0], ids::preampSelectors[1], ids::cabHpfOn, ids::cabLpfOn, ids::reverbMix,
                             ids::reverbType, ids::delayMix, ids::delayDiv })
         rememberedIds.add (id);
@@ -185,20 +198,59 @@ const CatalogueDevice* Channels::deviceOf (int c) const
     return device.hasCaptureStage ? &device : nullptr;
 }
 
+bool Channels::isBass() const { return processor.getProduct().isBass(); }
+
+std::vector<CatalogueDevice::Knob> Channels::knobRecords (int c) const
+{
+    const auto* device = deviceOf (c);
+    if (device == nullptr)
+        return {};
+    const auto count = std::min<std::size_t> (device->knobs.size(), 6);
+    return { device->knobs.begin(), device->knobs.begin() + static_cast<std::ptrdiff_t> (count) };
+}
+
 juce::StringArray Channels::knobLabels (int c) const
 {
+    const auto records = knobRecords (c);
     juce::StringArray labels;
-    if (const auto* device = deviceOf (c))
-        for (std::size_t k = 0; k < device->knobs.size() && k < 6; ++k)
-            labels.add (device->knobs[k].label.trim());
+    if (! isBass())
+    {
+        for (const auto& record : records)
+            labels.add (record.label.trim());
+        return labels;
+    }
+    const auto classes = classifyKnobs (records);
+    if (classes.numbered.empty() && classes.sectioned.empty())
+        return channelIds::toneBandNames;
+    for (const int at : classes.numbered)
+        labels.add (records[static_cast<std::size_t> (at)].label.trim());
     return labels;
 }
 
 juce::String Channels::knobParamId (int c, int k) const
 {
-    if (k < 0 || k >= knobLabels (c).size())
+    if (k < 0)
         return {};
-    return ids::preampKnobs[static_cast<std::size_t> (k)];
+    if (! isBass())
+        return k < knobLabels (c).size() ? juce::String (ids::preampKnobs[static_cast<std::size_t> (k)]) : juce::String();
+    const auto classes = classifyKnobs (knobRecords (c));
+    if (classes.numbered.empty() && classes.sectioned.empty())
+    {
+        // The device's knobs are the equaliser's three bands.
+        const std::array<const char*, 3> bands { ids::preampEqLoDb, ids::preampEqBandDb[0], ids::preampEqHiDb };
+        return k < 3 ? juce::String (bands[static_cast<std::size_t> (k)]) : juce::String();
+    }
+    return measurementParamId (c, k);
+}
+
+juce::String Channels::measurementParamId (int c, int k) const
+{
+    if (! isBass() || k < 0)
+        return {};
+    const auto numbered = classifyKnobs (knobRecords (c)).numbered;
+    if (k >= static_cast<int> (numbered.size()))
+        return {};
+    return ids::preampKnobs[static_cast<std::size_t> (numbered[static_cast<std::size_t> (k)])];
 }
 
 std::vector<Channels::Selector> Channels::selectors (int c) const

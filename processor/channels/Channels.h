@@ -56,8 +56,13 @@ public:
     void setParameter (const juce::String& id, float value);
 
     int deviceIndexOf (int c) const;
+    /** The first six knob records of the device of channel `c`; empty when it has none. */
+    std::vector<CatalogueDevice::Knob> knobRecords (int c) const;
     juce::StringArray knobLabels (int c) const;
     juce::String knobParamId (int c, int k) const;
+    /** The measurement parameter of the k-th numbered dial of channel `c` in a bass edition;
+        empty in a guitar edition or beyond the numbered dials. */
+    juce::String measurementParamId (int c, int k) const;
     std::vector<Selector> selectors (int c) const;
     void applyForcedSelectorsAndBlend (int c);
     int toneKnobIndex (int c, int which) const;
@@ -111,6 +116,7 @@ public:
 private:
     const ChannelSpec& specOf (int c) const;
     const CatalogueDevice* deviceOf (int c) const;
+    bool isBass() const;
     void startCabinetRequest (const juce::String& text, bool withPreview);
     int defaultIrPosition() const;
     int irPositionNamed (const juce::String& name) const;

@@ -47,6 +47,7 @@ std::vector<float> preparedFrom (std::vector<float> source, double sourceRate, d
     CabIrSlot slot;
     prepareCabIrSlot (slot, deviceRate, 2, 256, bass);
     const std::lock_guard<std::mutex> lock (slot.mutex);
+    slot.convolverFed = true; // as after an earlier response, so silence is handed over too
     slot.shaping = shaping;
     slot.source = std::move (source);
     slot.sourceRate = sourceRate;
@@ -146,15 +147,25 @@ TEST (CabIrPrepare, SilenceAndNearSilenceLoadAsOneZeroSample)
     ASSERT_EQ (stripped.size(), 2u);
     EXPECT_FLOAT_EQ (stripped[1] / stripped[0], 0.5f);
 
+    // A freshly prepared convolver plays silence already: silence starts no hand-over there,
+    // so the next response goes in at once.
     CabIrSlot slot;
     prepareCabIrSlot (slot, 48000.0, 2, 256, false);
     installSilentCabIr (slot);
     const std::lock_guard<std::mutex> lock (slot.mutex);
     EXPECT_EQ (slot.source, std::vector<float> { 0.0f });
     EXPECT_EQ (slot.sourceRate, 48000.0);
+    EXPECT_TRUE (slot.convolver.storedResponse().empty());
+    EXPECT_FALSE (slot.newResponse.load());
+    slot.source = impulse (1, 0.5f);
+    prepareCabIr (slot);
+    EXPECT_TRUE (slot.newResponse.exchange (false)) << "installed at once";
+
+    // After a response, silence is loaded as one zero sample.
+    slot.source.assign (1, 0.0f);
+    prepareCabIr (slot);
     ASSERT_EQ (slot.convolver.storedResponse().size(), 1u);
     EXPECT_EQ (slot.convolver.storedResponse()[0], 0.0f);
-    EXPECT_TRUE (slot.newResponse.load());
 }
 
 TEST (CabIrPrepare, ResamplingKeepsPositionLengthAndGain)

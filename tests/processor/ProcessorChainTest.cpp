@@ -4,6 +4,7 @@
 #include "tests/support/BlockDevices.h"
 #include "tests/support/BufferChecks.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ProductWithFileCabinets.h"
 #include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
@@ -715,4 +716,167 @@ TEST (ProcessorBassChain, TheEnvelopeFilterAndTheChorusShapeTheSound)
     const auto chorus = render (ids::chorus, 0.8f);
     EXPECT_GT (difference (chorus.first, plain.first), 0.02);
     EXPECT_GT (difference (chorus.second, plain.second), 0.02);
+}
+
+TEST (ProcessorBassChain, AUserResponseAddedBeforeAudioStartsIsConvolvedFromTheStart)
+{
+    // The app's route: the file is added and the timer runs before the audio does; the
+    // response then sounds within the convolver's 50 ms fade-in, not after later timer ticks.
+    // With the mix fully wet, only the convolved signal comes out.
+    static const Product withSlots = []
+    {
+        Product b = vesperProduct();
+        b.kind = EditionKind::bass;
+        return b;
+    }();
+    static const Product withFiles = []
+    {
+        Product b = vesper::test::productWithFileCabinets();
+        b.kind = EditionKind::bass;
+        return b;
+    }();
+    vesper::test::TemporaryFolder folder;
+    const auto file = folder.get().getChildFile ("bass cab.wav");
+    {
+        juce::AudioBuffer<float> ir (1, 64);
+        ir.clear();
+        ir.setSample (0, 0, 0.8f);
+        ir.setSample (0, 1, 0.4f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 24, {}, 0));
+        ASSERT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (ir, 0, 64));
+    }
+    const struct
+    {
+        const Product* product;
+        int channels;
+        double rate;
+    } cases[] { { &bassProduct(), 1, 48000.0 }, { &bassProduct(), 2, 44100.0 }, { &withSlots, 2, 48000.0 },
+                { &withFiles, 1, 48000.0 }, { &withFiles, 2, 96000.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.product->key << " " << c.channels << " ch " << c.rate);
+        AmpProcessor p (*c.product);
+        setLayout (p, c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        p.prepareToPlay (c.rate, 64);
+        setParameter (p, ids::cabOn, 1.0f);
+        setParameter (p, ids::cabMix, 100.0f);
+        setParameter (p, ids::delayOn, 0.0f);
+        setParameter (p, ids::limiterOn, 0.0f);
+        juce::String refusal;
+        ASSERT_TRUE (p.addCabIrFile (file, &refusal)) << refusal;
+        vesper::test::pumpMessagesUntil ([] { return false; }, 150); // a few timer ticks
+
+        juce::AudioBuffer<float> buffer (c.channels, 64);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        const int fadeBlocks = static_cast<int> (std::ceil (0.05 * c.rate / 64.0));
+        float early = 0.0f, late = 0.0f;
+        for (int block = 0; block < 400; ++block)
+        {
+            if (block % 20 == 19) // the timer keeps ticking between audio blocks
+                vesper::test::pumpMessagesUntil ([] { return false; }, 40);
+            sine (buffer, phase, 110.0, c.rate, 0.3f);
+            EXPECT_NO_ALLOCATION (p.processBlock (buffer, midi));
+            const float peak = buffer.getMagnitude (0, 64);
+            if (block >= fadeBlocks && block < fadeBlocks + 5)
+                early = std::max (early, peak);
+            if (block >= 350)
+                late = std::max (late, peak);
+        }
+        EXPECT_FALSE (p.isCabinetMissing());
+        EXPECT_GT (early, 0.1f) << "the response sounds once its fade-in is over";
+        EXPECT_GT (late, 0.1f);
+    }
+}
+
+TEST_P (ProcessorChainKinds, TheOctaveDisplayIsFedOnlyWhileOpenAndTheOctaveSounds)
+{
+    const bool bass = GetParam() == Kind::bass;
+    Product guitarWithOctave = vesperProduct();
+    guitarWithOctave.hasOctave = true;
+    AmpProcessor p (bass ? bassProduct() : guitarWithOctave);
+    if (p.parameterState().getParameter (ids::octave) == nullptr)
+        GTEST_SKIP() << "this edition's layout has no octave";
+    setLayout (p, juce::AudioChannelSet::mono());
+    for (const char* id : { ids::octavePresent, ids::octaveOn })
+        if (p.parameterState().getParameter (id) != nullptr)
+            setParameter (p, id, 1.0f);
+    setParameter (p, ids::octave, 0.8f);
+    p.prepareToPlay (48000.0, 600);
+    juce::AudioBuffer<float> buffer (1, 600);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    auto run = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            sine (buffer, phase, 82.0, 48000.0, 0.4f);
+            EXPECT_NO_ALLOCATION (p.processBlock (buffer, midi));
+        }
+    };
+    run (10);
+    EXPECT_EQ (p.octaveDisplay().writeIndex(), 0) << "closed: nothing is written";
+
+    p.setOctaveDisplayOpen (true);
+    run (10);
+    EXPECT_EQ (p.octaveDisplay().writeIndex(), 6000) << "one point per sample at 48 kHz";
+    const auto& octaveTrace = p.octaveDisplay().octaveTrace();
+    EXPECT_GT (*std::max_element (octaveTrace.begin(), octaveTrace.begin() + 6000), 0.01f) << "the added octave";
+
+    setParameter (p, ids::octave, 0.0f);
+    run (2);
+    const int stopped = p.octaveDisplay().writeIndex();
+    run (4);
+    EXPECT_EQ (p.octaveDisplay().writeIndex(), stopped) << "an octave at 0 feeds nothing";
+}
+
+TEST (ProcessorBassChain, TheEnvelopeLogFollowsTheCornerEveryFiveMillisecondsWhileOpen)
+{
+    AmpProcessor p (bassProduct());
+    setLayout (p, juce::AudioChannelSet::mono());
+    for (const char* id : { ids::filterPresent, ids::filterOn })
+        setParameter (p, id, 1.0f);
+    setParameter (p, ids::filter, 0.8f);
+    p.prepareToPlay (48000.0, 500);
+    const auto& log = p.envelopeDisplay();
+    EXPECT_EQ (log.periodSamples(), 240);
+    juce::AudioBuffer<float> buffer (1, 500);
+    juce::MidiBuffer midi;
+    const auto pluck = vesper::test::pluckedSignal (48000);
+    std::size_t at = 0;
+    auto run = [&] (int blocks, bool silent)
+    {
+        for (int b = 0; b < blocks; ++b, at = (at + 500) % (pluck.size() - 500))
+        {
+            if (silent)
+                buffer.clear();
+            else
+                buffer.copyFrom (0, 0, pluck.data() + at, 500);
+            EXPECT_NO_ALLOCATION (p.processBlock (buffer, midi));
+        }
+    };
+    run (10, false);
+    EXPECT_EQ (log.writeIndex(), 0) << "closed: nothing is logged";
+
+    p.setEnvelopeDisplayOpen (true);
+    run (24, false); // 12,000 samples: 50 periods
+    EXPECT_EQ (log.writeIndex(), 50);
+    float lowest = 1e9f, highest = 0.0f;
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto& entry = log.entries()[static_cast<std::size_t> (i)];
+        EXPECT_EQ (entry.stamp.load(), i + 1);
+        lowest = std::min (lowest, entry.corner.load());
+        highest = std::max (highest, entry.corner.load());
+    }
+    EXPECT_GT (lowest, 0.0f);
+    EXPECT_GT (highest / lowest, 1.2f) << "the corner moves with the plucks";
+
+    run (200, true); // the corner settles: 48 repeats are logged, then nothing
+    const int settled = log.writeIndex();
+    run (40, true);
+    EXPECT_EQ (log.writeIndex(), settled);
+    run (10, false);
+    EXPECT_GT (log.writeIndex(), settled) << "logging resumes when the corner moves";
 }
