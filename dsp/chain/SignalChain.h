@@ -158,6 +158,8 @@ private:
     void runChorus (float* const* ch, int width, int n) noexcept;
     void runBassDelay (float* const* ch, int width, int n) noexcept;
     void runBassReverb (float* const* ch, int width, int n) noexcept;
+    /** Which bass pedals sound, for the editor. */
+    void publishPedalFlags() noexcept;
     template <typename Engine>
     void runBassWet (WetStage& stage, Engine& engine, WetMeterRing& meter, PeakTrace* trace, bool present, bool on, float mix,
                      int slot, float* const* ch, int width, int n) noexcept;

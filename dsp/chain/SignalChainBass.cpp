@@ -157,15 +157,21 @@ void SignalChain::runBassOctave (float* const* ch, int n) noexcept
     clock.add (slotOctave, t);
 }
 
+void SignalChain::publishPedalFlags() noexcept
+{
+    const auto& s = snapshot;
+    meters.octaveActive.store (s.octave > 0.0f && s.octaveOn, relaxed);
+    meters.envelopeActive.store (pointers.filter != nullptr && s.filterOn && s.filter > 0.0f, relaxed);
+    meters.chorusActive.store (s.chorus > 0.0f && s.chorusOn, relaxed);
+}
+
 void SignalChain::runEnvelopeFilter (float* const* ch, int n) noexcept
 {
     if (! envelopeReady)
         return;
     const auto& s = snapshot;
     const auto t = StageClock::now();
-    meters.octaveActive.store (s.octave > 0.0f && s.octaveOn, relaxed);
-    meters.envelopeActive.store (pointers.filter != nullptr && s.filterOn && s.filter > 0.0f, relaxed);
-    meters.chorusActive.store (s.chorus > 0.0f && s.chorusOn, relaxed);
+    publishPedalFlags();
     const auto settings = envelopeFilterSettingsFromSnapshot (s);
     const bool active = pointers.filter != nullptr && s.filterOn && s.filter > 0.0f;
     if (! active || ! envelopeDisplayOpen.load (relaxed))
@@ -197,9 +203,7 @@ void SignalChain::runChorus (float* const* ch, int width, int n) noexcept
         return;
     const auto& s = snapshot;
     const auto t = StageClock::now();
-    meters.octaveActive.store (s.octave > 0.0f && s.octaveOn, relaxed);
-    meters.envelopeActive.store (pointers.filter != nullptr && s.filterOn && s.filter > 0.0f, relaxed);
-    meters.chorusActive.store (s.chorus > 0.0f && s.chorusOn, relaxed);
+    publishPedalFlags();
     const auto wanted = chorusParametersFromSnapshot (s, chorusHanded);
     if (! chorusHandedOnce || ! (wanted == chorusHanded))
     {
