@@ -125,15 +125,17 @@ juce::var spriteRecord (const juce::String& name, const juce::String& key)
 }
 
 juce::var writeSprite (const juce::File& folder, const juce::String& name, const juce::Image& image,
-                       const juce::String& key, float halfQuality)
+                       const juce::String& key, float halfQuality, juce::StringArray* failed)
 {
     if (! image.isValid())
         return {};
-    writeWebp (folder.getChildFile (name + ".webp"), image, 70.0f);
-    writeWebp (folder.getChildFile (name + "@1x.webp"), downscaled (image, image.getWidth() / 2, image.getHeight() / 2),
-               70.0f);
-    writeWebp (folder.getChildFile (name + "@half.webp"),
-               downscaled (image, image.getWidth() / 4, image.getHeight() / 4), halfQuality);
+    const auto write = [&] (const juce::String& file, const juce::Image& picture, float quality) {
+        if (! writeWebp (folder.getChildFile (file), picture, quality) && failed != nullptr)
+            failed->add (file);
+    };
+    write (name + ".webp", image, 70.0f);
+    write (name + "@1x.webp", downscaled (image, image.getWidth() / 2, image.getHeight() / 2), 70.0f);
+    write (name + "@half.webp", downscaled (image, image.getWidth() / 4, image.getHeight() / 4), halfQuality);
     return spriteRecord (name, key);
 }
 

@@ -17,9 +17,10 @@ juce::Image downscaled (const juce::Image& image, int width, int height);
 juce::var spriteRecord (const juce::String& name, const juce::String& key);
 
 /** Writes N.webp, N@1x.webp (half size) and N@half.webp (quarter size, at halfQuality) into
-    folder; void for a null image. Failed files are not reported. */
+    folder; void for a null image. The record names the files whether or not they were written;
+    the names of those that failed are added to `failed` when given. */
 juce::var writeSprite (const juce::File& folder, const juce::String& name, const juce::Image& image,
-                       const juce::String& key, float halfQuality);
+                       const juce::String& key, float halfQuality, juce::StringArray* failed = nullptr);
 
 /** Writes sprites/N.webp at quality 70 and returns its relative path, void when it failed. */
 juce::var writeSingleSprite (const juce::File& folder, const juce::String& name, const juce::Image& image);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "face/export/PosterHooks.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace meridian::face
+{
+/** Shoots the export's posters: the top poster (when the window is not empty), then one per
+    place after posing it for 2500 ms, each waiting at most 10 s for its live frame. Then writes
+    "places.json" and, only when every file was written, "done.txt"; otherwise the failed names
+    go to the log. Message thread; destroying the run stops the chain with nothing more written. */
+class PosterRun
+{
+public:
+    /** Runs a task once after a delay on the message thread (tests pass their own). */
+    using Schedule = std::function<void (int delayMs, std::function<void()> task)>;
+
+    static constexpr int poseMs = 2500;
+    static constexpr int frameTimeoutMs = 10000;
+
+    explicit PosterRun (juce::Component& board, Schedule schedule = {});
+    ~PosterRun();
+
+    /** Starts the run over the description `webFace` (an object the run fills in place). */
+    void start (const juce::File& folder, const PosterHooks& hooks, juce::var webFace);
+
+    void poseNext (int place);
+    void shootPoster (int place, const juce::String& shotName, std::function<void()> done);
+
+    bool isFinished() const noexcept { return finished; }
+    /** Shot name → whether it had a valid live frame. */
+    const std::map<juce::String, bool>& shotResults() const noexcept { return results; }
+    /** Files of this run that could not be written, in the order tried. */
+    const juce::StringArray& failedFiles() const noexcept { return failed; }
+
+    static juce::var posterEntry (const juce::String& shotName, bool live);
+    static juce::String posterWindowText (int liveShots, int allShots, const juce::String& windowNote);
+    /** The description as "places.json" holds it: multi-line, at most 15 decimals, CR LF. */
+    static juce::String placesText (const juce::var& webFace);
+
+private:
+    struct Shot
+    {
+        int place = 0;
+        juce::String name;
+        std::function<void()> done;
+        std::shared_ptr<bool> taken;
+    };
+
+    void writeShot (const Shot& shot, const juce::Image& frame);
+    juce::Image compose (const juce::Image& behind, const juce::Image& face) const;
+    void finish();
+    void later (int delayMs, std::function<void()> task);
+    bool writeText (const juce::String& fileName, const juce::String& text);
+
+    juce::Component& board;
+    Schedule schedule;
+    juce::File folder;
+    PosterHooks hooks;
+    juce::var webFace;
+    std::map<juce::String, bool> results;
+    juce::StringArray failed;
+    bool finished = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+};
+} // namespace meridian::face
