@@ -1,0 +1,57 @@
+#include "vesper/FactoryMissingEditor.h"
+
+#include "processor/AmpProcessor.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/support/FaceKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace meridian;
+
+TEST (FactoryMissingEditor, NamesEveryCandidateFolderOnItsOwnLines)
+{
+    vesper::test::EnvironmentScope environment;
+    environment.set ("VESPER_FACTORY_DIR", std::nullopt);
+    const auto beside = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getParentDirectory()
+                            .getSiblingFile ("share")
+                            .getChildFile ("vesper-amp/Factory");
+    const juce::String expected = "Vesper Amp cannot find its data folder.\n\n"
+                                  "The packs, the cabinets and the pictures Vesper Amp plays are installed with it, in a folder "
+                                  "of its own, and it is not there. It belongs here:\n\n"
+                                  + beside.getFullPathName()
+                                  + "\n/usr/local/share/vesper-amp/Factory\n/usr/share/vesper-amp/Factory\n\n"
+                                    "Run the Tolland Rook Vesper Amp installer again. From a zip, copy its Factory folder to that place.";
+    EXPECT_EQ (ui::dataFolderMessage (vesperProduct()), expected);
+
+    environment.set ("VESPER_FACTORY_DIR", "/opt/vesper/Factory");
+    EXPECT_TRUE (ui::dataFolderMessage (vesperProduct()).contains ("here:\n\n/opt/vesper/Factory\n" + beside.getFullPathName() + "\n"));
+}
+
+TEST (FactoryMissingEditor, PaintsTheHeadlineAndBodyOnTheDarkPage)
+{
+    AmpProcessor processor { vesperProduct() };
+    ui::FactoryMissingEditor editor (processor);
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 720, 420));
+    const auto page = meridian::test::paintComponent (editor);
+    meridian::test::shotIfAsked (page, "factory-missing");
+    EXPECT_EQ (page.getPixelAt (10, 10), juce::Colour (0xff08080du));
+    int bright = 0, grey = 0;
+    for (int y = 0; y < page.getHeight(); ++y)
+        for (int x = 0; x < page.getWidth(); ++x)
+        {
+            const auto c = page.getPixelAt (x, y);
+            bright += c.getBrightness() > 0.8f ? 1 : 0;
+            grey += c.getBrightness() > 0.5f && c.getBrightness() < 0.8f ? 1 : 0;
+        }
+    EXPECT_GT (bright, 200); // the headline
+    EXPECT_GT (grey, 500);   // the body
+    for (int x = 0; x < 48; ++x)
+        EXPECT_EQ (page.getPixelAt (x, 200), juce::Colour (0xff08080du)); // margins stay clear
+
+    editor.setSize (90, 300); // narrower than the margins: only the ground
+    const auto narrow = meridian::test::paintComponent (editor);
+    for (int y = 0; y < narrow.getHeight(); y += 7)
+        for (int x = 0; x < narrow.getWidth(); x += 7)
+            ASSERT_EQ (narrow.getPixelAt (x, y), juce::Colour (0xff08080du));
+}
