@@ -75,6 +75,16 @@ juce::var description()
     return object;
 }
 
+/** Hooks of `places` places with a still and posing that does nothing. */
+PosterHooks plainHooks (int places)
+{
+    PosterHooks hooks;
+    hooks.placeCount = places;
+    hooks.poseAt = [] (int) {};
+    hooks.stillFor = [] (int) { return filled (juce::Colours::darkblue); };
+    return hooks;
+}
+
 enum class Frames { none, valid, late };
 
 struct Case
@@ -216,12 +226,9 @@ TEST (PosterRun, MixedFramesNameTheStillWhereAFrameWasMissing)
     Board board;
     ManualSchedule clock;
     PosterRun run (board, clock.schedule());
-    PosterHooks hooks;
-    hooks.placeCount = 2;
+    auto hooks = plainHooks (2);
     hooks.window = { 0.0f, 0.0f, 80.0f, 30.0f };
     hooks.windowNote = "the sky";
-    hooks.poseAt = [] (int) {};
-    hooks.stillFor = [] (int) { return filled (juce::Colours::darkblue); };
     hooks.grabFrame = [] (int place, std::function<void (juce::Image)> deliver) {
         deliver (place == 0 ? filled (juce::Colours::white) : juce::Image());
     };
@@ -243,11 +250,7 @@ TEST (PosterRun, FailedFilesLeaveNoDoneMark)
     Board board;
     ManualSchedule clock;
     PosterRun run (board, clock.schedule());
-    PosterHooks hooks;
-    hooks.placeCount = 1;
-    hooks.poseAt = [] (int) {};
-    hooks.stillFor = [] (int) { return filled (juce::Colours::darkblue); };
-    run.start (folder, hooks, description());
+    run.start (folder, plainHooks (1), description());
     clock.advance (PosterRun::poseMs);
     ASSERT_TRUE (run.isFinished());
     EXPECT_EQ (run.failedFiles(), juce::StringArray ("poster-0-still@1x.webp"));
@@ -270,11 +273,7 @@ TEST (PosterRun, DestroyedRunStopsWithNothingMoreWritten)
     ManualSchedule clock;
     {
         PosterRun run (board, clock.schedule());
-        PosterHooks hooks;
-        hooks.placeCount = 1;
-        hooks.poseAt = [] (int) {};
-        hooks.stillFor = [] (int) { return filled (juce::Colours::darkblue); };
-        run.start (folder, hooks, description());
+        run.start (folder, plainHooks (1), description());
     }
     clock.advance (PosterRun::poseMs + PosterRun::frameTimeoutMs);
     EXPECT_FALSE (folder.getChildFile ("poster-0-still.webp").exists());
@@ -288,10 +287,7 @@ TEST (PosterRun, RealTimeRunOnTheMessageLoop)
     const auto folder = temporary.getFile();
     Board board;
     PosterRun run (board);
-    PosterHooks hooks;
-    hooks.placeCount = 1;
-    hooks.poseAt = [] (int) {};
-    hooks.stillFor = [] (int) { return filled (juce::Colours::darkblue); };
+    auto hooks = plainHooks (1);
     hooks.grabFrame = [] (int, std::function<void (juce::Image)> deliver) {
         juce::Timer::callAfterDelay (50, [deliver] { deliver (filled (juce::Colours::white)); });
     };

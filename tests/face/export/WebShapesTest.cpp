@@ -1,6 +1,7 @@
 #include "face/export/WebShapes.h"
 
 #include "resources/Palette.h"
+#include "tests/support/ParameterHost.h"
 
 #include <gtest/gtest.h>
 
@@ -57,38 +58,17 @@ TEST (WebShapes, SpringRiseTimes)
 
 TEST (WebShapes, ParametersCarryTheirRangeWhenTheTreeHasThem)
 {
-    juce::AudioProcessor* none = nullptr;
-    struct Host : juce::AudioProcessor
-    {
-        Host() : juce::AudioProcessor (BusesProperties()) {}
-        const juce::String getName() const override { return "host"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    } host;
-    (void) none;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "out_boost", 1 }, "Boost",
                                                              juce::NormalisableRange<float> (-3.0f, 9.0f), 6.0f));
-    juce::AudioProcessorValueTreeState state (host, nullptr, "state", std::move (layout));
+    vesper::test::ParameterHost host (std::move (layout));
+    auto& state = host.parameters;
 
     EXPECT_EQ (text (paramJson (state, "out_boost", 1.5f)), R"({"param": "out_boost", "value": 1.5, "min": -3.0, "max": 9.0})");
     EXPECT_EQ (text (paramJson (state, "nothing", 0.5f)), R"({"param": "nothing", "value": 0.5})");
     EXPECT_DOUBLE_EQ ((double) boostLevelJson (state)["default"], 6.0);
     EXPECT_EQ (text (boostLevelJson (state)["levels"]), "[-3, 0, 3, 6, 9]");
 
-    juce::AudioProcessorValueTreeState empty (host, nullptr);
-    EXPECT_DOUBLE_EQ ((double) boostLevelJson (empty)["default"], 3.0);
+    vesper::test::ParameterHost bare ({});
+    EXPECT_DOUBLE_EQ ((double) boostLevelJson (bare.parameters)["default"], 3.0);
 }
