@@ -60,6 +60,9 @@ void TextPrompt::presentWindow (const juce::String& title, const juce::String& i
         finish (result, text);
     }), true);
     window->toFront (true);
+    // The framework hands the focus to a button; the field takes it so typing replaces the name.
+    if (auto* field = window->getTextEditor (fieldName))
+        field->grabKeyboardFocus();
 }
 
 void textPrompt (const juce::String& title, const juce::String& initialText, TextPrompt::Callback callback)

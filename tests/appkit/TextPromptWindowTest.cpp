@@ -57,9 +57,15 @@ TEST (FaceWindow, TheTextPromptAnswersReturnAndEscape)
         auto* prompt = openPrompt();
         ASSERT_NE (prompt, nullptr);
         juce::Component::SafePointer<juce::AlertWindow> watch (prompt);
+        // Typing replaces the offered name.
+        vesper::test::pumpMessagesUntil ([prompt] { return prompt->getTextEditor ("v")->hasKeyboardFocus (false); }, 2000);
+        EXPECT_TRUE (prompt->getTextEditor ("v")->hasKeyboardFocus (false));
+        EXPECT_EQ (prompt->getTextEditor ("v")->getHighlightedText(), "Greenback");
         prompt->getTextEditor ("v")->setText ("  Blackback 2x12 ");
         meridian::test::shotIfAsked (prompt->createComponentSnapshot (prompt->getLocalBounds()), "text-prompt");
-        EXPECT_TRUE (static_cast<juce::Component*> (prompt)->keyPressed (juce::KeyPress (accept ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey)));
+        // The key goes where a typed one goes: to the focused field, then up to the window.
+        ASSERT_NE (prompt->getPeer(), nullptr);
+        EXPECT_TRUE (prompt->getPeer()->handleKeyPress (juce::KeyPress (accept ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey)));
         EXPECT_TRUE (vesper::test::pumpMessagesUntil ([&] { ended = watch == nullptr; return ended; }, 5000));
         EXPECT_EQ (answer, accept ? std::optional<juce::String> ("Blackback 2x12") : std::nullopt);
     }

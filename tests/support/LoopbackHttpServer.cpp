@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <sys/socket.h>
+
 namespace vesper::test
 {
 LoopbackHttpServer::LoopbackHttpServer (Handler handlerIn)
@@ -31,6 +33,23 @@ std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
     const std::lock_guard<std::mutex> guard (requestsLock);
     return seen;
 }
+
+namespace
+{
+/** Sends all of it, or fails; a client that hung up gives an error, not SIGPIPE. */
+bool sendAll (juce::StreamingSocket& client, const char* data, std::size_t size)
+{
+    while (size > 0)
+    {
+        const auto n = ::send (client.getRawSocketHandle(), data, size, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t> (n);
+    }
+    return true;
+}
+} // namespace
 
 bool LoopbackHttpServer::pause (int ms)
 {
@@ -99,7 +118,7 @@ void LoopbackHttpServer::serve (juce::StreamingSocket& client)
     if (answer.sendLength)
         out += "Content-Length: " + std::to_string (answer.body.size()) + "\r\n";
     out += "\r\n";
-    if (client.write (out.data(), static_cast<int> (out.size())) < 0)
+    if (! sendAll (client, out.data(), out.size()))
         return;
 
     for (std::size_t sent = 0; sent < answer.body.size();)
@@ -107,7 +126,7 @@ void LoopbackHttpServer::serve (juce::StreamingSocket& client)
         const auto piece = std::min<std::size_t> (answer.trickleMs > 0 ? 1024 : 65536, answer.body.size() - sent);
         if (answer.trickleMs > 0 && ! pause (answer.trickleMs))
             return;
-        if (client.write (answer.body.data() + sent, static_cast<int> (piece)) < 0)
+        if (! sendAll (client, answer.body.data() + sent, piece))
             return;
         sent += piece;
     }
