@@ -23,7 +23,8 @@ public:
     /** One member of the file, or `defaultValue` when absent. */
     juce::var get (const juce::Identifier& key, const juce::var& defaultValue) const;
 
-    /** Changes one member. Returns false when the file could not be written. */
+    /** Changes one member. Returns false when the lock was not taken within about 2 s or the
+        file could not be written; the file then stays as it was. */
     bool set (const juce::Identifier& key, const juce::var& value) const;
 
     /** Lets `change` edit the object and writes it back beside the file, then renames it

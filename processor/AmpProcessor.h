@@ -193,6 +193,7 @@ public:
     float extraBoostDb() const noexcept { return extraBoost.load(); }
     int referenceDevicePosition() const noexcept { return referenceDevice; }
     const quillmark::appkit::UpdateChecker& getUpdateChecker() const noexcept { return updateChecker; }
+    quillmark::appkit::UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
     std::shared_ptr<prefs::UpdateStore> getUpdateStore() const noexcept { return updateStore; }
 
     /** Whether this processor runs inside the stand-alone application. */

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 
 #include <thread>
@@ -85,6 +87,32 @@ TEST (SettingsStore, WritesWholeFilesAndKeepsADamagedOne)
         EXPECT_EQ (store.file().getSiblingFile ("settings.json.damaged").loadFileAsString(), damaged);
         EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_display, 5)), 0);
     }
+}
+
+TEST (SettingsStoreConcurrency, ASetThatCannotTakeTheLockChangesNothingAndSaysSo)
+{
+    auto& store = freshStore ("StoreLockTimeout");
+    ASSERT_TRUE (store.set (settingsKeys::tuner_display, 1));
+    const auto before = store.file().loadFileAsString();
+
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder ([&]
+    {
+        const SettingsStore::Lock lock (store);
+        held = lock.isHeld();
+        while (! release)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    });
+    while (! held)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    EXPECT_FALSE (store.set (settingsKeys::tuner_display, 2));
+    EXPECT_EQ (store.file().loadFileAsString(), before);
+    release = true;
+    holder.join();
+
+    EXPECT_TRUE (store.set (settingsKeys::tuner_display, 2));
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_display, 0)), 2);
 }
 
 TEST (SettingsStoreConcurrency, WritersLoseNoKey)
