@@ -1,13 +1,13 @@
 #include "appkit/TextPrompt.h"
 
 #include "appkit/NoteCleaner.h"
+#include "resources/Palette.h"
 
 namespace quillmark::appkit
 {
 namespace
 {
 constexpr juce::uint32 fieldBackground = 0xff2b2f36;
-constexpr juce::uint32 fieldFocusedOutline = 0xff9778ff; // the palette's violet
 } // namespace
 
 void TextPrompt::show (const juce::String& title, const juce::String& initialText, Callback callback, Presenter presenter)
@@ -39,7 +39,7 @@ std::unique_ptr<juce::AlertWindow> TextPrompt::makeWindow (const juce::String& t
     {
         field->setColour (juce::TextEditor::backgroundColourId, juce::Colour (fieldBackground));
         field->setColour (juce::TextEditor::outlineColourId, juce::Colours::grey);
-        field->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (fieldFocusedOutline));
+        field->setColour (juce::TextEditor::focusedOutlineColourId, meridian::violet);
         field->setColour (juce::TextEditor::textColourId, juce::Colours::white);
         field->setSelectAllWhenFocused (true);
         field->setInputRestrictions (maxCharacters);
