@@ -3,9 +3,20 @@
 #include "appkit/texts/LanguageTable.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace quillmark::appkit
 {
+juce::String environmentText (const char* value)
+{
+    if (value == nullptr)
+        return {};
+    const auto size = std::strlen (value);
+    if (size > 4096 || ! juce::CharPointer_UTF8::isValidString (value, (int) size))
+        return {};
+    return juce::String::fromUTF8 (value, (int) size);
+}
+
 juce::String normaliseLanguage (const juce::String& code)
 {
     auto language = code.trim();
@@ -33,10 +44,7 @@ juce::String languageFromEnvironment (const EnvironmentReader& environment)
 
 juce::String currentLanguage()
 {
-    static const juce::String language = languageFromEnvironment ([] (const char* name) {
-        const char* value = std::getenv (name);
-        return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
-    });
+    static const juce::String language = languageFromEnvironment ([] (const char* name) { return environmentText (std::getenv (name)); });
     return language;
 }
 

@@ -9,6 +9,10 @@ namespace quillmark::appkit
 /** Reads one environment variable; an unset one reads as the empty text. */
 using EnvironmentReader = std::function<juce::String (const char* name)>;
 
+/** An environment variable's value as text; empty for a null value or bytes that are not
+    valid UTF-8 (JUCE's text operations must never see those). */
+juce::String environmentText (const char* value);
+
 /** A supported two-letter code for a language code such as "de-DE" or " pt_BR "; "en" for
     anything unknown. */
 juce::String normaliseLanguage (const juce::String& code);

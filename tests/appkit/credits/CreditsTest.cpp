@@ -3,6 +3,7 @@
 #include "appkit/credits/CreditLines.h"
 #include "appkit/credits/CreditWidgets.h"
 #include "appkit/credits/CreditsTable.h"
+#include "tests/support/FaceKit.h"
 
 #include <gtest/gtest.h>
 
@@ -204,4 +205,39 @@ TEST (Credits, EverySharedLibraryTheProgramNeedsIsCreditedOrPartOfTheSystem)
     // The other way round is not required: the linker leaves out a library (libwebp, today)
     // while no code of the program calls it; the pkg-config check keeps stale rows out.
 #endif
+}
+
+TEST (Credits, EveryCellFitsItsColumnWhenLaidOut)
+{
+    juce::Component panel;
+    CreditWidgets widgets;
+    auto source = editionSource();
+    source.productRepository = "tollandrook/vesper-amp";
+    source.dirty = true;
+    source.builder = "Ada";
+    buildCredits (panel, source, juce::Colour (0xffece9f6), juce::Colour (0xffb9a6ff), widgets);
+
+    const int rows = (int) widgets.rows.size();
+    panel.setSize (std::max (widgets.creditsWidth, 512) + 48, 18 * rows + 60);
+    for (int i = 0; i < rows; ++i)
+        widgets.rows[(std::size_t) i]->place (24, 5 + 18 * i, widgets.columnX, widgets.columnWidth, 18);
+    widgets.distributionLabel->setBounds (14, 18 * rows + 16, 200, 18);
+    widgets.buildLabel->setBounds (14, 18 * rows + 34, panel.getWidth() - 28, 18);
+
+    for (const auto& row : widgets.rows)
+        for (auto* cell : row->cells())
+        {
+            juce::String text;
+            if (auto* label = dynamic_cast<juce::Label*> (cell))
+                text = label->getText();
+            else if (auto* link = dynamic_cast<juce::HyperlinkButton*> (cell))
+                text = link->getButtonText();
+            SCOPED_TRACE (text);
+            EXPECT_LE (creditsFont().getStringWidthFloat (text), (float) cell->getWidth());
+            EXPECT_LE (cell->getRight(), panel.getWidth() - 14);
+        }
+
+    const auto image = meridian::test::paintComponent (panel, 2.0f, juce::Colour (0xff111119));
+    meridian::test::shotIfAsked (image, "credits-table");
+    EXPECT_GT (meridian::test::inkCount (image, juce::Colour (0xff111119)), 2000);
 }

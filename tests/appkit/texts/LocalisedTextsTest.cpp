@@ -70,6 +70,16 @@ TEST (LocalisedTexts, TheLanguageComesFromTheFirstSetVariable)
         });
         EXPECT_EQ (language, c.expected);
     }
+    // Bytes that are not UTF-8 read as unset, so the next variable decides.
+    EXPECT_EQ (environmentText ("de_DE.\xff\xfe"), "");
+    EXPECT_EQ (environmentText ("\xc3"), "");
+    EXPECT_EQ (environmentText (nullptr), "");
+    EXPECT_EQ (environmentText ("fr_FR.UTF-8"), "fr_FR.UTF-8");
+    EXPECT_EQ (languageFromEnvironment ([] (const char* name) {
+                   return environmentText (juce::String (name) == "LANGUAGE" ? "\xe4\xf6" : "it_IT.UTF-8");
+               }),
+               "it");
+
     EXPECT_EQ (currentLanguage(), currentLanguage());
     EXPECT_NE (languageTable (currentLanguage()), nullptr);
 }
