@@ -37,8 +37,13 @@ juce::String stampLines (const std::vector<CreditLine>& lines)
         nameWidth = std::max (nameWidth, line.credit.name.length());
     nameWidth += 2;
     const int tagWidth = widest (lines, &CreditLine::tag) + 2;
-    const int stateWidth = widest (lines, &CreditLine::state) > 0 ? widest (lines, &CreditLine::state) + 2 : 0;
-    const int hashWidth = widest (lines, &CreditLine::hash) > 0 ? widest (lines, &CreditLine::hash) + 2 : 0;
+    // A column nobody fills takes no room at all.
+    const auto optionalWidth = [&] (juce::String CreditLine::*cell) {
+        const int width = widest (lines, cell);
+        return width > 0 ? width + 2 : 0;
+    };
+    const int stateWidth = optionalWidth (&CreditLine::state);
+    const int hashWidth = optionalWidth (&CreditLine::hash);
 
     juce::StringArray rows;
     for (const auto& line : lines)
