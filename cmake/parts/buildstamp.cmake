@@ -1,23 +1,13 @@
-# The build stamp (commit, changed files, moment) in generated/BuildStampData.cpp. It is
-# written again only when HEAD moves (a commit, checkout or reset appends to HEAD's log), so an
-# unchanged tree builds nothing new and the stamp is the moment of the first build at that commit.
+# The build stamp (commit, changed files, moment) in generated/BuildStampData.cpp. The script
+# runs on every build but rewrites the file only when the commit or the changed flag moves
+# (Ninja sees the unchanged byproduct and rebuilds nothing), so the stamp is the moment of
+# the first build in that state.
 set(VESPER_BUILD_STAMP_CPP ${CMAKE_BINARY_DIR}/generated/BuildStampData.cpp)
-set(VESPER_BUILD_STAMP_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/BuildStamp.cmake)
-find_package(Git QUIET)
-if(GIT_FOUND)
-  execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --absolute-git-dir WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    OUTPUT_VARIABLE VESPER_GIT_DIR OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE git_rc ERROR_QUIET)
-  if(git_rc EQUAL 0)
-    foreach(marker HEAD logs/HEAD)
-      if(EXISTS ${VESPER_GIT_DIR}/${marker})
-        list(APPEND VESPER_BUILD_STAMP_DEPENDS ${VESPER_GIT_DIR}/${marker})
-      endif()
-    endforeach()
-  endif()
-endif()
-add_custom_command(OUTPUT ${VESPER_BUILD_STAMP_CPP}
+add_custom_target(vesper_build_stamp
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT=${VESPER_BUILD_STAMP_CPP}
           -P ${CMAKE_SOURCE_DIR}/cmake/BuildStamp.cmake
-  DEPENDS ${VESPER_BUILD_STAMP_DEPENDS}
-  COMMENT "Stamping the build with its commit")
+  BYPRODUCTS ${VESPER_BUILD_STAMP_CPP}
+  COMMENT "Stamping the build with its commit"
+  VERBATIM)
 target_sources(vesper_core PRIVATE ${VESPER_BUILD_STAMP_CPP})
+add_dependencies(vesper_core vesper_build_stamp)
