@@ -186,12 +186,12 @@ UpdateResult UpdateAnswer::fromGitHub (const char* body, std::size_t size, const
     if (! UpdateChecker::parseVersion (versionText))
         return result;
 
-    const auto releasesPage = juce::String (githubWebOrigin) + "/" + options.repository
+    const auto releasesPage = juce::String (releaseWebOrigin) + "/" + options.repository
                             + (options.tagPrefix.isNotEmpty() ? "/releases" : "/releases/latest");
     const auto offered = textOf (*release, "html_url");
     result.ok = true;
     result.latest = versionText;
-    result.url = isSameOrigin (offered, githubWebOrigin) ? offered : releasesPage;
+    result.url = isSameOrigin (offered, releaseWebOrigin) ? offered : releasesPage;
     result.notes = NoteCleaner::sanitiseNotes (textOf (*release, "name").toStdString());
     result.newer = UpdateChecker::isNewer (result.latest, options.currentVersion);
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appkit/ReleaseService.h"
 #include "appkit/UpdateOptions.h"
 #include "appkit/UpdateResult.h"
 
@@ -15,8 +16,6 @@ namespace quillmark::appkit
 class UpdateAnswer
 {
 public:
-    static constexpr const char* githubApiOrigin = "https://api.github.com";
-    static constexpr const char* githubWebOrigin = "https://github.com";
     static constexpr int maxUrlLength = 2048;
 
     /** The maker's service: one strict JSON object with "schema" 1, a canonical "latest", a

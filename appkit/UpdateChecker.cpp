@@ -110,7 +110,7 @@ std::optional<UpdateChecker::Address> UpdateChecker::addressFor (const Options& 
     }
     if (! UpdateAnswer::isRepositoryName (options.repository))
         return std::nullopt;
-    return Address { juce::String (UpdateAnswer::githubApiOrigin) + "/repos/" + options.repository
+    return Address { "https://" + juce::String (releaseServiceHost) + "/repos/" + options.repository
                          + (options.tagPrefix.isNotEmpty() ? "/releases?per_page=20" : "/releases/latest"),
                      agent + "Accept: application/vnd.github+json\r\nX-GitHub-Api-Version: 2022-11-28" };
 }

@@ -3,6 +3,7 @@
 // the reader time.
 
 #include "appkit/NoteCleaner.h"
+#include "bench/detail/AppkitTextsBench.h"
 #include "appkit/StrictJson.h"
 #include "appkit/UpdateAnswer.h"
 
@@ -102,6 +103,7 @@ int main()
 {
     printConditions();
     benchSanitiseNotes();
+    bench::benchTexts();
     benchReader();
     return 0;
 }
