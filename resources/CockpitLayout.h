@@ -44,6 +44,9 @@ inline const juce::Rectangle<float> load { 1246.0f, 908.0f, 126.0f, 26.0f };
 inline const juce::Rectangle<float> memory { 316.0f, 908.0f, 140.0f, 26.0f };
 inline const juce::Rectangle<float> emblemMark { 787.08f, 246.56f, 97.92f, 96.0f };
 
+/** The channel lever's names, detent i beside position i. */
+inline constexpr std::array<const char*, 4> channelNames { "CLEAN", "EDGE", "CRUNCH", "HI-GAIN" };
+
 // The editor's own places on the board.
 inline const juce::Rectangle<float> driveKnob { 567.668f, 417.668f, 171.864f, 171.864f };
 inline constexpr float knobSize = 127.51f;
