@@ -5,6 +5,7 @@
 // Then one paint of each control at scale 1 and 2 and the settling time of the springs, the
 // slowest control's paint at scale 2, the panels (room search, load panel) and the monitor (one
 // analyser tick, each view at 1368 × 210); the last line is the slowest monitor view.
+#include "bench/detail/CockpitWidgetsBench.h"
 #include "bench/detail/KnobsAndButtonsBench.h"
 #include "bench/detail/MonitorBench.h"
 #include "bench/detail/PanelsBench.h"
@@ -134,6 +135,7 @@ int main()
     bench::benchSlidersAndMeters (controls);
     controls.printSlowest();
     bench::benchPanels();
+    bench::benchCockpitWidgets();
     bench::benchMonitor();
     return 0;
 }
