@@ -22,7 +22,7 @@ InputList::InputList (juce::String titleText, int count, InputListStyle styleToU
     : title (std::move (titleText)),
       numChannels (juce::jlimit (1, maxChannels, count)),
       style (std::move (styleToUse)),
-      hooks (std::move (hooksToUse))
+      listHooks (std::move (hooksToUse))
 {
     numColumns = (numChannels + maxRows - 1) / maxRows;
     numRows = (numChannels + numColumns - 1) / numColumns;
@@ -64,7 +64,7 @@ void InputList::paint (juce::Graphics& g)
 void InputList::paintCell (juce::Graphics& g, int channel, const juce::Font& font) const
 {
     const auto cell = cellBounds (channel);
-    const bool isPicked = hooks.picked && hooks.picked (channel);
+    const bool isPicked = listHooks.picked && listHooks.picked (channel);
     if (isPicked)
     {
         const auto box = juce::Rectangle<int> (cell.getX() + 2, cell.getY() + 2, cellWidth - 4, cellHeight - 4).toFloat();
@@ -78,7 +78,7 @@ void InputList::paintCell (juce::Graphics& g, int channel, const juce::Font& fon
                     font, juce::Justification::centredLeft);
 
     int meterLength = meterWidth;
-    const auto tag = hooks.tag ? hooks.tag (channel) : juce::String();
+    const auto tag = listHooks.tag ? listHooks.tag (channel) : juce::String();
     if (tag.isNotEmpty())
     {
         style.drawText (g, tag, { cell.getX() + meterStart + meterWidth - tagWidth, cell.getY(), tagWidth, cellHeight }, font,
@@ -89,7 +89,7 @@ void InputList::paintCell (juce::Graphics& g, int channel, const juce::Font& fon
     const auto bar = juce::Rectangle<int> (cell.getX() + meterStart, cell.getY() + meterTop, meterLength, meterHeight).toFloat();
     g.setColour (style.meterBack);
     g.fillRoundedRectangle (bar, 3.0f);
-    const float level = hooks.level ? hooks.level (channel) : 0.0f;
+    const float level = listHooks.level ? listHooks.level (channel) : 0.0f;
     const float levelDb = level > 0.0f ? 20.0f * std::log10 (level) : -200.0f;
     if (levelDb > style.floorDb)
     {
@@ -102,10 +102,10 @@ void InputList::paintCell (juce::Graphics& g, int channel, const juce::Font& fon
 void InputList::mouseDown (const juce::MouseEvent& event)
 {
     const int channel = channelAt (event.getPosition());
-    if (channel < 0 || ! hooks.click)
+    if (channel < 0 || ! listHooks.click)
         return;
     juce::Component::SafePointer<InputList> self (this);
-    hooks.click (channel, event.mods);
+    listHooks.click (channel, event.mods);
     if (self != nullptr)
         self->repaint();
 }

@@ -33,6 +33,7 @@ public:
     ~InputList() override;
 
     int channelCount() const noexcept { return numChannels; }
+    const Hooks& hooks() const noexcept { return listHooks; }
     int columnCount() const noexcept { return numColumns; }
     int rowCount() const noexcept { return numRows; }
     int leftMargin() const noexcept { return margin; }
@@ -53,6 +54,6 @@ private:
     int numRows = 1;
     int margin = 0;
     InputListStyle style;
-    Hooks hooks;
+    Hooks listHooks;
 };
 } // namespace quillmark::appkit
