@@ -3,6 +3,7 @@
 #include "processor/AmpProcessor.h"
 #include "resources/ProductTable.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/HandDrivenDevice.h"
 #include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
@@ -88,65 +89,8 @@ TEST (StandaloneHolder, UnmuteOnTheNoticeUnmutesAtOnceAndStoresTheChoice)
 namespace
 {
 constexpr int announcedBlock = 64;
-
-/** A device that plays only when the test calls it, with any block length. */
-class HandDrivenDevice : public juce::AudioIODevice
-{
-public:
-    HandDrivenDevice() : juce::AudioIODevice ("hand", "Hand") {}
-
-    juce::StringArray getOutputChannelNames() override { return { "out 1", "out 2" }; }
-    juce::StringArray getInputChannelNames() override { return { "in 1", "in 2" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { announcedBlock }; }
-    int getDefaultBufferSize() override { return announcedBlock; }
-    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int) override
-    {
-        inputs = ins;
-        outputs = outs;
-        isOpenNow = true;
-        return {};
-    }
-    void close() override { isOpenNow = false; }
-    bool isOpen() override { return isOpenNow; }
-    void start (juce::AudioIODeviceCallback* callbackToUse) override
-    {
-        callbackToUse->audioDeviceAboutToStart (this);
-        callback = callbackToUse;
-    }
-    void stop() override
-    {
-        if (auto* stopping = std::exchange (callback, nullptr))
-            stopping->audioDeviceStopped();
-    }
-    bool isPlaying() override { return callback != nullptr; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return announcedBlock; }
-    double getCurrentSampleRate() override { return 48000.0; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return outputs; }
-    juce::BigInteger getActiveInputChannels() const override { return inputs; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-    juce::AudioIODeviceCallback* callback = nullptr;
-
-private:
-    juce::BigInteger inputs, outputs;
-    bool isOpenNow = false;
-};
-
-class HandDrivenType : public juce::AudioIODeviceType
-{
-public:
-    HandDrivenType() : juce::AudioIODeviceType ("Hand") {}
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "hand" }; }
-    int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return 0; }
-    bool hasSeparateInputsAndOutputs() const override { return false; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new HandDrivenDevice(); }
-};
+using vesper::test::HandDrivenDevice;
+using vesper::test::HandDrivenType;
 
 /** Records the longest block it is asked to route and whether any input sample was not zero. */
 struct RecordingPicker : StandaloneHolder::InputPicker
@@ -173,7 +117,7 @@ TEST (StandaloneHolder, ALongDeviceCallbackIsServedInAnnouncedBlocksAndMutingSil
     vesper::test::TemporaryFolder folder;
     juce::PropertiesFile settings (folder.get().getChildFile ("standalone.settings"), juce::PropertiesFile::Options());
     StandaloneHolder holder (&settings);
-    holder.deviceManager.addAudioDeviceType (std::make_unique<HandDrivenType>());
+    holder.deviceManager.addAudioDeviceType (std::make_unique<HandDrivenType> ("hand", 2, announcedBlock));
     holder.deviceManager.setCurrentAudioDeviceType ("Hand", true);
     auto* device = dynamic_cast<HandDrivenDevice*> (holder.deviceManager.getCurrentAudioDevice());
     ASSERT_NE (device, nullptr);

@@ -21,14 +21,15 @@ class DummyJackServer
 public:
     static constexpr int period = 256;
 
-    DummyJackServer()
+    /** `captures` is the number of capture ports the server offers as "system". */
+    explicit DummyJackServer (int captures = 2)
         : name ("vesper-test-" + juce::String (::getpid()))
     {
         ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
         ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        const juce::String periodText (period);
+        const juce::String periodText (period), capturesText (captures);
         const char* argv[] { "jackd", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000", "-p",
-                             periodText.toRawUTF8(), "-C", "2", "-P", "2", nullptr };
+                             periodText.toRawUTF8(), "-C", capturesText.toRawUTF8(), "-P", "2", nullptr };
         started = ::posix_spawnp (&pid, "jackd", nullptr, nullptr, const_cast<char**> (argv), environ) == 0;
     }
 
