@@ -44,10 +44,10 @@ public:
         }
     }
 
-    /** Connects a client, waiting for the server to come up. */
+    /** Connects a client, waiting up to 20 s for the server to come up (a loaded machine is slow). */
     jack_client_t* connect (const char* clientName)
     {
-        for (int attempt = 0; started && attempt < 100; ++attempt)
+        for (int attempt = 0; started && attempt < 400; ++attempt)
         {
             jack_status_t status {};
             if (auto* client = jack_client_open (clientName, JackNoStartServer, &status))
