@@ -133,27 +133,24 @@ Presets::Outcome Presets::save (const juce::String& name)
             return { false, "the preset \"" + otherName + "\" already uses the file " + file.getFileName() };
     }
 
-    const auto previousName = channels.channelTreeProperty (keys::preset);
-    const auto previousSound = channels.channelTreeProperty (keys::presetSound);
-    markLoaded (name);
     processor.applySettings();
     processor.getPreampChoices().trackPreampChoices();
     auto copy = processor.parameterState().copyState();
+    // The file carries its own name and fingerprint; the live record follows only once it is written.
+    auto savedChannels = copy.getChildWithName (juce::Identifier (channels.def.treeName));
+    if (savedChannels.isValid())
+    {
+        savedChannels.setProperty (keys::preset, name, nullptr);
+        savedChannels.setProperty (keys::presetSound, fingerprint(), nullptr);
+    }
     processor.embedCabIrs (copy);
     copy.setProperty ("product", processor.getProduct().keyText(), nullptr);
     copy.setProperty ("chain", processor.getProduct().isBass() ? "bass" : "guitar", nullptr);
     copy.setProperty ("format", PresetFile::formatVersion, nullptr);
     const auto text = PresetFile::textOf (copy);
     if (text.isEmpty() || ! PresetFile::write (file, text))
-    {
-        // The loaded record goes back to what it was: a failed save must not look saved.
-        auto& history = processor.getHistory();
-        history.beginTransaction();
-        channels.setChannelTreeProperty (keys::preset, previousName.isVoid() ? juce::var ("") : previousName);
-        channels.setChannelTreeProperty (keys::presetSound, previousSound.isVoid() ? juce::var ("") : previousSound);
-        history.endTransaction();
-        return { false, "the preset could not be written to " + file.getFullPathName() };
-    }
+        return { false, "The preset could not be written to " + file.getFullPathName() + "." };
+    markLoaded (name);
     auto& history = processor.getHistory();
     if (! history.busy)
         history.baselineRevision = history.revision;
@@ -193,7 +190,18 @@ Presets::Outcome Presets::load (const juce::File& file)
 
     auto& history = processor.getHistory();
     const auto name = file.getFileNameWithoutExtension();
-    history.storeSnap (history.active, tree, "Load " + name);
+    if (! history.busy)
+    {
+        // An open gesture (a tap run) becomes its own step first, so one undo restores the sound before the load.
+        history.busy = true;
+        if (history.gestureDepth > 0)
+        {
+            history.gestureDepth = 0;
+            history.commitGesture();
+        }
+        history.storeSnap (history.active, tree, "Load " + name);
+        history.busy = false;
+    }
     if (! channels.existingChannelTree().isValid())
         if (auto* engine = processor.getEngine())
             engine->poll();
