@@ -66,7 +66,7 @@ juce::String CaptureExport::fileNameFor (const device::CaptureSet& captures, int
     return productKey + "-NamA2-" + base + clockOf (captures, file, knobName, travelDegrees) + ".nam";
 }
 
-CaptureExport::Prepared CaptureExport::prepare (const Source& source, const juce::String& productKey)
+CaptureExport::Prepared CaptureExport::prepare (const Source& source, const juce::String& productKey, std::size_t unpackLimit)
 {
     Prepared prepared;
     if (source.pack == nullptr || source.nearest < 0 || source.nearest >= static_cast<int> (source.captures.files.size()))
@@ -85,10 +85,10 @@ CaptureExport::Prepared CaptureExport::prepare (const Source& source, const juce
     }
     if (namz::isNamz (read.bytes.getData(), read.bytes.getSize()))
     {
-        const auto text = namz::unpack (read.bytes.getData(), read.bytes.getSize(), maxUnpackedBytes);
+        const auto text = namz::unpack (read.bytes.getData(), read.bytes.getSize(), unpackLimit);
         if (text.empty())
         {
-            prepared.refusal = "The capture " + member + " could not be unpacked: it is damaged or larger than 64 MiB as text.";
+            prepared.refusal = "The capture " + member + " could not be unpacked: it is damaged, or larger than " + juce::File::descriptionOfSizeInBytes (static_cast<juce::int64> (unpackLimit)) + " as text.";
             return prepared;
         }
         read.bytes.replaceAll (text.data(), text.size());

@@ -60,8 +60,9 @@ public:
 
     /** The capture the block plays; nothing without a loaded device or a chosen capture. */
     static std::optional<Source> sourceOf (const core::CapturedBlock& block);
-    /** The bytes and name of the source's nearest capture for the product `productKey`. */
-    static Prepared prepare (const Source& source, const juce::String& productKey);
+    /** The bytes and name of the source's nearest capture for the product `productKey`; a packed
+        capture whose text would pass `unpackLimit` bytes is refused. */
+    static Prepared prepare (const Source& source, const juce::String& productKey, std::size_t unpackLimit = maxUnpackedBytes);
     /** The saved file's name for capture `index` of `captures`. */
     static juce::String fileNameFor (const device::CaptureSet& captures, int index, const std::string& knobName,
                                      int travelDegrees, const juce::String& productKey);

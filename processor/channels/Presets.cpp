@@ -108,14 +108,16 @@ bool Presets::isModified() const
     return channels.channelTreeProperty (keys::presetSound).toString() != fingerprint();
 }
 
-void Presets::markLoaded (const juce::String& name)
+void Presets::markLoaded (const juce::String& name) { markLoaded (name, name.isNotEmpty() ? fingerprint() : juce::String()); }
+
+void Presets::markLoaded (const juce::String& name, const juce::String& sound)
 {
     if (! channels.existingChannelTree().isValid())
         return;
     auto& history = processor.getHistory();
     history.beginTransaction();
     channels.setChannelTreeProperty (keys::preset, name);
-    channels.setChannelTreeProperty (keys::presetSound, name.isNotEmpty() ? fingerprint() : juce::String());
+    channels.setChannelTreeProperty (keys::presetSound, name.isNotEmpty() ? sound : juce::String());
     history.endTransaction();
 }
 
@@ -137,11 +139,12 @@ Presets::Outcome Presets::save (const juce::String& name)
     processor.getPreampChoices().trackPreampChoices();
     auto copy = processor.parameterState().copyState();
     // The file carries its own name and fingerprint; the live record follows only once it is written.
+    const auto sound = fingerprint();
     auto savedChannels = copy.getChildWithName (juce::Identifier (channels.def.treeName));
     if (savedChannels.isValid())
     {
         savedChannels.setProperty (keys::preset, name, nullptr);
-        savedChannels.setProperty (keys::presetSound, fingerprint(), nullptr);
+        savedChannels.setProperty (keys::presetSound, sound, nullptr);
     }
     processor.embedCabIrs (copy);
     copy.setProperty ("product", processor.getProduct().keyText(), nullptr);
@@ -150,7 +153,7 @@ Presets::Outcome Presets::save (const juce::String& name)
     const auto text = PresetFile::textOf (copy);
     if (text.isEmpty() || ! PresetFile::write (file, text))
         return { false, "The preset could not be written to " + file.getFullPathName() + "." };
-    markLoaded (name);
+    markLoaded (name, sound);
     auto& history = processor.getHistory();
     if (! history.busy)
         history.baselineRevision = history.revision;

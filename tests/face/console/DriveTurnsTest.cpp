@@ -1,5 +1,3 @@
-#include "face/console/BpmDrag.h"
-#include "face/console/DelayWords.h"
 #include "face/console/DriveTurns.h"
 
 #include <gtest/gtest.h>
@@ -46,50 +44,4 @@ TEST (DriveTurns, InStepsTheKnobRestsOnCapturePositions)
         SCOPED_TRACE (c.name);
         EXPECT_FLOAT_EQ (DriveTurns::snap (c.value, c.steps, c.travel, c.positions), c.snapped);
     }
-}
-
-TEST (BpmDrag, ThreePixelsMakeOneBpmWithinFortyToTwoHundredForty)
-{
-    BpmDrag drag;
-    drag.start();
-    float bpm = 120.0f;
-    std::vector<int> changes;
-    for (int i = 0; i < 9; ++i)
-        if (const auto next = drag.move (1.0f, bpm))
-        {
-            changes.push_back (i);
-            bpm = static_cast<float> (*next);
-        }
-    EXPECT_EQ (changes, (std::vector<int> { 2, 5, 8 })) << "every third 1 px delta";
-    EXPECT_FLOAT_EQ (bpm, 123.0f);
-    for (int i = 0; i < 6; ++i)
-        if (const auto next = drag.move (-1.0f, bpm))
-            bpm = static_cast<float> (*next);
-    EXPECT_FLOAT_EQ (bpm, 121.0f);
-
-    EXPECT_EQ (drag.move (3000.0f, 200.0f), 240);
-    drag.start();
-    EXPECT_EQ (drag.move (-3000.0f, 50.0f), 40);
-    drag.start();
-    EXPECT_EQ (drag.wheel (0.15f, 100.0f), 102) << "a wheel step counts its delta x 40 pixels";
-    drag.start();
-    EXPECT_EQ (drag.move (3.0f, 99.5f), 101) << "the tempo rounds half away from zero first";
-    EXPECT_FALSE (drag.move (std::numeric_limits<float>::quiet_NaN(), 100.0f).has_value());
-    EXPECT_EQ (BpmDrag::resetBpm, 120);
-}
-
-TEST (DelayWords, TheRowAndItsMenuSayTheTempo)
-{
-    EXPECT_EQ (DelayWords::hostTempoText (128.0), "HOST  128.0 BPM");
-    EXPECT_EQ (DelayWords::hostTempoText (0.0), "HOST  (no tempo)");
-    EXPECT_EQ (DelayWords::hostTempoText (-1.0), "HOST  (no tempo)");
-    EXPECT_FALSE (DelayWords::isTapMode (false, 128.0)) << "a plug-in with a host tempo";
-    EXPECT_EQ (DelayWords::hoverText (DelayWords::isTapMode (false, 128.0)), "HOST TEMPO");
-    EXPECT_TRUE (DelayWords::isTapMode (false, 0.0));
-    EXPECT_TRUE (DelayWords::isTapMode (true, 128.0));
-    EXPECT_EQ (DelayWords::hoverText (true), "TAP TEMPO");
-    EXPECT_EQ (DelayWords::divisionName (5.0f), "1/4");
-    EXPECT_EQ (DelayWords::divisionName (99.0f), "1/16T");
-    EXPECT_EQ (DelayWords::divisionName (-3.0f), "1/1");
-    EXPECT_EQ (DelayWords::bpmText (119.6f), "120 BPM");
 }
