@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace meridian::core
 {
@@ -42,6 +43,7 @@ public:
         std::string knobName;  // the knob the captures sample
         int travelDegrees = 0; // the knob's travel; 0 without one
         int nearest = -1;      // index in captures.files
+        std::vector<double> positionsDegrees; // the captured knob positions at the other settings, ascending (the drive snap's)
     };
 
     /** What the save writes: the bytes and the file name, or why nothing can be written. */

@@ -3,6 +3,10 @@
 #include "appkit/SettingsStore.h"
 #include "capture/block/CapturedBlock.h"
 #include "capture/nam/ModelLoader.h"
+#include "face/console/DriveTurns.h"
+#include "processor/AmpProcessor.h"
+#include "resources/ParameterIds.h"
+#include "resources/UserFolders.h"
 #include "resources/SettingsKeys.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/DelayCapture.h"
@@ -25,7 +29,7 @@ juce::MemoryBlock blockOf (const std::string& text) { return { text.data(), text
 struct DriveRig
 {
     vesper::test::TemporaryHome home;
-    juce::File devices = home.get().getChildFile ("Devices");
+    juce::File devices = userFolder ("VesperAmp").getChildFile ("Devices");
     core::CapturedBlock block;
     std::string middleText = vesper::test::delayCaptureText (3, 0.5f);
 
@@ -120,6 +124,30 @@ TEST (CaptureExport, TheSavedCapturePlaysLikeThePackedOne)
     const auto upper = CaptureExport::prepare (*rig.at (240.0), "VesperAmp");
     EXPECT_EQ (upper.fileName, "VesperAmp-NamA2-high-5h.nam");
     EXPECT_EQ (upper.bytes.toString().toStdString(), vesper::test::delayCaptureText (1, -0.25f));
+}
+
+TEST (CaptureExport, TheProcessorsDriveChoosesTheCaptureAndItsSnapPositions)
+{
+    DriveRig rig; // its package lies in the user's Devices folder, where the processor looks
+    AmpProcessor p (vesperProduct());
+    auto& block = p.getCapturedBlock();
+    const int knob = block.findDeviceIndex ("Knob");
+    ASSERT_GE (knob, 0);
+    const auto setPlain = [&p] (const char* id, float plain)
+    {
+        auto* parameter = p.parameterState().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+    setPlain (ids::preampDevice, static_cast<float> (knob));
+    p.parameterState().getParameter (ids::preampGain)->setValueNotifyingHost (0.45f);
+    p.applySettings();
+
+    const auto source = CaptureExport::sourceOf (block);
+    ASSERT_TRUE (source.has_value());
+    EXPECT_EQ (source->travelDegrees, 300);
+    EXPECT_EQ (source->positionsDegrees, (std::vector<double> { 0.0, 150.0, 300.0 }));
+    EXPECT_FLOAT_EQ (face::DriveTurns::snap (0.4f, true, source->travelDegrees, source->positionsDegrees), 0.5f);
+    EXPECT_EQ (CaptureExport::prepare (*source, p.getProduct().keyText()).fileName, "VesperAmp-NamA2-capsmiddle-12h.nam");
 }
 
 TEST (CaptureExport, APackedCaptureTooLargeAsTextIsRefusedByName)
