@@ -46,12 +46,10 @@ std::optional<CaptureExport::Source> CaptureExport::sourceOf (const core::Captur
     source.pack = block.pack;
     source.captures = player.rigStage.captures;
     source.knobName = player.gainControl;
-    source.travelDegrees = player.gainMax;
+    source.travelDegrees = player.gainControl.empty() ? 0 : player.gainMax; // a travel belongs to a named knob
     source.nearest = bracket.blend > 0.5 ? bracket.upper : bracket.lower;
     for (const auto& point : player.sweepPlan.points)
         source.positionsDegrees.push_back (point.position);
-    if (source.nearest < 0)
-        source.nearest = player.selectedCapture[0];
     if (source.nearest < 0 || source.nearest >= static_cast<int> (source.captures.files.size()))
         return std::nullopt;
     return source;
