@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the preset loader as a preset file, and as a preset name, then runs a block.
+// Feeds arbitrary bytes to the preset loader as a preset file, and as a typed preset name, then runs a block.
 #include "fuzz/detail/FuzzedProcessor.h"
 #include "processor/channels/ChannelEngine.h"
 #include "processor/channels/Presets.h"
@@ -20,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         const auto named = presets.files().fileFor (juce::String::fromUTF8 (chars, nameBytes));
         if (named != juce::File() && named.getParentDirectory() != presets.files().folder())
+            std::abort();
+        // The prompt's check gives a name that is its own file's name, inside the folder.
+        const auto check = presets.files().checkName (juce::String::fromUTF8 (chars, nameBytes), {});
+        if (check.verdict != meridian::channels::PresetFile::NameCheck::refused
+            && (presets.files().fileFor (check.name).getParentDirectory() != presets.files().folder()
+                || presets.files().fileFor (check.name).getFileNameWithoutExtension() != check.name))
             std::abort();
     }
 

@@ -4,6 +4,7 @@
 #include "cabinets/UserIrStore.h"
 #include "resources/UserFolders.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace meridian::channels
@@ -17,6 +18,14 @@ bool reservedDeviceName (const juce::String& stem)
                                               "LPT6", "LPT7", "LPT8", "LPT9" };
     const auto base = stem.upToFirstOccurrenceOf (".", false, false).trim();
     return reserved.contains (base, true);
+}
+
+// Characters a name may not keep: controls (C0, DEL, C1) and the marks and overrides that
+// reorder text, which would make a name read differently from its file.
+bool isDroppedFromNames (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e)
+           || (c >= 0x2066 && c <= 0x2069) || c == 0xfeff;
 }
 
 bool embeddedResponsesFit (const juce::ValueTree& tree)
@@ -44,7 +53,7 @@ juce::String PresetFile::fileNameFor (const juce::String& name) const
 {
     juce::String cleaned;
     for (const auto c : name)
-        if (c >= 0x20 && c != 0x7f)
+        if (! isDroppedFromNames (c))
             cleaned << juce::String::charToString (c);
     auto stem = juce::File::createLegalFileName (cleaned.trim());
     // A leading dot hides the file; trailing dots and spaces vanish on some file systems.
@@ -60,6 +69,32 @@ juce::File PresetFile::fileFor (const juce::String& name) const
 {
     const auto fileName = fileNameFor (name);
     return fileName.isEmpty() ? juce::File() : folder().getChildFile (fileName);
+}
+
+std::vector<PresetFile::Listed> PresetFile::list() const
+{
+    std::vector<Listed> presets;
+    for (const auto& file : folder().findChildFiles (juce::File::findFiles, false, "*" + extension()))
+        if (! file.getFileName().startsWithChar ('.'))
+            presets.push_back ({ file.getFileNameWithoutExtension(), file });
+    std::stable_sort (presets.begin(), presets.end(), [] (const Listed& a, const Listed& b)
+    {
+        const int order = a.name.compareNatural (b.name, false);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+    return presets;
+}
+
+PresetFile::NameCheck PresetFile::checkName (const juce::String& typed, const juce::String& currentName) const
+{
+    const auto fileName = fileNameFor (typed);
+    if (fileName.isEmpty())
+        return { NameCheck::refused, {}, {}, "A preset name needs at least one letter or digit." };
+    const auto name = fileName.dropLastCharacters (extension().length());
+    for (const auto& listed : list())
+        if (listed.name.equalsIgnoreCase (name) && ! (listed.name == name && name == currentName))
+            return { NameCheck::replaces, name, listed.name, "A preset named \"" + listed.name + "\" exists. Replace it?" };
+    return { NameCheck::usable, name, {}, {} };
 }
 
 PresetFile::Read PresetFile::parse (const juce::String& text, bool bass)
@@ -109,7 +144,8 @@ juce::String PresetFile::textOf (const juce::ValueTree& tree)
 
 bool PresetFile::write (const juce::File& file, const juce::String& text)
 {
-    if (file == juce::File() || text.isEmpty())
+    // Replacing would remove an empty folder of that name.
+    if (file == juce::File() || text.isEmpty() || file.isDirectory())
         return false;
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {

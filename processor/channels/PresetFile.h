@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace meridian::channels
 {
@@ -27,6 +28,30 @@ public:
     juce::String fileNameFor (const juce::String& name) const;
     /** The preset's file, or a default `juce::File` when the name has none. */
     juce::File fileFor (const juce::String& name) const;
+
+    /** A preset of the folder: its name (the file name without the extension) and its file. */
+    struct Listed
+    {
+        juce::String name;
+        juce::File file;
+    };
+    /** The folder's presets in natural order ignoring case ("Lead 2" before "Lead 10"). */
+    std::vector<Listed> list() const;
+
+    /** A name typed into the prompt, checked before anything is written. */
+    struct NameCheck
+    {
+        enum Verdict { usable, replaces, refused };
+        Verdict verdict = refused;
+        juce::String name;     // the legal form of the typed name
+        juce::String existing; // for `replaces`: the preset it names (equal ignoring case)
+        juce::String message;  // why it is refused, or what it would replace
+    };
+    /** Makes a typed name a legal preset name: control characters and direction marks go,
+        separators and ".." cannot leave the folder, over-long names are shortened. A name
+        of an existing preset other than `currentName` (also one differing only in case)
+        `replaces` it and needs the player's confirmation; a name with nothing left is refused. */
+    NameCheck checkName (const juce::String& typed, const juce::String& currentName) const;
 
     struct Read
     {

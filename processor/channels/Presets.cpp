@@ -108,14 +108,16 @@ bool Presets::isModified() const
     return channels.channelTreeProperty (keys::presetSound).toString() != fingerprint();
 }
 
-void Presets::markLoaded (const juce::String& name)
+void Presets::markLoaded (const juce::String& name) { markLoaded (name, name.isNotEmpty() ? fingerprint() : juce::String()); }
+
+void Presets::markLoaded (const juce::String& name, const juce::String& sound)
 {
     if (! channels.existingChannelTree().isValid())
         return;
     auto& history = processor.getHistory();
     history.beginTransaction();
     channels.setChannelTreeProperty (keys::preset, name);
-    channels.setChannelTreeProperty (keys::presetSound, name.isNotEmpty() ? fingerprint() : juce::String());
+    channels.setChannelTreeProperty (keys::presetSound, name.isNotEmpty() ? sound : juce::String());
     history.endTransaction();
 }
 
@@ -133,27 +135,25 @@ Presets::Outcome Presets::save (const juce::String& name)
             return { false, "the preset \"" + otherName + "\" already uses the file " + file.getFileName() };
     }
 
-    const auto previousName = channels.channelTreeProperty (keys::preset);
-    const auto previousSound = channels.channelTreeProperty (keys::presetSound);
-    markLoaded (name);
     processor.applySettings();
     processor.getPreampChoices().trackPreampChoices();
     auto copy = processor.parameterState().copyState();
+    // The file carries its own name and fingerprint; the live record follows only once it is written.
+    const auto sound = fingerprint();
+    auto savedChannels = copy.getChildWithName (juce::Identifier (channels.def.treeName));
+    if (savedChannels.isValid())
+    {
+        savedChannels.setProperty (keys::preset, name, nullptr);
+        savedChannels.setProperty (keys::presetSound, sound, nullptr);
+    }
     processor.embedCabIrs (copy);
     copy.setProperty ("product", processor.getProduct().keyText(), nullptr);
     copy.setProperty ("chain", processor.getProduct().isBass() ? "bass" : "guitar", nullptr);
     copy.setProperty ("format", PresetFile::formatVersion, nullptr);
     const auto text = PresetFile::textOf (copy);
     if (text.isEmpty() || ! PresetFile::write (file, text))
-    {
-        // The loaded record goes back to what it was: a failed save must not look saved.
-        auto& history = processor.getHistory();
-        history.beginTransaction();
-        channels.setChannelTreeProperty (keys::preset, previousName.isVoid() ? juce::var ("") : previousName);
-        channels.setChannelTreeProperty (keys::presetSound, previousSound.isVoid() ? juce::var ("") : previousSound);
-        history.endTransaction();
-        return { false, "the preset could not be written to " + file.getFullPathName() };
-    }
+        return { false, "The preset could not be written to " + file.getFullPathName() + "." };
+    markLoaded (name, sound);
     auto& history = processor.getHistory();
     if (! history.busy)
         history.baselineRevision = history.revision;
@@ -193,7 +193,18 @@ Presets::Outcome Presets::load (const juce::File& file)
 
     auto& history = processor.getHistory();
     const auto name = file.getFileNameWithoutExtension();
-    history.storeSnap (history.active, tree, "Load " + name);
+    if (! history.busy)
+    {
+        // An open gesture (a tap run) becomes its own step first, so one undo restores the sound before the load.
+        history.busy = true;
+        if (history.gestureDepth > 0)
+        {
+            history.gestureDepth = 0;
+            history.commitGesture();
+        }
+        history.storeSnap (history.active, tree, "Load " + name);
+        history.busy = false;
+    }
     if (! channels.existingChannelTree().isValid())
         if (auto* engine = processor.getEngine())
             engine->poll();

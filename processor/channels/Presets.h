@@ -43,6 +43,7 @@ public:
 
 private:
     juce::ValueTree normalisedChannels() const;
+    void markLoaded (const juce::String& name, const juce::String& sound);
 
     AmpProcessor& processor;
     Channels& channels;
