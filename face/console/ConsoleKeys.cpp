@@ -4,6 +4,14 @@ namespace meridian::face
 {
 namespace
 {
+/** Upper case without the C locale's help, which leaves Cyrillic letters as they are. */
+juce::juce_wchar upperCased (juce::juce_wchar c)
+{
+    if (c >= 0x0430 && c <= 0x044f)
+        return c - 0x20;
+    return juce::CharacterFunctions::toUpperCase (c);
+}
+
 int registerOf (juce::juce_wchar upper)
 {
     switch (upper)
@@ -22,7 +30,7 @@ ConsoleKeyCommand ConsoleKeyCommand::of (const juce::KeyPress& key, bool isFullS
     const auto mods = key.getModifiers();
     const bool command = mods.isCommandDown();
     const int code = key.getKeyCode();
-    const auto upper = juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
+    const auto upper = upperCased (key.getTextCharacter());
     const bool isZ = code == 'Z' || code == 'z' || upper == 'Z';
     const bool isY = code == 'Y' || code == 'y' || upper == 'Y';
     const bool isF = code == 'F' || code == 'f' || upper == 'F';
