@@ -45,6 +45,14 @@ float exchangeFlag (const std::atomic<bool>& flag)
     return const_cast<std::atomic<bool>&> (flag).exchange (false, std::memory_order_relaxed) ? 1.0f : 0.0f;
 }
 
+/** The gate's attenuation over 20 dB; dark while the gate is off, whose gain nobody publishes. */
+float gateLampLevel (const dsp::ChainMeters& meters, const std::atomic<float>* gateOn)
+{
+    if (gateOn != nullptr && gateOn->load (std::memory_order_relaxed) < 0.5f)
+        return 0.0f;
+    return juce::jlimit (0.0f, 1.0f, meters.gateLevelDb.load (std::memory_order_relaxed) / -20.0f);
+}
+
 const juce::Image* artOrNull (const juce::Image& image) { return image.isValid() ? &image : nullptr; }
 
 bool readBool (const juce::var& v, bool fallback)
@@ -80,7 +88,8 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
       outMeter ([&m = processorIn.meters()] { return m.outputLevelDb.load (std::memory_order_relaxed); }),
       inClipLamp (look.lamps[0], [&m = processorIn.meters()] { return exchangeFlag (m.inputClip); }, 1000.0, 500.0),
       outClipLamp (look.lamps[1], [&m = processorIn.meters()] { return exchangeFlag (m.outputClip); }, 1000.0, 500.0),
-      gateLamp (look.lamps[2], [&m = processorIn.meters()] { return juce::jlimit (0.0f, 1.0f, m.gateLevelDb.load (std::memory_order_relaxed) / -20.0f); }, 150.0, 350.0),
+      gateLamp (look.lamps[2], [&m = processorIn.meters(), on = processorIn.parameterState().getRawParameterValue (ids::gateOn)]
+                { return gateLampLevel (m, on); }, 150.0, 350.0),
       limiterLamp (look.lamps[3], [&m = processorIn.meters()] { return juce::jlimit (0.0f, 1.0f, m.limiterReductionDb.load (std::memory_order_relaxed) / -3.0f); }, 300.0, 400.0),
       gateDoor (legendPx), limiterDoor (legendPx),
       tunerFace (&processorIn.getNeedle(), &processorIn.getStrobe()),
