@@ -5,6 +5,7 @@
 // Then one paint of each control at scale 1 and 2 and the settling time of the springs, the
 // slowest control's paint at scale 2, the panels (room search, load panel) and the monitor (one
 // analyser tick, each view at 1368 × 210); the last line is the slowest monitor view.
+#include "bench/detail/ConsoleBench.h"
 #include "bench/detail/KnobsAndButtonsBench.h"
 #include "bench/detail/MonitorBench.h"
 #include "bench/detail/PanelsBench.h"
@@ -135,5 +136,6 @@ int main()
     controls.printSlowest();
     bench::benchPanels();
     bench::benchMonitor();
+    bench::benchConsole();
     return 0;
 }

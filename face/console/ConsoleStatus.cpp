@@ -41,7 +41,8 @@ std::optional<double> residentBytesFrom (const juce::String& procStatus)
         if (! line.startsWith ("VmRSS:"))
             continue;
         const auto kb = line.fromFirstOccurrenceOf (":", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
-        if (kb.isEmpty() || ! kb.containsOnly ("0123456789"))
+        // More than 15 digits of kB is no process of this machine.
+        if (kb.isEmpty() || kb.length() > 15 || ! kb.containsOnly ("0123456789"))
             return std::nullopt;
         return kb.getDoubleValue() * 1024.0;
     }

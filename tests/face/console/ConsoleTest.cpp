@@ -242,6 +242,7 @@ TEST (ConsoleStatus, ReadsLoadAndMemoryAsThePlayerSeesThem)
     EXPECT_EQ (face::consoleStatus::residentBytesFrom ("Name:\tx\nVmRSS:\t  2048 kB\n"), 2048.0 * 1024.0);
     EXPECT_FALSE (face::consoleStatus::residentBytesFrom ("VmRSS:\tlots kB\n").has_value());
     EXPECT_FALSE (face::consoleStatus::residentBytesFrom ("").has_value());
+    EXPECT_FALSE (face::consoleStatus::residentBytesFrom ("VmRSS:\t" + juce::String::repeatedString ("9", 400) + " kB").has_value());
     EXPECT_GT (face::consoleStatus::residentMegabytes(), 1.0);
 }
 
