@@ -1,4 +1,4 @@
-// Arbitrary text as the process status file the console's memory read-out reads: it must give a
+// Arbitrary bytes as the process status file the console's memory read-out reads: it must give a
 // finite, non-negative size or nothing, and its text must be one of the read-out's forms.
 #include "face/console/ConsoleStatus.h"
 
@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     if (size > 1 << 20)
         return 0;
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+    const std::string_view text (reinterpret_cast<const char*> (data), size);
     if (const auto bytes = meridian::face::consoleStatus::residentBytesFrom (text))
     {
         if (! std::isfinite (*bytes) || *bytes < 0.0)

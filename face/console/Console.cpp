@@ -512,7 +512,31 @@ void Console::selectRegister (int index)
     processor.getHistory().selectSnap (index);
 }
 
-void Console::toggleGate() { setParameter (ids::gateOn, bindings.plainValue (ids::gateOn) > 0.5f ? 0.0f : 1.0f); }
+void Console::toggleGate()
+{
+    setParameter (ids::gateOn, bindings.plainValue (ids::gateOn) > 0.5f ? 0.0f : 1.0f);
+    const auto door = places.gateDoor;
+    sayForAMoment ({ door.getCentreX(), door.getY() - 22.0f }, bindings.plainValue (ids::gateOn) > 0.5f ? "GATE ON" : "GATE OFF");
+}
+
+void Console::sayForAMoment (juce::Point<float> at, const juce::String& text)
+{
+    nameTag.say (text, at);
+    const int count = ++sayCount;
+    juce::Timer::callAfterDelay (1500, [safe = juce::Component::SafePointer<Console> (this), count]
+    {
+        if (safe != nullptr && safe->sayCount == count)
+            safe->nameTag.say ({}, {});
+    });
+}
+
+bool Console::keepSetting (const juce::Identifier& key, const juce::var& value)
+{
+    if (quillmark::appkit::SettingsStore::forProductKey (processor.getProduct().keyText()).set (key, value))
+        return true;
+    sayForAMoment ({ StageFit::stageWidth / 2.0f, StageFit::stageHeight / 2.0f }, "SETTING NOT KEPT");
+    return false;
+}
 
 void Console::toggleTuner()
 {

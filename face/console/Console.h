@@ -96,6 +96,12 @@ public:
     void refreshChannelFace();
     void refreshHistory();
 
+    /** Shows the bubble at a stage point for 1500 ms; a later bubble keeps its full time. */
+    void sayForAMoment (juce::Point<float> at, const juce::String& text);
+    /** Writes a setting of this product at once; when the store could not keep it (its lock
+        timed out) the bubble says so and the result is false. */
+    bool keepSetting (const juce::Identifier& key, const juce::var& value);
+
     /** Shows one sheet over the console in place of any earlier one. */
     void showSheet (std::unique_ptr<juce::Component> content);
 
@@ -198,7 +204,7 @@ private:
     bool fullScreen = false;
     juce::Point<int> windowPosition;
     int titleBarHeight = 0;
-    bool shownOn = false, shownMute = false;
+    int sayCount = 0;
 };
 
 /** A cabinet drop: a folder, a ".zip", or a ".wav", ".aif" or ".aiff" file (any case) whose

@@ -1,5 +1,9 @@
 #include "face/console/ConsoleStatus.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace meridian::face::consoleStatus
 {
 juce::Colour readingColour (juce::Colour first, juce::Colour reading, const ConsoleInk& ink)
@@ -34,24 +38,38 @@ juce::String memoryText (double megabytes)
     return juce::String (megabytes / 1024.0, 1) + " GB";
 }
 
-std::optional<double> residentBytesFrom (const juce::String& procStatus)
+std::optional<double> residentBytesFrom (std::string_view procStatus)
 {
-    for (const auto& line : juce::StringArray::fromLines (procStatus))
+    constexpr std::string_view key = "VmRSS:";
+    for (size_t line = 0; line < procStatus.size();)
     {
-        if (! line.startsWith ("VmRSS:"))
+        const size_t next = std::min (procStatus.find ('\n', line), procStatus.size());
+        auto text = procStatus.substr (line, next - line);
+        line = next + 1;
+        if (text.substr (0, key.size()) != key)
             continue;
-        const auto kb = line.fromFirstOccurrenceOf (":", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
-        // More than 15 digits of kB is no process of this machine.
-        if (kb.isEmpty() || kb.length() > 15 || ! kb.containsOnly ("0123456789"))
+        text.remove_prefix (key.size());
+        while (! text.empty() && (text.front() == ' ' || text.front() == '\t'))
+            text.remove_prefix (1);
+        size_t digits = 0;
+        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+            ++digits;
+        // No digits, or more than 15 of them (no process of this machine), is no reading.
+        if (digits == 0 || digits > 15)
             return std::nullopt;
-        return kb.getDoubleValue() * 1024.0;
+        double kb = 0.0;
+        for (size_t i = 0; i < digits; ++i)
+            kb = kb * 10.0 + (text[i] - '0');
+        return kb * 1024.0;
     }
     return std::nullopt;
 }
 
 double residentMegabytes()
 {
-    const auto bytes = residentBytesFrom (juce::File ("/proc/self/status").loadFileAsString());
+    std::ifstream file ("/proc/self/status", std::ios::binary);
+    const std::string text { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
+    const auto bytes = residentBytesFrom (text);
     return bytes ? *bytes / 1048576.0 : 0.0;
 }
 } // namespace meridian::face::consoleStatus

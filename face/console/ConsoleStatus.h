@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
+#include <string_view>
 
 namespace meridian::face
 {
@@ -21,8 +22,9 @@ juce::Colour loadColour (float loadPercent, juce::Colour reading, const ConsoleI
 juce::String loadText (float loadPercent);
 /** "412 MB" under 1000 MB (so 999.6 reads "1000 MB"), else "1.0 GB" with one decimal. */
 juce::String memoryText (double megabytes);
-/** The resident size in bytes from a /proc/<pid>/status text (its "VmRSS:" line in kB). */
-std::optional<double> residentBytesFrom (const juce::String& procStatus);
+/** The resident size in bytes from the bytes of a /proc/<pid>/status file (its "VmRSS:" line in
+    kB). Read as bytes: the file also holds the process name, which may be any bytes at all. */
+std::optional<double> residentBytesFrom (std::string_view procStatus);
 /** This process's resident size in MB; 0 when it cannot be read. */
 double residentMegabytes();
 } // namespace consoleStatus

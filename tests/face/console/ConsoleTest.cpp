@@ -4,17 +4,23 @@
 #include "face/console/ConsoleKeys.h"
 #include "face/console/ConsoleStage.h"
 #include "face/console/ConsoleStatus.h"
+#include "app/StandaloneHolder.h"
+#include "appkit/SettingsStore.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
 #include "resources/ParameterIds.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/FaceKit.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/ProductWithFileCabinets.h"
 #include "tests/support/TemporaryHome.h"
 #include "vesper/CockpitPlaces.h"
 #include "vesper/VesperEditor.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -158,6 +164,71 @@ TEST_F (ConsoleFixture, RegisterKeysAndUndoKeysReachTheHistory)
     EXPECT_FALSE (press (juce::KeyPress::escapeKey, 0)); // not full screen
 }
 
+TEST_F (ConsoleFixture, ASettingTheStoreCouldNotKeepIsSaidSo)
+{
+    auto console = open();
+    EXPECT_TRUE (console->keepSetting ("drive_steps", true));
+    auto& store = quillmark::appkit::SettingsStore::forProductKey ("VesperAmp");
+    EXPECT_TRUE ((bool) store.get ("drive_steps", false));
+
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder ([&]
+    {
+        const quillmark::appkit::SettingsStore::Lock lock (store);
+        held = true;
+        while (! release)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    });
+    while (! held)
+        std::this_thread::yield();
+    EXPECT_FALSE (console->keepSetting ("drive_steps", false)); // waits out the store's 2 s lock
+    release = true;
+    holder.join();
+    EXPECT_EQ (console->nameTag.getText(), "SETTING NOT KEPT");
+    EXPECT_TRUE ((bool) store.get ("drive_steps", false));
+    ASSERT_TRUE (store.update ([] (juce::DynamicObject& o) { o.removeProperty ("drive_steps"); }));
+}
+
+TEST_F (ConsoleFixture, ADamagedDriveStepsSettingReadsAsItsDefault)
+{
+    auto& store = quillmark::appkit::SettingsStore::forProductKey ("VesperAmp");
+    for (const juce::var bad : { juce::var ("yes"), juce::var (7), juce::var (-1.5) })
+    {
+        ASSERT_TRUE (store.set ("drive_steps", bad));
+        EXPECT_FALSE (open()->driveSteps) << bad.toString();
+    }
+    ASSERT_TRUE (store.set ("drive_steps", true));
+    EXPECT_TRUE (open()->driveSteps);
+    ASSERT_TRUE (store.update ([] (juce::DynamicObject& o) { o.removeProperty ("drive_steps"); }));
+}
+
+TEST (ConsoleStandalone, TheFirstRunSetsTheStereoSpaceOnce)
+{
+    ::vesper::test::TemporaryFolder folder;
+    juce::PropertiesFile settings (folder.get().getChildFile ("standalone.settings"), juce::PropertiesFile::Options());
+    StandaloneHolder holder (&settings);
+    auto& state = dynamic_cast<AmpProcessor&> (*holder.processor).parameterState();
+    auto stereo = [&state] { return state.getParameter (ids::stereoMode)->convertFrom0to1 (state.getParameter (ids::stereoMode)->getValue()); };
+    std::unique_ptr<juce::AudioProcessorEditor> editor (holder.processor->createEditor());
+    EXPECT_EQ (stereo(), 2.0f);
+    EXPECT_TRUE (settings.getBoolValue ("stereoSpaceSet"));
+    editor.reset();
+
+    state.getParameter (ids::stereoMode)->setValueNotifyingHost (0.0f);
+    editor.reset (holder.processor->createEditor());
+    EXPECT_EQ (stereo(), 0.0f);
+}
+
+TEST_F (ConsoleFixture, TheFacePictureIsCachedAtTheDisplaysPixelScale)
+{
+    auto console = open();
+    console->setSize (1672, 941);
+    (void) test::paintComponent (*console, 2.0f);
+    EXPECT_EQ (console->picture->cacheImage().getWidth(), 3344);
+    (void) test::paintComponent (*console, 1.0f);
+    EXPECT_EQ (console->picture->cacheImage().getWidth(), 1672);
+}
+
 TEST (ConsoleKeys, CtrlStandsForTheCommandKey)
 {
     using K = face::ConsoleKeyCommand;
@@ -242,7 +313,9 @@ TEST (ConsoleStatus, ReadsLoadAndMemoryAsThePlayerSeesThem)
     EXPECT_EQ (face::consoleStatus::residentBytesFrom ("Name:\tx\nVmRSS:\t  2048 kB\n"), 2048.0 * 1024.0);
     EXPECT_FALSE (face::consoleStatus::residentBytesFrom ("VmRSS:\tlots kB\n").has_value());
     EXPECT_FALSE (face::consoleStatus::residentBytesFrom ("").has_value());
-    EXPECT_FALSE (face::consoleStatus::residentBytesFrom ("VmRSS:\t" + juce::String::repeatedString ("9", 400) + " kB").has_value());
+    // The process name comes first and may be any bytes, invalid UTF-8 included.
+    EXPECT_EQ (face::consoleStatus::residentBytesFrom ("Name:\t\xff\xfe\x80\nVmRSS:\t1 kB"), 1024.0);
+    EXPECT_FALSE (face::consoleStatus::residentBytesFrom ("VmRSS:\t" + std::string (400, '9') + " kB").has_value());
     EXPECT_GT (face::consoleStatus::residentMegabytes(), 1.0);
 }
 
