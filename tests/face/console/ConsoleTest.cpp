@@ -229,6 +229,52 @@ TEST_F (ConsoleFixture, TheFacePictureIsCachedAtTheDisplaysPixelScale)
     EXPECT_EQ (console->picture->cacheImage().getWidth(), 1672);
 }
 
+TEST_F (ConsoleFixture, CtrlZUndoesAndCtrlYRedoesAndTheHistoryKeysFollow)
+{
+    auto console = open();
+    auto& history = processor.getHistory();
+    const float before = plain (ids::outTrim);
+    set (ids::outTrim, -6.0f);
+    history.commitPending();
+    ASSERT_FALSE (history.currentSlot().undo.empty());
+    EXPECT_TRUE (console->picture->canUndo);
+    EXPECT_TRUE (console->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 'z')));
+    EXPECT_NEAR (plain (ids::outTrim), before, 0.01f);
+    EXPECT_TRUE (console->picture->canRedo);
+    EXPECT_TRUE (console->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 'y')));
+    EXPECT_NEAR (plain (ids::outTrim), -6.0f, 0.01f);
+}
+
+TEST_F (ConsoleFixture, DeviceSwitchSlotsSendTheirValueAsOneGesture)
+{
+    auto console = open();
+    // A two-valued On/Off switch in slot 2 and a lit radio member of 1/2/3 in slot 3.
+    // (A change of the selectors refreshes the face, so each case is set up after the value.)
+    set (ids::preampSelectors[0], 0.0f);
+    console->switchAssignment = { { 2, 0, 0, 1, "Bright", "Bright", {}, false } };
+    console->keys[2]->onToggle (false);
+    EXPECT_EQ (plain (ids::preampSelectors[0]), 1.0f);
+
+    console->switchAssignment = { { 3, 1, 1, -1, "Mode", "2", "Mode", false } };
+    console->keys[3]->setLit (true);
+    const float mode = plain (ids::preampSelectors[1]);
+    console->keys[3]->onToggle (false);
+    EXPECT_TRUE (console->keys[3]->lit);
+    EXPECT_EQ (plain (ids::preampSelectors[1]), mode);
+}
+
+TEST_F (ConsoleFixture, HoverCaptionsNameTheKeyAndItsState)
+{
+    auto console = open();
+    auto& hpf = *console->keys[0];
+    hpf.onHover (true);
+    EXPECT_EQ (console->nameTag.getText(), juce::String ("HIGHPASS  ") + (hpf.lit ? "ON" : "OFF"));
+    hpf.onHover (false);
+    EXPECT_FALSE (console->nameTag.isVisible());
+    console->toneKnobs[5]->onHover (true); // no sixth knob place: nothing shows
+    EXPECT_FALSE (console->nameTag.isVisible());
+}
+
 TEST (ConsoleKeys, CtrlStandsForTheCommandKey)
 {
     using K = face::ConsoleKeyCommand;
