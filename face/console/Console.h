@@ -202,6 +202,7 @@ private:
     juce::Colour readingColour (juce::Colour first = {}) const;
 
     bool fullScreen = false;
+    juce::Component::SafePointer<juce::DocumentWindow> fullScreenWindow;
     juce::Point<int> windowPosition;
     int titleBarHeight = 0;
     int sayCount = 0;

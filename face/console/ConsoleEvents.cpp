@@ -205,10 +205,13 @@ void Console::timerCallback()
 
 void Console::setFullScreen (bool on)
 {
-    auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent());
+    // Leaving from the destructor: the window may already have let go of its content.
+    auto* window = ! on && fullScreenWindow != nullptr ? fullScreenWindow.getComponent()
+                                                      : dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent());
     if (window == nullptr || on == fullScreen || ! isStandalone())
         return;
     fullScreen = on;
+    fullScreenWindow = on ? window : nullptr;
     auto showOptions = [window] (bool shown)
     {
         for (auto* child : window->getChildren())

@@ -89,6 +89,13 @@ TEST (FaceWindow, TheConsoleShowsEveryControlInsideItsScaledPlace)
     EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
     ::vesper::test::pumpMessagesUntil ([] { return false; }, 200);
     EXPECT_EQ (window.getPosition(), before.getPosition());
+
+    // Closing the editor while full screen gives the window back as it was.
+    const int titleBar = window.getTitleBarHeight();
+    EXPECT_TRUE (console->keyPressed (juce::KeyPress (juce::KeyPress::F11Key)));
+    window.clearContentComponent();
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
+    EXPECT_EQ (window.getTitleBarHeight(), titleBar);
     window.setVisible (false);
 }
 } // namespace
