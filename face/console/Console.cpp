@@ -20,14 +20,6 @@ namespace
 constexpr float legendPx = 21.2265625f;
 const juce::Colour clipRed { 0xffff4646u };
 
-/** Halves to even, as the stage's places are rounded. */
-int roundEven (float v) { return static_cast<int> (std::nearbyint (v)); }
-
-juce::Rectangle<int> placed (juce::Rectangle<float> r)
-{
-    return { roundEven (r.getX()), roundEven (r.getY()), roundEven (r.getWidth()), roundEven (r.getHeight()) };
-}
-
 juce::Rectangle<float> centredOn (juce::Point<float> centre, float w, float h)
 {
     return { centre.x - w / 2.0f, centre.y - h / 2.0f, w, h };
@@ -241,7 +233,7 @@ void Console::buildControls()
         const float h = places.cabFilterHeight > 0.0f ? places.cabFilterHeight : places.keySize;
         for (int i = 0; i < 2; ++i)
         {
-            keys[(size_t) i]->setBounds (placed (centredOn (places.keys[(size_t) i], w, h)));
+            keys[(size_t) i]->setBounds (stageBounds (centredOn (places.keys[(size_t) i], w, h)));
             keys[(size_t) i]->setVisible (true);
             switchLabels[(size_t) i] = keys[(size_t) i]->name;
         }
@@ -255,7 +247,7 @@ void Console::buildControls()
         key->toggles = false;
         board.addAndMakeVisible (*key);
         const auto r = places.holeRects[(size_t) i];
-        key->setBounds (placed (r.getWidth() > 0.0f && r.getHeight() > 0.0f
+        key->setBounds (stageBounds (r.getWidth() > 0.0f && r.getHeight() > 0.0f
                                     ? r
                                     : centredOn (places.holes[(size_t) i], places.holeKeySize, places.holeKeySize)));
     }
@@ -280,13 +272,13 @@ void Console::buildControls()
         sliders[i]->glowColour = look.handLight;
         board.addChildComponent (*sliders[i]);
         sliders[i]->setVisible (places.hasEffects);
-        sliders[i]->setBounds (placed (places.sliders[(size_t) i]));
+        sliders[i]->setBounds (stageBounds (places.sliders[(size_t) i]));
     }
 }
 
 void Console::placeControls()
 {
-    driveKnob.setBounds (placed (places.drive));
+    driveKnob.setBounds (stageBounds (places.drive));
     for (auto* fader : { &inFader, &outFader })
     {
         fader->capWidth = places.faderCapLength;
@@ -294,25 +286,25 @@ void Console::placeControls()
         fader->glowColour = look.handLight;
         board.addAndMakeVisible (*fader);
     }
-    inFader.setBounds (placed (places.inFader));
-    outFader.setBounds (placed (places.outFader));
+    inFader.setBounds (stageBounds (places.inFader));
+    outFader.setBounds (stageBounds (places.outFader));
     for (auto* meter : { &inMeter, &outMeter })
     {
         meter->dotCount = places.meterDotCount;
         meter->dotSize = places.meterDotSize;
         board.addAndMakeVisible (*meter);
     }
-    inMeter.setBounds (placed (places.inMeter));
-    outMeter.setBounds (placed (places.outMeter));
+    inMeter.setBounds (stageBounds (places.inMeter));
+    outMeter.setBounds (stageBounds (places.outMeter));
     board.addAndMakeVisible (tunerFace);
-    tunerFace.setBounds (placed (places.tuner));
+    tunerFace.setBounds (stageBounds (places.tuner));
     Lamp* lamps[] = { &inClipLamp, &outClipLamp, &gateLamp, &limiterLamp };
     for (int i = 0; i < 4; ++i)
     {
         lamps[i]->dotSize = places.lampDot;
         lamps[i]->colour = i < 2 ? clipRed : facePalette::orange;
         board.addAndMakeVisible (*lamps[i]);
-        lamps[i]->setBounds (placed (places.lamps[(size_t) i]));
+        lamps[i]->setBounds (stageBounds (places.lamps[(size_t) i]));
     }
 
     // The emblem: the outline's box grown by 6, in whole units.
@@ -342,7 +334,7 @@ void Console::placeControls()
     };
 
     board.addChildComponent (learnGlass);
-    learnGlass.setBounds (placed (places.tuner));
+    learnGlass.setBounds (stageBounds (places.tuner));
 }
 
 juce::Colour Console::readingColour (juce::Colour first) const
@@ -372,7 +364,7 @@ void Console::placeDoor (Legend& door, juce::Rectangle<float> bounds, float angl
     door.valueColour = look.ink.words.withAlpha (std::max (look.ink.leastAlpha, 0.85f));
     door.squeezeToFit = places.doorWordsFit;
     board.addAndMakeVisible (door);
-    door.setBounds (placed (bounds));
+    door.setBounds (stageBounds (bounds));
     // A NaN or infinite angle would make the door vanish: it stands upright instead.
     if (std::isfinite (angle) && angle != 0.0f)
         door.setTransform (juce::AffineTransform::rotation (angle, bounds.getCentreX(), bounds.getCentreY()));
@@ -398,16 +390,16 @@ void Console::wireLegends()
     {
         board.addChildComponent (*sliderLegends[i]);
         sliderLegends[i]->setVisible (places.hasEffects);
-        sliderLegends[i]->setBounds (placed (places.sliderNames[(size_t) i]));
+        sliderLegends[i]->setBounds (stageBounds (places.sliderNames[(size_t) i]));
     }
     // The DELAY row: title, division and tempo share the second name place.
     const auto row = places.sliderNames[1];
-    delayTitle.setBounds (placed (row.withWidth (row.getWidth() * 0.4f)));
+    delayTitle.setBounds (stageBounds (row.withWidth (row.getWidth() * 0.4f)));
     for (auto [legend, from, width] : { std::tuple { &delayDivision, 0.4f, 0.3f }, std::tuple { &delayBpm, 0.7f, 0.3f } })
     {
         board.addChildComponent (*legend);
         legend->setVisible (places.hasEffects);
-        legend->setBounds (placed (row.withX (row.getX() + row.getWidth() * from).withWidth (row.getWidth() * width)));
+        legend->setBounds (stageBounds (row.withX (row.getX() + row.getWidth() * from).withWidth (row.getWidth() * width)));
     }
     cabSlider->onPopup = [this] { isDrawnCabinetMode() ? showDrawnCabs() : showCabs(); };
     cabSlider->onStep = [this] (int) { refreshCabLegend(); };
@@ -418,21 +410,21 @@ void Console::wireLegends()
     versionLegend.value = "v" + juce::String::fromUTF8 (processor.getProduct().version.data(), (int) processor.getProduct().version.size());
     versionLegend.onClick = [this] { showAbout(); };
     board.addAndMakeVisible (versionLegend);
-    versionLegend.setBounds (placed (places.version));
+    versionLegend.setBounds (stageBounds (places.version));
 
     loadLegend.labelColour = readingColour();
     loadLegend.alignLeft = true;
     loadLegend.squeezeToFit = places.readingsFit;
     loadLegend.onClick = [this] { showLoadBreakdown(); };
     board.addAndMakeVisible (loadLegend);
-    loadLegend.setBounds (placed (places.load));
+    loadLegend.setBounds (stageBounds (places.load));
 
     memoryLegend.labelColour = memoryLegend.valueColour = readingColour();
     memoryLegend.alignLeft = true;
     memoryLegend.squeezeToFit = places.readingsFit;
     memoryLegend.setInterceptsMouseClicks (false, false);
     board.addChildComponent (memoryLegend);
-    memoryLegend.setBounds (placed (places.memory));
+    memoryLegend.setBounds (stageBounds (places.memory));
 
     presetLegend.labelColour = presetLegend.valueColour = readingColour();
     presetLegend.squeezeToFit = places.presetTwoLines && places.readingsFit;
@@ -440,7 +432,7 @@ void Console::wireLegends()
     presetLegend.value = places.presetTwoLines ? "" : "PRESET";
     presetLegend.onClick = [this] { showPresetMenu(); };
     board.addAndMakeVisible (presetLegend);
-    presetLegend.setBounds (placed (places.preset));
+    presetLegend.setBounds (stageBounds (places.preset));
 
     gateDoor.value = "GATE";
     gateDoor.onClick = [this] { showGateMenu(); };

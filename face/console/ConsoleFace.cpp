@@ -2,6 +2,7 @@
 // cabinet legend and the hover captions.
 #include "face/console/ChannelFace.h"
 #include "face/console/Console.h"
+#include "face/console/ConsoleStage.h"
 
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
@@ -11,13 +12,6 @@ namespace meridian::face
 {
 namespace
 {
-int roundEven (float v) { return static_cast<int> (std::nearbyint (v)); }
-
-juce::Rectangle<int> placed (juce::Rectangle<float> r)
-{
-    return { roundEven (r.getX()), roundEven (r.getY()), roundEven (r.getWidth()), roundEven (r.getHeight()) };
-}
-
 ChannelFacePlaces facePlacesOf (const ConsolePlaces& p)
 {
     ChannelFacePlaces f;
@@ -123,15 +117,15 @@ void Console::refreshFace()
         hoverSpots[j]->setVisible (shown);
         if (shown)
         {
-            toneKnobs[j]->setBounds (placed (faceLayout.knobPlaces[j].knob));
-            hoverSpots[j]->setBounds (placed (faceLayout.knobPlaces[j].label));
+            toneKnobs[j]->setBounds (stageBounds (faceLayout.knobPlaces[j].knob));
+            hoverSpots[j]->setBounds (stageBounds (faceLayout.knobPlaces[j].label));
         }
     }
     std::array<bool, 8> shownSlots {};
     for (size_t j = 0; j < switchAssignment.size() && (size_t) faceLayout.firstDeviceSwitch + j < faceLayout.switchPlaces.size(); ++j)
     {
         const auto slot = (size_t) switchAssignment[j].slot;
-        keys[slot]->setBounds (placed (faceLayout.switchPlaces[(size_t) faceLayout.firstDeviceSwitch + j].bounds));
+        keys[slot]->setBounds (stageBounds (faceLayout.switchPlaces[(size_t) faceLayout.firstDeviceSwitch + j].bounds));
         shownSlots[slot] = true;
     }
     for (size_t slot = 2; slot < 8; ++slot)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <cmath>
 
 namespace meridian::face
@@ -36,4 +38,11 @@ struct StageFit
 private:
     static int margin (float room) noexcept { return room > 0.0f ? static_cast<int> (std::round (room / 2.0f)) : 0; }
 };
+/** A place's component bounds: x, y, width and height each rounded to the nearest whole unit,
+    halves to even. */
+inline juce::Rectangle<int> stageBounds (juce::Rectangle<float> place) noexcept
+{
+    auto even = [] (float v) { return static_cast<int> (std::nearbyint (v)); };
+    return { even (place.getX()), even (place.getY()), even (place.getWidth()), even (place.getHeight()) };
+}
 } // namespace meridian::face

@@ -46,12 +46,6 @@ struct ConsoleFixture : ::testing::Test
     }
 };
 
-juce::Rectangle<int> evenRounded (juce::Rectangle<float> r)
-{
-    auto even = [] (float v) { return (int) std::nearbyint (v); };
-    return { even (r.getX()), even (r.getY()), even (r.getWidth()), even (r.getHeight()) };
-}
-
 TEST_F (ConsoleFixture, TheProcessorOpensTheCockpitConsoleWithEveryControlInItsPlace)
 {
     auto console = open();
@@ -61,12 +55,12 @@ TEST_F (ConsoleFixture, TheProcessorOpensTheCockpitConsoleWithEveryControlInItsP
     EXPECT_EQ (console->getHeight(), Console::startHeight);
 
     const auto& places = console->places;
-    EXPECT_EQ (console->driveKnob.getBounds(), evenRounded (places.drive));
-    EXPECT_EQ (console->inFader.getBounds(), evenRounded (places.inFader));
-    EXPECT_EQ (console->outMeter.getBounds(), evenRounded (places.outMeter));
-    EXPECT_EQ (console->tunerFace.getBounds(), evenRounded (places.tuner));
-    EXPECT_EQ (console->cabSlider->getBounds(), evenRounded (places.sliders[2]));
-    EXPECT_EQ (console->limiterLamp.getBounds(), evenRounded (places.lamps[3]));
+    EXPECT_EQ (console->driveKnob.getBounds(), face::stageBounds (places.drive));
+    EXPECT_EQ (console->inFader.getBounds(), face::stageBounds (places.inFader));
+    EXPECT_EQ (console->outMeter.getBounds(), face::stageBounds (places.outMeter));
+    EXPECT_EQ (console->tunerFace.getBounds(), face::stageBounds (places.tuner));
+    EXPECT_EQ (console->cabSlider->getBounds(), face::stageBounds (places.sliders[2]));
+    EXPECT_EQ (console->limiterLamp.getBounds(), face::stageBounds (places.lamps[3]));
     // The register keys sit on their centres at 40 × 40: 834 − 20 = 814.
     EXPECT_EQ (console->historyKeys[2]->getBounds(), juce::Rectangle<int> (814, 40, 40, 40));
     // The load read-out (1246, 908, 126, 26) and the high-pass key (1117.7833 ± 41.25, 573 ± 33).
@@ -316,6 +310,7 @@ TEST (ConsoleStage, ScalesByTheSideThatBindsAndBarsTheRest)
     EXPECT_FALSE (hd.hasBars (1920, 1080));
     const auto start = face::StageFit::of (1024, 576);
     EXPECT_FALSE (start.hasBars (1024, 576));
+    EXPECT_EQ (face::stageBounds ({ 0.5f, 1.5f, 2.5f, 3.5f }), juce::Rectangle<int> (0, 2, 2, 4)); // halves to even
 }
 
 TEST_F (ConsoleFixture, SizesStayWithinTheWindowRules)
