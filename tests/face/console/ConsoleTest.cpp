@@ -424,22 +424,43 @@ TEST_F (ConsoleFixture, AStateFromAnotherEditionOpensOnDefaults)
     EXPECT_EQ (console->driveKnob.value, processor.parameterState().getParameter (ids::preampGain)->getValue());
 }
 
-TEST (ConsolePlaces, ANonFiniteDoorAngleLeavesTheDoorUpright)
+TEST (ConsolePlaces, TheEditionsPlacesDecideWhatShowsAndWhere)
 {
     ::vesper::test::TemporaryHome home;
     AmpProcessor processor { vesperProduct() };
+    auto make = [&processor] (const face::ConsolePlaces& places)
+    { return std::make_unique<Console> (processor, std::make_unique<face::ArtPicture> (juce::Image()), places, meridian::vesper::cockpitLook()); };
+
+    // A NaN or infinite door angle would make the door vanish: it stands upright instead.
     for (float angle : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.0f })
     {
         auto places = meridian::vesper::cockpitPlaces();
         places.gateDoorAngle = angle;
-        places.hasEffects = false;
-        Console console (processor, std::make_unique<face::ArtPicture> (juce::Image()), places, meridian::vesper::cockpitLook());
-        EXPECT_TRUE (console.gateDoor.getTransform().isIdentity());
-        EXPECT_TRUE (console.gateDoor.isVisible());
-        // Without effects the sliders, their legends and the reverb and delay bindings stay away.
-        EXPECT_FALSE (console.reverbSlider->isVisible());
-        EXPECT_FALSE (console.cabLegend.isVisible());
-        EXPECT_FALSE (console.reverbSlider->onChange);
+        auto console = make (places);
+        EXPECT_TRUE (console->gateDoor.getTransform().isIdentity());
+        EXPECT_TRUE (console->gateDoor.isVisible());
     }
+    auto tilted = meridian::vesper::cockpitPlaces();
+    tilted.limiterDoorAngle = 0.5f;
+    EXPECT_FALSE (make (tilted)->limiterDoor.getTransform().isIdentity());
+
+    // Without effects or cabinet filters their controls stay hidden and unbound.
+    auto bare = meridian::vesper::cockpitPlaces();
+    bare.hasEffects = false;
+    bare.hasCabFilters = false;
+    bare.holeRects[1] = { 700.0f, 30.0f, 52.0f, 44.0f }; // a rectangle wins over the centre
+    bare.holeRects[2] = { 800.0f, 30.0f, 0.0f, 44.0f };  // a zero width does not
+    auto console = make (bare);
+    EXPECT_FALSE (console->reverbSlider->isVisible());
+    EXPECT_FALSE (console->cabLegend.isVisible());
+    EXPECT_FALSE (console->delayTitle.isVisible());
+    EXPECT_FALSE (console->reverbSlider->onChange);
+    EXPECT_FALSE (console->delaySlider->onChange);
+    EXPECT_FALSE (console->keys[0]->isVisible());
+    EXPECT_FALSE (console->keys[1]->onToggle);
+    EXPECT_EQ (console->historyKeys[1]->getBounds(), juce::Rectangle<int> (700, 30, 52, 44));
+    EXPECT_EQ (console->historyKeys[2]->getBounds(), juce::Rectangle<int> (814, 40, 40, 40));
+    EXPECT_EQ (console->presetLegend.value, "PRESET");
+    EXPECT_TRUE (console->presetLegend.label.isEmpty());
 }
 } // namespace
