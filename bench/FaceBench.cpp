@@ -6,6 +6,7 @@
 // slowest control's paint at scale 2, the panels (room search, load panel) and the monitor (one
 // analyser tick, each view at 1368 × 210); the last line is the slowest monitor view.
 #include "bench/detail/CockpitWidgetsBench.h"
+#include "bench/detail/ConsoleBench.h"
 #include "bench/detail/KnobsAndButtonsBench.h"
 #include "bench/detail/MonitorBench.h"
 #include "bench/detail/PanelsBench.h"
@@ -137,5 +138,6 @@ int main()
     bench::benchPanels();
     bench::benchCockpitWidgets();
     bench::benchMonitor();
+    bench::benchConsole();
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "capture/devices/DeviceLibrary.h"
 #include "processor/captures/CapturedBlockView.h"
 #include "capture/rig/RigPlayer.h"
-#include "face/panels/MissingFileBanner.h"
 
 #include "processor/parameters/BassParameterLayout.h"
 #include "processor/parameters/ParameterLayout.h"
@@ -320,10 +319,7 @@ double AmpProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* AmpProcessor::createEditor()
 {
-    auto* editor = product.makeEditor != nullptr ? product.makeEditor (*this) : nullptr;
-    if (editor != nullptr && product.makeEngine != nullptr)
-        new face::MissingFileBanner (*editor, [this] { return face::missingFileText (*this); }); // the editor's deletion deletes it
-    return editor;
+    return product.makeEditor != nullptr ? product.makeEditor (*this) : nullptr;
 }
 
 juce::String AmpProcessor::missingCabinetName()

@@ -18,6 +18,12 @@ void Picture::rebuildCache (float scale, int key)
     blit.build (cache);
 }
 
+void Picture::dropCache()
+{
+    cache = {};
+    repaint();
+}
+
 void Picture::paint (juce::Graphics& g)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "face/console/FaceLayout.h"
 #include "face/panel/TiledBlit.h"
 #include "resources/Palette.h"
 
@@ -26,8 +27,17 @@ public:
 
     void paint (juce::Graphics& g) final;
 
+    /** Forgets the cache and repaints: for whoever changed what paintPicture draws. */
+    void dropCache();
+
     /** True only while paintPicture draws into the cache. */
     bool drawingCache = false;
+
+    // What the console hands the face to draw.
+    juce::String makerName, modelName;
+    bool canUndo = false, canRedo = false;
+    int activeRegister = 0;
+    FaceLayout layout;
 
     const juce::Image& cacheImage() const { return cache; }
 

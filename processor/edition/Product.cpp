@@ -6,6 +6,7 @@
 #include "processor/channels/ChannelEngine.h"
 #include "resources/ChoiceLists.h"
 #include "resources/ParameterIds.h"
+#include "vesper/VesperEditor.h"
 
 namespace meridian
 {
@@ -79,8 +80,7 @@ namespace
 {
 juce::AudioProcessorEditor* makeVesperEditor (AmpProcessor& processor)
 {
-    // The cockpit editor takes this place once it exists.
-    return new juce::GenericAudioProcessorEditor (processor);
+    return new vesper::VesperEditor (processor);
 }
 } // namespace
 } // namespace meridian

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "dsp/effects/dynamics/GateLearner.h"
+#include "face/console/ConsoleAfter.h"
+#include "face/console/ConsoleBindings.h"
+#include "face/console/ConsoleHoverSpot.h"
+#include "face/console/ConsolePlaces.h"
+#include "face/console/ConsolePulse.h"
+#include "face/console/FaceLayout.h"
+#include "face/panel/NameTag.h"
+#include "face/panel/Picture.h"
+#include "face/panel/Sheet.h"
+#include "face/panels/LearnGlass.h"
+#include "face/tuner/TunerFace.h"
+#include "face/widgets/ArtKnob.h"
+#include "face/widgets/ColumnFader.h"
+#include "face/widgets/Emblem.h"
+#include "face/widgets/Lamp.h"
+#include "face/widgets/Legend.h"
+#include "face/widgets/PlateSlider.h"
+#include "face/widgets/PushButton.h"
+#include "face/widgets/SegmentMeter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace meridian
+{
+class AmpProcessor;
+namespace channels
+{
+class Engine;
+}
+} // namespace meridian
+
+namespace meridian::face
+{
+/** The common editor: the drawn amplifier face on a 1672 × 941 stage (`board`) scaled
+    uniformly into the window, every control bound to the processor's parameters. An edition's
+    editor hands it the picture, the places and the look, then adds its own widgets to the board
+    and overrides the hooks. Building it changes no undo step; opening it never resets the
+    player's sound. Message thread. */
+class Console : public juce::AudioProcessorEditor, public juce::FileDragAndDropTarget, public juce::Timer
+{
+public:
+    using Places = ConsolePlaces;
+    using Look = ConsoleLook;
+    using HoverSpot = ConsoleHoverSpot;
+    using Pulse = ConsolePulse;
+    using After = ConsoleAfter;
+
+    static constexpr int minWidth = 960, minHeight = 540, maxWidth = 2048, maxHeight = 1153;
+    static constexpr int startWidth = 1024, startHeight = 576;
+
+    Console (AmpProcessor& processor, std::unique_ptr<Picture> picture, const Places& places, const Look& look);
+    ~Console() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // Hooks for an edition's editor.
+    virtual void channelShown (int) {}
+    virtual bool channelKey (const juce::KeyPress&) { return false; }
+    virtual void selectDevice (int index);
+    virtual void setTurbo (bool) {}
+    virtual void addWindowSections (juce::PopupMenu& menu);
+    virtual void faceClicked (juce::Point<float>) {}
+    virtual bool faceMenuClicked (juce::Point<float>) { return false; }
+    virtual void boardPlaced() {}
+    virtual void faceRefreshed (const FaceLayout&) {}
+    /** The 4 Hz status tick: version and preset dots, drive knob, CPU and memory read-outs. */
+    void timerCallback() override;
+
+    void setFullScreen (bool on);
+    bool isFullScreen() const noexcept { return fullScreen; }
+
+    /** Binds the six tone knobs to the active channel; rebinds only a changed id. */
+    void refreshKnobs();
+    /** Switch assignment, lighting, placing and the picture's layout for the active channel;
+        repaints nothing when nothing changed. */
+    void refreshFace();
+    void refreshCabLegend();
+    void refreshTunerFace();
+    /** Knobs, face and cabinet legend together. */
+    void refreshChannelFace();
+    void refreshHistory();
+
+    /** Shows the bubble at a stage point for 1500 ms; a later bubble keeps its full time. */
+    void sayForAMoment (juce::Point<float> at, const juce::String& text);
+    /** Writes a setting of this product at once; when the store could not keep it (its lock
+        timed out) the bubble says so and the result is false. */
+    bool keepSetting (const juce::Identifier& key, const juce::var& value);
+
+    /** Shows one sheet over the console in place of any earlier one. */
+    void showSheet (std::unique_ptr<juce::Component> content);
+
+    /** The about badge's place (the version badge, once written, is handed in here): a child of
+        the console itself, hidden until it shows its panel. */
+    void setVersionBadge (std::unique_ptr<juce::Component> badge);
+
+    AmpProcessor& processor;
+    channels::Engine* const engine; // null in an edition without channels
+    const Places places;
+    const Look look;
+    std::vector<std::pair<juce::String, juce::Image>> spriteList;
+
+    juce::Component board;
+    std::unique_ptr<Picture> picture;
+    NameTag nameTag;
+
+    ArtKnob driveKnob;
+    std::array<std::unique_ptr<ArtKnob>, 6> toneKnobs;
+    std::array<std::unique_ptr<HoverSpot>, 6> hoverSpots;
+    std::array<std::unique_ptr<PushButton>, 8> keys; // 0 high-pass, 1 low-pass, 2 … 7 device switches
+    std::array<std::unique_ptr<PushButton>, 6> historyKeys; // undo, redo, A … D
+    std::unique_ptr<PlateSlider> reverbSlider, delaySlider, cabSlider;
+    Legend reverbLegend, cabLegend, delayTitle, delayDivision, delayBpm;
+    bool tapMode = true;
+    After tapTimeout;
+    Pulse pulse;
+    ColumnFader inFader, outFader;
+    bool driveSteps = false;
+    SegmentMeter inMeter, outMeter;
+    Lamp inClipLamp, outClipLamp, gateLamp, limiterLamp;
+    Legend gateDoor, limiterDoor;
+    TunerFace tunerFace;
+    GateLearner gateLearner;
+    LearnGlass learnGlass;
+    Emblem emblem;
+    Legend versionLegend;
+    std::unique_ptr<juce::Component> versionBadge;
+    Legend loadLegend;
+    std::unique_ptr<Sheet> currentSheet;
+    Legend memoryLegend;
+    int statusTicks = 0;
+    Legend presetLegend;
+
+    ConsoleBindings bindings;
+    std::array<std::unique_ptr<juce::ParameterAttachment>, 6> knobAttachments;
+    std::array<juce::String, 6> knobIds;
+    std::vector<FaceSwitch> switchAssignment;
+    std::array<juce::String, 8> switchLabels;
+    FaceLayout faceLayout;
+    juce::String cabTitle, cabSubtitle;
+
+protected:
+    /** Ends an open tap-tempo run (its body comes with the delay controls). */
+    void endTapRun() {}
+
+    // Menus and sheets of later work; each opener is a named hook the controls already call.
+    virtual void showSettingsMenu() {}
+    virtual void showInputMenu() {}
+    virtual void showOutputMenu() {}
+    virtual void showTunerMenu() {}
+    virtual void showGateMenu() {}
+    virtual void showReverbMenu() {}
+    virtual void showDelayDivisionMenu() {}
+    virtual void showDriveMenu() {}
+    virtual void showPresetMenu() {}
+    virtual void showRegisterMenu (int) {}
+    virtual void showCabs() {}
+    virtual void showDrawnCabs() {}
+    virtual void showLoadBreakdown() {}
+    virtual void showAbout() {}
+    virtual void tapTempo() {}
+    virtual void pollMidi() {}
+    virtual void addCabinets (const juce::StringArray&) {}
+
+private:
+    void buildControls();
+    void placeControls();
+    void bindControls();
+    void wireLegends();
+    void applyInk();
+    void placeDoor (Legend& door, juce::Rectangle<float> bounds, float angle);
+    void fillCaptions();
+    void firstStandaloneRun();
+    void readSettings();
+
+    bool isStandalone() const;
+    bool isDrawnCabinetMode() const;
+    void setParameter (const char* id, float plain);
+    void undo();
+    void redo();
+    void selectRegister (int index);
+    void toggleGate();
+    void toggleTuner();
+    void switchToggled (int slot, bool on);
+    void showKnobCaption (int index, bool entering);
+    void showKeyCaption (int index, bool entering);
+    juce::Colour readingColour (juce::Colour first = {}) const;
+
+    bool fullScreen = false;
+    juce::Component::SafePointer<juce::DocumentWindow> fullScreenWindow;
+    juce::Point<int> windowPosition;
+    int titleBarHeight = 0;
+    int sayCount = 0;
+};
+
+/** A cabinet drop: a folder, a ".zip", or a ".wav", ".aif" or ".aiff" file (any case) whose
+    name does not begin with ".". */
+bool isCabinetDrop (const juce::File& file);
+} // namespace meridian::face
