@@ -6,7 +6,6 @@
 #include "processor/channels/ChannelEngine.h"
 #include "resources/ChoiceLists.h"
 #include "resources/ParameterIds.h"
-#include "vesper/VesperEditor.h"
 
 namespace meridian
 {
@@ -52,7 +51,6 @@ void addVesperParameters (juce::AudioProcessorValueTreeState::ParameterLayout& l
                                                               "Channel", names, def.defaultChannel));
 }
 
-juce::AudioProcessorEditor* makeVesperEditor (AmpProcessor& processor);
 } // namespace
 
 const Product& vesperProduct() noexcept
@@ -75,12 +73,4 @@ const Product& vesperProduct() noexcept
     }();
     return product;
 }
-
-namespace
-{
-juce::AudioProcessorEditor* makeVesperEditor (AmpProcessor& processor)
-{
-    return new vesper::VesperEditor (processor);
-}
-} // namespace
 } // namespace meridian

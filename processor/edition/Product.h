@@ -47,4 +47,8 @@ struct Product
 
 /** This build's edition, "Vesper Amp". */
 const Product& vesperProduct() noexcept;
+
+/** This edition's editor: the cockpit when its art is installed, else the page that says where
+    the data folder belongs. Defined with the cockpit. */
+juce::AudioProcessorEditor* makeVesperEditor (AmpProcessor& processor);
 } // namespace meridian

@@ -1,5 +1,6 @@
 #include "processor/AmpProcessor.h"
 #include "dsp/effects/filters/CutFilters.h"
+#include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/BufferChecks.h"
 #include "tests/support/ProductWithoutChannels.h"
@@ -372,6 +373,7 @@ TEST (Processor, TrimsAndBypassRampInsteadOfJumping)
 
 TEST (Processor, FeedsTheTunerWhichReadsOnTheTimer)
 {
+    meridian::test::GeneratedArtScope art;
     AmpProcessor p (vesperProduct());
     p.setRateAndBufferSizeDetails (48000.0, 64);
     p.prepareToPlay (48000.0, 64);

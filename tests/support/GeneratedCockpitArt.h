@@ -15,6 +15,14 @@ inline juce::File generatedCockpitArtFolder()
 
 inline bool hasGeneratedCockpitArt() { return generatedCockpitArtFolder().getChildFile ("cockpit.webp").existsAsFile(); }
 
+/** Points the art lookup at the generated art for one test, as an installed program finds its
+    Factory art: the processor then opens the cockpit, not the missing-data page. */
+struct GeneratedArtScope
+{
+    GeneratedArtScope() { environment.set ("VESPER_ART_DIR", generatedCockpitArtFolder().getFullPathName()); }
+    ::vesper::test::EnvironmentScope environment;
+};
+
 /** The generated art loaded as the editor loads it (through VESPER_ART_DIR); every slot empty
     when the art has not been built. */
 inline face::CockpitArt loadGeneratedCockpitArt()

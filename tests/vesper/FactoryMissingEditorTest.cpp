@@ -2,6 +2,8 @@
 
 #include "processor/AmpProcessor.h"
 #include "tests/support/EnvironmentScope.h"
+#include "tests/support/GeneratedCockpitArt.h"
+#include "vesper/VesperEditor.h"
 #include "tests/support/FaceKit.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,7 @@ using namespace meridian;
 
 TEST (FactoryMissingEditor, NamesEveryCandidateFolderOnItsOwnLines)
 {
-    vesper::test::EnvironmentScope environment;
+    ::vesper::test::EnvironmentScope environment;
     environment.set ("VESPER_FACTORY_DIR", std::nullopt);
     const auto beside = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
                             .getParentDirectory()
@@ -54,4 +56,23 @@ TEST (FactoryMissingEditor, PaintsTheHeadlineAndBodyOnTheDarkPage)
     for (int y = 0; y < narrow.getHeight(); y += 7)
         for (int x = 0; x < narrow.getWidth(); x += 7)
             ASSERT_EQ (narrow.getPixelAt (x, y), juce::Colour (0xff08080du));
+}
+
+TEST (FactoryMissingEditor, TheProcessorOpensItOnlyWithoutTheCockpitArt)
+{
+    ::vesper::test::EnvironmentScope environment;
+    juce::TemporaryFile empty;
+    ASSERT_TRUE (empty.getFile().createDirectory());
+    environment.set ("VESPER_FACTORY_DIR", empty.getFile().getFullPathName());
+    environment.set ("VESPER_ART_DIR", std::nullopt);
+    AmpProcessor processor { vesperProduct() };
+    std::unique_ptr<juce::AudioProcessorEditor> page (processor.createEditor());
+    EXPECT_NE (dynamic_cast<ui::FactoryMissingEditor*> (page.get()), nullptr);
+    page.reset();
+
+    meridian::test::GeneratedArtScope art; // the art alone, with no factory folder: the cockpit
+    if (! meridian::test::hasGeneratedCockpitArt())
+        GTEST_SKIP() << "the generated art is not built";
+    std::unique_ptr<juce::AudioProcessorEditor> cockpit (processor.createEditor());
+    EXPECT_NE (dynamic_cast<meridian::vesper::VesperEditor*> (cockpit.get()), nullptr);
 }

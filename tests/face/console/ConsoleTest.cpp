@@ -9,6 +9,7 @@
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
 #include "resources/ParameterIds.h"
+#include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/FaceKit.h"
 #include "tests/support/Fixtures.h"
@@ -30,6 +31,7 @@ using face::Console;
 struct ConsoleFixture : ::testing::Test
 {
     ::vesper::test::TemporaryHome home;
+    meridian::test::GeneratedArtScope art;
     AmpProcessor processor { vesperProduct() };
 
     std::unique_ptr<Console> open()
@@ -198,6 +200,7 @@ TEST_F (ConsoleFixture, ADamagedDriveStepsSettingReadsAsItsDefault)
 
 TEST (ConsoleStandalone, TheFirstRunSetsTheStereoSpaceOnce)
 {
+    meridian::test::GeneratedArtScope art;
     ::vesper::test::TemporaryFolder folder;
     juce::PropertiesFile settings (folder.get().getChildFile ("standalone.settings"), juce::PropertiesFile::Options());
     StandaloneHolder holder (&settings);

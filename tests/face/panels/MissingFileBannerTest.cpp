@@ -3,6 +3,7 @@
 #include "capture/block/CapturedBlock.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
+#include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/FaceKit.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,7 @@ TEST (MissingFileBanner, SitsInAMarkedRoomAndCountsOnlySmallClickingControls)
 
 TEST (MissingFileBanner, NamesTheMissingDeviceBeforeTheCabinetAndHidesWhenNothingIsMissing)
 {
+    meridian::test::GeneratedArtScope art;
     AmpProcessor processor { vesperProduct() };
     processor.prepareToPlay (48000.0, 64);
     processor.parameterState().state.setProperty ("cab_ir_user", "no-such-key", nullptr);

@@ -3,6 +3,7 @@
 #include "face/console/Console.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
+#include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/FaceKit.h"
 #include "tests/support/TemporaryHome.h"
@@ -41,6 +42,7 @@ TEST (FaceWindow, TheConsoleShowsEveryControlInsideItsScaledPlace)
         GTEST_SKIP() << "no display (run through tests/scripts/face_window.sh)";
     ::vesper::test::TemporaryHome home;
     StandaloneProcessor made;
+    meridian::test::GeneratedArtScope art;
     auto& processor = *made.processor;
 
     juce::DocumentWindow window ("Console check", juce::Colours::black, juce::DocumentWindow::closeButton);

@@ -3,6 +3,7 @@
 #include "processor/channels/KnobDefault.h"
 #include "resources/ChannelTreeKeys.h"
 #include "resources/ParameterIds.h"
+#include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/BlockDevices.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,7 @@ TEST (ChannelEngine, AStateRoundTripBringsBackEveryChannel)
 // Opening an editor, or a repair of a tree that exists, never resets the player's sound.
 TEST (ChannelEngine, OpeningAnEditorKeepsThePlayersSound)
 {
+    meridian::test::GeneratedArtScope art;
     AmpProcessor p (vesperProduct());
     auto& engine = engineOf (p);
     set (p, ids::delayOn, 0.0f);
