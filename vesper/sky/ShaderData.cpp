@@ -116,7 +116,8 @@ vec3 starLayer (vec2 uv, float layer, float drift)
             vec2 along = tail - head;
             float t = clamp (dot (p - head, along) / max (dot (along, along), 1e-6), 0.0, 1.0);
             float d = length (p - head - along * t);
-            float glow = (1.0 - smoothstep (0.0, radius, d)) * mix (1.0, 0.3, t);
+            float core = 1.0 - smoothstep (0.0, radius, d);
+            float glow = core * core * mix (1.0, 0.2, t) * (0.35 + 0.65 * z);
             float tint = hash (key + 9.3);
             vec3 colour = tint < 0.12 ? vec3 (0.72, 0.61, 1.0) : (tint < 0.18 ? vec3 (1.0, 0.78, 0.60) : vec3 (0.91, 0.93, 1.0));
             light += colour * glow;
