@@ -116,6 +116,11 @@ void clipSpan (double start, double stepPerPixel, double limit, int& first, int&
     last = std::min (last, (int) std::floor (b));
 }
 
+constexpr float ditherRows[4][4] = { { 0.03125f, 0.53125f, 0.15625f, 0.65625f },
+                                     { 0.78125f, 0.28125f, 0.90625f, 0.40625f },
+                                     { 0.21875f, 0.71875f, 0.09375f, 0.59375f },
+                                     { 0.96875f, 0.46875f, 0.84375f, 0.34375f } };
+
 juce::Colour colourAt (juce::Colour from, juce::Colour to, float t) { return from.interpolatedWith (to, t); }
 } // namespace
 
@@ -277,13 +282,13 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
         const float dx = ((float) x + 0.5f) / scale - vanishing.x;
         dxSquared[(size_t) x] = dx * dx;
     }
-    // The ground's gradient by squared distance: a table, not a root per pixel.
-    constexpr int steps = 2048;
-    const float reachSquared = std::max (groundReach * groundReach, glowReach * glowReach);
+    // The ground's gradient (and the warp glow) by distance from the vanishing point, as a table.
+    constexpr int steps = 4096;
+    const float reach = std::max (groundReach, glowReach);
     std::array<std::array<float, 3>, steps + 1> shade {};
     for (int k = 0; k <= steps; ++k)
     {
-        const float d = std::sqrt (reachSquared * (float) k / steps);
+        const float d = reach * (float) k / steps;
         auto colour = colourAt (inner, outer, std::min (d / groundReach, 1.0f));
         float r = colour.getFloatRed(), gr = colour.getFloatGreen(), b = colour.getFloatBlue();
         if (warp > 0.0f)
@@ -304,8 +309,8 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
         const float dySquared = dy * dy;
         for (int x = 0; x < pw; ++x)
         {
-            const float d2 = std::min ((dxSquared[(size_t) x] + dySquared) / reachSquared, 1.0f);
-            const auto& c = shade[(size_t) (d2 * steps)];
+            const float d = std::min (std::sqrt (dxSquared[(size_t) x] + dySquared) / reach, 1.0f);
+            const auto& c = shade[(size_t) (d * steps)];
             row[(size_t) x * 3] = c[0];
             row[(size_t) x * 3 + 1] = c[1];
             row[(size_t) x * 3 + 2] = c[2];
@@ -340,13 +345,16 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
                 out[2] = out[2] * keep + texel[2];
             }
         }
+        // A 4 x 4 ordered dither keeps the near-black gradients from banding.
         auto* line = pixels.getLinePointer (y);
+        const float* dither = ditherRows[(size_t) (y & 3)];
         for (int x = 0; x < pw; ++x)
         {
+            const float offset = dither[x & 3];
             auto* p = reinterpret_cast<juce::PixelRGB*> (line + (size_t) x * (size_t) pixels.pixelStride);
-            p->setARGB (255, (juce::uint8) juce::jlimit (0, 255, (int) (row[(size_t) x * 3] * 255.0f + 0.5f)),
-                        (juce::uint8) juce::jlimit (0, 255, (int) (row[(size_t) x * 3 + 1] * 255.0f + 0.5f)),
-                        (juce::uint8) juce::jlimit (0, 255, (int) (row[(size_t) x * 3 + 2] * 255.0f + 0.5f)));
+            p->setARGB (255, (juce::uint8) juce::jlimit (0, 255, (int) (row[(size_t) x * 3] * 255.0f + offset)),
+                        (juce::uint8) juce::jlimit (0, 255, (int) (row[(size_t) x * 3 + 1] * 255.0f + offset)),
+                        (juce::uint8) juce::jlimit (0, 255, (int) (row[(size_t) x * 3 + 2] * 255.0f + offset)));
         }
     }
 }
