@@ -241,7 +241,7 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
     struct Layer
     {
         const float* texels;
-        double u0, du, dvRow, v0, dv, duRow; // image position of a device pixel: u0 + x du + y duRow ...
+        juce::AffineTransform back; // device position to texel position
         float opacity;
     };
     std::array<Layer, 2> layers {};
@@ -262,26 +262,9 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
                                   .translated (centre)
                                   .followedBy (bank)
                                   .scaled (scale);
-        const auto back = toDevice.inverted();
-        // Pixel centres, then texel centres.
-        auto& layer = layers[(size_t) layerCount++];
-        layer.texels = texels[(size_t) c.layer].data();
-        layer.du = back.mat00;
-        layer.duRow = back.mat01;
-        layer.u0 = back.mat00 * 0.5 + back.mat01 * 0.5 + back.mat02 - 0.5;
-        layer.dv = back.mat10;
-        layer.dvRow = back.mat11;
-        layer.v0 = back.mat10 * 0.5 + back.mat11 * 0.5 + back.mat12 - 0.5;
-        layer.opacity = opacity;
+        layers[(size_t) layerCount++] = { texels[(size_t) c.layer].data(), toDevice.inverted(), opacity };
     }
 
-    std::vector<float> row ((size_t) pw * 3);
-    std::vector<float> dxSquared ((size_t) pw);
-    for (int x = 0; x < pw; ++x)
-    {
-        const float dx = ((float) x + 0.5f) / scale - vanishing.x;
-        dxSquared[(size_t) x] = dx * dx;
-    }
     // The ground's gradient (and the warp glow) by distance from the vanishing point, as a table.
     constexpr int steps = 4096;
     const float reach = std::max (groundReach, glowReach);
@@ -301,30 +284,37 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
         shade[(size_t) k] = { r, gr, b };
     }
 
+    // Everything here is smooth: work it out on a grid of half the resolution (sample k at
+    // device position 2k), then spread it over the device pixels bilinearly.
+    const int cw = pw / 2 + 2, ch = ph / 2 + 2;
+    coarse.resize ((size_t) cw * (size_t) ch * 3);
     const int iw = nebulaWidth, ih = nebulaHeight;
-    juce::Image::BitmapData pixels (target, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < ph; ++y)
+    for (int i = 0; i < ch; ++i)
     {
-        const float dy = ((float) y + 0.5f) / scale - vanishing.y;
-        const float dySquared = dy * dy;
-        for (int x = 0; x < pw; ++x)
+        const float deviceY = 2.0f * (float) i;
+        const float dy = deviceY / scale - vanishing.y;
+        float* row = coarse.data() + (size_t) i * (size_t) cw * 3;
+        for (int k = 0; k < cw; ++k)
         {
-            const float d = std::min (std::sqrt (dxSquared[(size_t) x] + dySquared) / reach, 1.0f);
-            const auto& c = shade[(size_t) (d * steps)];
-            row[(size_t) x * 3] = c[0];
-            row[(size_t) x * 3 + 1] = c[1];
-            row[(size_t) x * 3 + 2] = c[2];
+            const float dx = 2.0f * (float) k / scale - vanishing.x;
+            const float d = std::min (std::sqrt (dx * dx + dy * dy) / reach, 1.0f);
+            const auto& colour = shade[(size_t) (d * steps)];
+            row[k * 3] = colour[0];
+            row[k * 3 + 1] = colour[1];
+            row[k * 3 + 2] = colour[2];
         }
         for (int l = 0; l < layerCount; ++l)
         {
             const auto& layer = layers[(size_t) l];
-            const double u = layer.u0 + layer.duRow * y, v = layer.v0 + layer.dvRow * y;
-            int first = 0, last = pw - 1;
-            clipSpan (u, layer.du, iw - 1.001, first, last);
-            clipSpan (v, layer.dv, ih - 1.001, first, last);
-            for (int x = first; x <= last; ++x)
+            const auto& m = layer.back;
+            const double u = m.mat01 * deviceY + m.mat02 - 0.5, v = m.mat11 * deviceY + m.mat12 - 0.5;
+            const double du = 2.0 * m.mat00, dv = 2.0 * m.mat10;
+            int first = 0, last = cw - 1;
+            clipSpan (u, du, iw - 1.001, first, last);
+            clipSpan (v, dv, ih - 1.001, first, last);
+            for (int k = first; k <= last; ++k)
             {
-                const float fu = (float) (u + layer.du * x), fv = (float) (v + layer.dv * x);
+                const float fu = (float) (u + du * k), fv = (float) (v + dv * k);
                 const int iu = (int) fu, iv = (int) fv;
                 const float au = fu - (float) iu, av = fv - (float) iv;
                 const float* t00 = layer.texels + ((size_t) iv * iw + (size_t) iu) * 4;
@@ -332,29 +322,51 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
                 const float* t01 = t00 + (size_t) iw * 4;
                 const float* t11 = t01 + 4;
                 float texel[4];
-                for (int k = 0; k < 4; ++k)
+                for (int q = 0; q < 4; ++q)
                 {
-                    const float top = t00[k] + (t10[k] - t00[k]) * au;
-                    const float bottom = t01[k] + (t11[k] - t01[k]) * au;
-                    texel[k] = (top + (bottom - top) * av) * layer.opacity;
+                    const float top = t00[q] + (t10[q] - t00[q]) * au;
+                    const float bottom = t01[q] + (t11[q] - t01[q]) * au;
+                    texel[q] = (top + (bottom - top) * av) * layer.opacity;
                 }
-                float* out = row.data() + (size_t) x * 3;
+                float* out = row + k * 3;
                 const float keep = 1.0f - texel[3];
                 out[0] = out[0] * keep + texel[0];
                 out[1] = out[1] * keep + texel[1];
                 out[2] = out[2] * keep + texel[2];
             }
         }
+    }
+
+    // Device pixels 2k and 2k + 1 lie a quarter and three quarters of the way from sample k to
+    // k + 1, both across and down.
+    blend.resize ((size_t) cw * 3);
+    juce::Image::BitmapData pixels (target, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < ph; ++y)
+    {
+        const int i0 = y / 2;
+        const float fy = (y & 1) != 0 ? 0.75f : 0.25f;
+        const float* top = coarse.data() + (size_t) i0 * (size_t) cw * 3;
+        const float* bottom = top + (size_t) cw * 3;
+        for (size_t n = 0; n < blend.size(); ++n)
+            blend[n] = (top[n] + (bottom[n] - top[n]) * fy) * 255.0f;
+
         // A 4 x 4 ordered dither keeps the near-black gradients from banding.
-        auto* line = pixels.getLinePointer (y);
         const float* dither = ditherRows[(size_t) (y & 3)];
-        for (int x = 0; x < pw; ++x)
+        auto* line = pixels.getLinePointer (y);
+        const auto put = [&] (int x, float r, float g, float b)
         {
             const float offset = dither[x & 3];
             auto* p = reinterpret_cast<juce::PixelRGB*> (line + (size_t) x * (size_t) pixels.pixelStride);
-            p->setARGB (255, (juce::uint8) juce::jlimit (0, 255, (int) (row[(size_t) x * 3] * 255.0f + offset)),
-                        (juce::uint8) juce::jlimit (0, 255, (int) (row[(size_t) x * 3 + 1] * 255.0f + offset)),
-                        (juce::uint8) juce::jlimit (0, 255, (int) (row[(size_t) x * 3 + 2] * 255.0f + offset)));
+            p->setARGB (255, (juce::uint8) std::min (255.0f, r + offset), (juce::uint8) std::min (255.0f, g + offset),
+                        (juce::uint8) std::min (255.0f, b + offset));
+        };
+        for (int x = 0; x < pw; x += 2)
+        {
+            const float* a = blend.data() + (size_t) (x / 2) * 3;
+            const float* b = a + 3;
+            put (x, 0.75f * a[0] + 0.25f * b[0], 0.75f * a[1] + 0.25f * b[1], 0.75f * a[2] + 0.25f * b[2]);
+            if (x + 1 < pw)
+                put (x + 1, 0.25f * a[0] + 0.75f * b[0], 0.25f * a[1] + 0.75f * b[1], 0.25f * a[2] + 0.75f * b[2]);
         }
     }
 }

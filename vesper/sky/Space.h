@@ -63,6 +63,8 @@ private:
     std::array<std::vector<float>, 3> texels; // the nebulae's premultiplied texels, 0..1
     std::array<Cloud, 2> cloud;
     juce::Image backdrop;
+    std::vector<float> coarse;                 // the backdrop at half resolution, RGB 0..1
+    std::vector<float> blend;                  // one device row's worth of that grid, 0..255
     std::unique_ptr<juce::VBlankAttachment> vblankAttachment;
 };
 } // namespace meridian::vesper

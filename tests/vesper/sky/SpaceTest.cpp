@@ -125,7 +125,9 @@ TEST (Space, PaintsANightSkyWithStarsAndNebulae)
         EXPECT_LT (look.specks, pixels / 20);    // … on a dark ground, not noise
         EXPECT_GT (look.violet, pixels / 50);    // a nebula in view
         if (travel == 0.0f)
+        {
             EXPECT_GT (look.dark, pixels / 4);
+        }
     }
 }
 
