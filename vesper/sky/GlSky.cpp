@@ -71,41 +71,36 @@ juce::Rectangle<int> toGlPixels (juce::Rectangle<float> r, float d, int height)
              juce::roundToInt (r.getWidth() * d), juce::roundToInt (r.getHeight() * d) };
 }
 
-/** Carries a first frame's pixels back; delivers exactly once, when the last holder lets go,
-    so a job the GL thread never runs still answers with an empty picture. */
+/** The picture from read-back bytes (bottom row first, RGBA), opaque; empty when they are short. */
+juce::Image pictureOf (const juce::MemoryBlock* bytes, int width, int height)
+{
+    if (bytes == nullptr || width < 1 || height < 1 || bytes->getSize() < (size_t) width * (size_t) height * 4)
+        return {};
+    juce::Image image (juce::Image::RGB, width, height, false);
+    juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
+    const auto* in = static_cast<const juce::uint8*> (bytes->getData());
+    for (int row = 0; row < height; ++row)
+    {
+        const auto* source = in + (size_t) (height - 1 - row) * (size_t) width * 4;
+        for (int x = 0; x < width; ++x)
+            out.setPixelColour (x, row, juce::Colour (source[x * 4], source[x * 4 + 1], source[x * 4 + 2]));
+    }
+    return image;
+}
+
+/** Carries a first frame's pixels back. It answers once, on the message thread, when its last
+    holder lets go, so a job the GL thread never runs still answers with an empty picture. */
 struct Delivery
 {
     explicit Delivery (std::function<void (juce::Image)> doneIn) : done (std::move (doneIn)) {}
     ~Delivery()
     {
-        auto pixels = std::move (bytes);
-        MessageManagerDelivery::post (std::move (done), std::move (pixels), width, height);
-    }
-
-    struct MessageManagerDelivery
-    {
-        static void post (std::function<void (juce::Image)> done, std::shared_ptr<juce::MemoryBlock> pixels, int width, int height)
+        juce::MessageManager::callAsync ([answer = std::move (done), pixels = std::move (bytes), w = width, h = height]
         {
-            juce::MessageManager::callAsync ([done = std::move (done), pixels = std::move (pixels), width, height]
-            {
-                juce::Image image;
-                if (pixels != nullptr && width >= 1 && height >= 1 && pixels->getSize() >= (size_t) width * (size_t) height * 4)
-                {
-                    image = juce::Image (juce::Image::RGB, width, height, false);
-                    juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
-                    const auto* in = static_cast<const juce::uint8*> (pixels->getData());
-                    for (int row = 0; row < height; ++row)
-                    {
-                        const auto* source = in + (size_t) (height - 1 - row) * (size_t) width * 4;
-                        for (int x = 0; x < width; ++x)
-                            out.setPixelColour (x, row, juce::Colour (source[x * 4], source[x * 4 + 1], source[x * 4 + 2]));
-                    }
-                }
-                if (done)
-                    done (image);
-            });
-        }
-    };
+            if (answer)
+                answer (pictureOf (pixels.get(), w, h));
+        });
+    }
 
     std::function<void (juce::Image)> done;
     std::shared_ptr<juce::MemoryBlock> bytes;
