@@ -34,6 +34,22 @@ juce::String productKeyOf (const juce::String& who)
     return {};
 }
 
+/** The bytes as text: NULs dropped, and every byte above 127 made "?" unless the whole is
+    valid UTF-8 (a driver's log may hold anything). */
+juce::String textOf (const std::string& bytes)
+{
+    std::string clean;
+    clean.reserve (bytes.size());
+    for (const char b : bytes)
+        if (b != 0)
+            clean.push_back (b);
+    if (! juce::CharPointer_UTF8::isValidString (clean.data(), (int) clean.size()))
+        for (auto& b : clean)
+            if ((unsigned char) b > 127)
+                b = '?';
+    return juce::String::fromUTF8 (clean.data(), (int) clean.size());
+}
+
 juce::String timeStamp()
 {
     const auto now = std::time (nullptr);
@@ -90,16 +106,16 @@ void writeGpuLog (const std::string& who, const std::string& context, const std:
 {
     try
     {
-        const auto whoText = juce::String::fromUTF8 (who.data(), (int) who.size());
+        const auto whoText = textOf (who);
         const auto key = productKeyOf (whoText);
         if (key.isEmpty())
             return;
         const auto log = userFolder (key).getChildFile ("gpu.log");
-        auto contextText = singleLine (juce::String::fromUTF8 (context.data(), (int) context.size()));
+        auto contextText = singleLine (textOf (context));
         if (contextText.isEmpty())
             contextText = "no context";
         const auto line = singleLine (whoText) + "  |  GL: " + contextText + "  |  "
-                          + singleLine (juce::String::fromUTF8 (message.data(), (int) message.size()));
+                          + singleLine (textOf (message));
 
         const std::lock_guard<std::mutex> lock (logMutex());
         const auto entry = timeStamp() + "  " + singleLine (line) + "\n";

@@ -48,6 +48,16 @@ TEST (GpuLog, WritesOneLineForTheEditionItNames)
     EXPECT_EQ (lines[1].substring (21), juce::String::fromUTF8 ("Vesper Amp  |  GL: llvmpipe / Mesa / 4.5  |  the sky: its shader did not build \xe2\x80\x94 fragment: 0:1(1): error / line two"));
 }
 
+TEST (GpuLog, BytesThatAreNotTextBecomeQuestionMarks)
+{
+    vesper::test::TemporaryHome home;
+    using namespace std::string_literals;
+    const auto driver = "bad \xe9\x01 byte\0 and a NUL"s;
+    face::writeGpuLog ("Vesper Amp", driver, "caf\xc3\xa9 \xff");
+    const auto line = logFile().loadFileAsString().substring (21).trimEnd();
+    EXPECT_EQ (line, juce::String ("Vesper Amp  |  GL: bad ?\x01 byte and a NUL  |  caf?? ?"));
+}
+
 TEST (GpuLog, AnUnknownWhoOrAnUnwritableFolderWritesNothing)
 {
     vesper::test::TemporaryHome home;
