@@ -14,4 +14,11 @@ LIBGL_ALWAYS_SOFTWARE=1 VESPER_FACE_SHOTS="$out" \
   || { cat "$out/tests.log"; echo "FAIL: sky window checks"; exit 1; }
 grep -q "\[  SKIPPED \]" "$out/tests.log" && { cat "$out/tests.log"; echo "FAIL: sky window checks skipped under Xvfb"; exit 1; }
 [ -s "$out/gl-sky-warp.png" ] || { echo "FAIL: no first frame"; exit 1; }
+
+# GL 2.1 gives "#version 110": the sky's shaders then run as written, without the GLSL 3 words.
+mkdir -p "$out/gl21"
+MESA_GL_VERSION_OVERRIDE=2.1 LIBGL_ALWAYS_SOFTWARE=1 VESPER_FACE_SHOTS="$out/gl21" \
+  "$build/tests/vesper_tests" --gtest_filter='SkyWindow.TheGlSky*' >"$out/gl21/tests.log" 2>&1 \
+  || { cat "$out/gl21/tests.log"; echo "FAIL: sky window checks on GL 2.1"; exit 1; }
+grep -q "\[  SKIPPED \]" "$out/gl21/tests.log" && { cat "$out/gl21/tests.log"; echo "FAIL: skipped on GL 2.1"; exit 1; }
 echo "sky window checks passed; first frames in $out"

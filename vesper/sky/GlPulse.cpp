@@ -56,12 +56,15 @@ void GlPulse::pulseAt (double now)
 void GlPulse::timerCallback()
 {
     const double now = nowSeconds();
-    if (lastBlank >= 0.0 && now - lastBlank < blankSilence)
-    {
+    // While the display sends blanks the timer only stands by; when they stop, it pulses.
+    const bool blanksArrive = lastBlank >= 0.0 && now - lastBlank < blankSilence;
+    const int interval = blanksArrive ? juce::roundToInt (blankSilence * 1000.0) : timerMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+    if (blanksArrive)
         check();
-        return;
-    }
-    pulseAt (now);
+    else
+        pulseAt (now);
 }
 
 void GlPulse::check()
