@@ -147,7 +147,14 @@ Space::Space()
     cloud[1].progress = 0.5f;
     newCloudPlace (cloud[0]);
     newCloudPlace (cloud[1]);
-    vblankAttachment = std::make_unique<juce::VBlankAttachment> (this, [this] { vblank(); });
+}
+
+void Space::parentHierarchyChanged()
+{
+    // Attached once the sky is on screen: an attachment reaches for the window system even when
+    // it goes, which a Space painted off screen (the art generator's) must not.
+    if (vblankAttachment == nullptr && getPeer() != nullptr)
+        vblankAttachment = std::make_unique<juce::VBlankAttachment> (this, [this] { vblank(); });
 }
 
 Space::~Space() = default;

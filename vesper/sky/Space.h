@@ -21,6 +21,7 @@ public:
     ~Space() override;
 
     void paint (juce::Graphics& g) override;
+    void parentHierarchyChanged() override;
 
     /** The vertical-blank step at the high-resolution clock's time. */
     void vblank();
