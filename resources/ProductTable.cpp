@@ -45,6 +45,14 @@ const ProductInfo* findProductInfo (const juce::String& key) noexcept
     return findProductInfo (std::string_view (utf8, key.getNumBytesAsUTF8()));
 }
 
+juce::StringArray productKeys()
+{
+    juce::StringArray keys;
+    for (const auto& row : productTable)
+        keys.add (juce::String::fromUTF8 (row.key.data(), static_cast<int> (row.key.size())));
+    return keys;
+}
+
 juce::String productLink (const juce::String& key, bool standalone)
 {
     const auto* info = findProductInfo (key);

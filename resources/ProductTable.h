@@ -37,6 +37,9 @@ inline constexpr std::string_view makerSite = "https://www.tollandrook.com";
 const ProductInfo* findProductInfo (std::string_view key) noexcept;
 const ProductInfo* findProductInfo (const juce::String& key) noexcept;
 
+/** The keys of the product table's rows, in table order. */
+juce::StringArray productKeys();
+
 /** The product page with its campaign tags; empty for a key without a row. */
 juce::String productLink (const juce::String& key, bool standalone);
 

@@ -1,9 +1,11 @@
 // Draws the cockpit's art set and writes it as WebP into the folder given on the command line,
 // then prints the files with their sizes. The same build always writes the same bytes.
 #include "CockpitArtist.h"
+#include "SkyStills.h"
 #include "SpriteArtist.h"
 #include "face/export/WebpWriter.h"
 #include "resources/CockpitLayout.h"
+#include "vesper/sky/StillSky.h"
 
 #include <juce_events/juce_events.h>
 
@@ -71,6 +73,25 @@ int main (int argc, char** argv)
             return 1;
         }
         std::printf ("%-20s %5d x %-5d %9lld\n", file.name, image.getWidth(), image.getHeight(), (long long) target.getSize());
+    }
+
+    // The still skies, one a channel, as JPEG.
+    for (int channel = 0; channel < (int) vesper::StillSky::stillNames.size(); ++channel)
+    {
+        const auto image = artgen::skyStill (channel);
+        const auto target = folder.getChildFile (vesper::StillSky::stillNames[(size_t) channel]);
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (0.9f);
+        target.deleteFile();
+        bool written = false;
+        if (juce::FileOutputStream out (target); out.openedOk())
+            written = jpeg.writeImageToStream (image, out);
+        if (! written)
+        {
+            std::fprintf (stderr, "art_gen: cannot write %s\n", target.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%-20s %5d x %-5d %9lld\n", target.getFileName().toRawUTF8(), image.getWidth(), image.getHeight(), (long long) target.getSize());
     }
     return 0;
 }

@@ -1,0 +1,223 @@
+// The skies' costs. The CPU sky: construction (its three nebulae) and one frame at 1368 × 210
+// at cruise and at warp, median and worst of 200. With a display: the GL sky's frame time on
+// whatever GL is there (under Xvfb, Mesa llvmpipe with LP_NUM_THREADS 1 and 4, each in a child
+// run of this program), and the process's CPU use over 10 s with each sky open in a window and
+// left alone (sky off: the still; CPU; OpenGL). The last line is the CPU sky's frame time.
+#include "vesper/sky/GlPulse.h"
+#include "vesper/sky/Space.h"
+#include "vesper/sky/StillSky.h"
+
+#include <juce_events/juce_events.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using namespace meridian;
+
+double msSince (Clock::time_point start) { return std::chrono::duration<double, std::milli> (Clock::now() - start).count(); }
+
+void pumpFor (int ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds (ms);
+    while (Clock::now() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+double cpuSeconds()
+{
+    rusage use {};
+    getrusage (RUSAGE_SELF, &use);
+    return (double) use.ru_utime.tv_sec + use.ru_utime.tv_usec / 1e6 + (double) use.ru_stime.tv_sec + use.ru_stime.tv_usec / 1e6;
+}
+
+struct Figures
+{
+    double median, worst;
+};
+
+Figures figuresOf (std::vector<double> times)
+{
+    std::sort (times.begin(), times.end());
+    return { times[times.size() / 2], times.back() };
+}
+
+juce::JUCEApplicationBase* noApplication() { return nullptr; }
+
+bool haveDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+/** A GL sky over a 1672 × 941 board, its glass where the cockpit has it. */
+class GlBoard : public juce::Component
+{
+public:
+    GlBoard() : sky (context, "Vesper Amp  sky_bench", true), pulse (*this, context)
+    {
+        setSize (1672, 941);
+        sky.glass.store ({ 152, 29, 1368, 241 });
+        sky.windshield.store ({ 152, 60, 1368, 210 });
+        sky.viewWidth.store (1672.0f);
+        sky.viewHeight.store (941.0f);
+        sky.travel.store (1.0f);
+        context.setRenderer (&sky);
+        context.setComponentPaintingEnabled (true);
+        context.setContinuousRepainting (false);
+        context.attachTo (*this);
+        pulse.watch (&sky);
+    }
+    ~GlBoard() override { context.detach(); }
+
+    juce::OpenGLContext context;
+    vesper::GlSky sky;
+    vesper::GlPulse pulse;
+};
+
+struct Window
+{
+    explicit Window (juce::Component* content) : window ("sky_bench", juce::Colours::black, 0)
+    {
+        window.setUsingNativeTitleBar (true);
+        window.setContentOwned (content, true);
+        window.setVisible (true);
+    }
+    juce::DocumentWindow window;
+};
+
+/** Frames the GL sky draws in 5 s when asked as fast as the pulse allows. */
+int glRun()
+{
+    if (! haveDisplay())
+        return 1;
+    Window window (new GlBoard());
+    auto* board = dynamic_cast<GlBoard*> (window.window.getContentComponent());
+    pumpFor (1500);
+    if (board->sky.failed.load())
+    {
+        std::printf ("GL sky failed to build\n");
+        return 1;
+    }
+    const int before = board->sky.framesDrawn.load();
+    const auto start = Clock::now();
+    pumpFor (5000);
+    const int frames = board->sky.framesDrawn.load() - before;
+    std::printf ("%.1f ms a frame (%d frames in %.1f s, 1368 x 241 glass in a 1672 x 941 window)\n",
+                 frames > 0 ? msSince (start) / frames : 0.0, frames, msSince (start) / 1000.0);
+    return 0;
+}
+
+void glFrames()
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    for (const char* threads : { "1", "4" })
+    {
+        ::setenv ("LP_NUM_THREADS", threads, 1);
+        juce::ChildProcess child;
+        if (! child.start (juce::StringArray { self, "--gl" }))
+            continue;
+        const auto text = child.readAllProcessOutput().trim();
+        std::printf ("GL sky, LP_NUM_THREADS=%s: %s\n", threads, text.toRawUTF8());
+    }
+    ::unsetenv ("LP_NUM_THREADS");
+}
+
+double idlePercent (juce::Component* content)
+{
+    Window window (content);
+    pumpFor (1000);
+    const double before = cpuSeconds();
+    const auto start = Clock::now();
+    pumpFor (10000);
+    return 100.0 * (cpuSeconds() - before) / (msSince (start) / 1000.0);
+}
+
+void idleFigures()
+{
+    auto* empty = new juce::Component();
+    empty->setSize (1368, 241);
+    std::printf ("idle, empty window:     %.2f %% of a core (the baseline)\n", idlePercent (empty));
+
+    auto* still = new vesper::StillSky();
+    still->setBounds (0, 0, 1368, 241);
+    std::printf ("idle, sky off (still):  %.2f %% of a core\n", idlePercent (still));
+
+    auto* space = new vesper::Space();
+    space->setBounds (0, 0, 1368, 241);
+    space->windshield = { 0, 31, 1368, 210 };
+    space->travel = 1.0f / 3.0f;
+    std::printf ("idle, CPU sky:          %.2f %% of a core\n", idlePercent (space));
+
+    std::printf ("idle, GL sky:           %.2f %% of a core\n", idlePercent (new GlBoard()));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // JUCE installs its X error handlers only for an application; without them a bare X
+    // server's missing window-manager atoms end the process.
+    juce::JUCEApplicationBase::createInstance = &noApplication;
+    juce::ScopedJuceInitialiser_GUI juce;
+    if (argc > 1 && juce::String (argv[1]) == "--gl")
+        return glRun();
+
+    std::printf ("sky_bench: CPU sky at 1368 x 210, software renderer, scale 1\n");
+    std::vector<double> builds;
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto start = Clock::now();
+        vesper::Space space;
+        builds.push_back (msSince (start));
+    }
+    const auto build = figuresOf (builds);
+    std::printf ("CPU sky construction: median %.1f ms, worst %.1f ms (goal under 150)\n", build.median, build.worst);
+
+    Figures frame {};
+    for (const float travel : { 1.0f / 3.0f, 1.0f })
+    {
+        vesper::Space space;
+        space.setBounds (0, 0, 1368, 210);
+        space.setVisible (true);
+        space.travel = travel;
+        for (int i = 0; i < 500; ++i)
+            space.step (1.0f / 62.0f);
+        juce::Image image (juce::Image::RGB, 1368, 210, true);
+        std::vector<double> times;
+        for (int i = 0; i < 200; ++i)
+        {
+            space.step (1.0f / 62.0f);
+            juce::Graphics g (image);
+            const auto start = Clock::now();
+            space.paintEntireComponent (g, false);
+            times.push_back (msSince (start));
+        }
+        frame = figuresOf (times);
+        std::printf ("CPU frame at %s: median %.2f ms, worst %.2f ms\n", travel < 0.5f ? "cruise (EDGE)" : "warp (HI-GAIN)",
+                     frame.median, frame.worst);
+    }
+
+    if (haveDisplay())
+    {
+        glFrames();
+        idleFigures();
+    }
+    else
+    {
+        std::printf ("no display: GL frame and idle figures skipped (run under Xvfb)\n");
+    }
+    std::printf ("CPU sky frame: %.2f ms (warp, median; goal under 5)\n", frame.median);
+    return 0;
+}

@@ -1,0 +1,412 @@
+#include "vesper/sky/Space.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace meridian::vesper
+{
+namespace
+{
+constexpr int nebulaWidth = 480, nebulaHeight = 240;
+constexpr double shortestFrame = 1.0 / 62.0;
+
+float smooth (float q)
+{
+    q = std::clamp (q, 0.0f, 1.0f);
+    return q * q * (3.0f - 2.0f * q);
+}
+
+/** Five octaves of value noise over a 256-entry lattice, hashed by 32-bit wrap-around. */
+class Lattice
+{
+public:
+    explicit Lattice (juce::Random& random)
+    {
+        for (auto& v : values)
+            v = random.nextFloat();
+    }
+
+    float fbm (float x, float y) const
+    {
+        float sum = 0.0f, weight = 0.5f, frequency = 1.0f;
+        for (int o = 0; o < 5; ++o)
+        {
+            sum += weight * value (x * frequency, y * frequency);
+            weight *= 0.5f;
+            frequency *= 2.03f;
+        }
+        return sum;
+    }
+
+private:
+    float at (uint32_t k) const { return values[(k ^ (k >> 13)) & 255u]; }
+
+    float value (float x, float y) const
+    {
+        const float ix = std::floor (x), iy = std::floor (y);
+        const float fx = x - ix, fy = y - iy;
+        const float sx = fx * fx * (3.0f - 2.0f * fx), sy = fy * fy * (3.0f - 2.0f * fy);
+        const uint32_t k = (uint32_t) (int32_t) ix * 0x165667B1u + (uint32_t) (int32_t) iy * 0x27D4EB2Fu;
+        const float a = at (k), b = at (k + 0x165667B1u), c = at (k + 0x27D4EB2Fu), e = at (k + 0x3E2B52E0u);
+        return a + (b - a) * sx + (c - a) * sy + (a - b - c + e) * sx * sy;
+    }
+
+    std::array<float, 256> values {};
+};
+
+juce::Image makeNebula (juce::Random& random)
+{
+    const Lattice lattice (random);
+    const float ox = 50.0f * random.nextFloat();
+    const float oy = 50.0f * random.nextFloat();
+    const juce::Colour deep (0xff2a1260u), violet (0xff6a2bb8u), pink (0xffb04aa8u), orange (0xffff8a3du);
+
+    juce::Image image (juce::Image::ARGB, nebulaWidth, nebulaHeight, true);
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    for (int i = 0; i < nebulaHeight; ++i)
+        for (int j = 0; j < nebulaWidth; ++j)
+        {
+            const float s = (float) j / (float) nebulaWidth, t = (float) i / (float) nebulaHeight;
+            const float x = 3.2f * s + ox, y = 1.6f * t + oy;
+            const float wx = lattice.fbm (x, y);
+            const float wy = lattice.fbm (x + 5.2f, y + 1.3f);
+            const float n = lattice.fbm (x + 3.5f * wx, y + 3.5f * wy);
+            const float r = std::hypot ((s - 0.5f) * 2.0f, (t - 0.5f) * 2.0f);
+            const float alpha = (1.0f - smooth ((r - 0.55f) / 0.45f)) * smooth ((n - 0.42f) / 0.36f);
+            auto colour = deep.interpolatedWith (violet, smooth ((n - 0.45f) * 4.0f))
+                              .interpolatedWith (pink, smooth ((n - 0.68f) / 0.22f))
+                              .interpolatedWith (orange, 0.7f * smooth ((lattice.fbm (2.0f * x + 9.0f, 2.0f * y) - 0.8f) / 0.15f));
+            pixels.setPixelColour (j, i, colour.withAlpha (0.85f * alpha));
+        }
+    return image;
+}
+
+/** The nebula's premultiplied texels as floats 0..1, for sampling while painting. */
+std::vector<float> texelsOf (const juce::Image& image)
+{
+    std::vector<float> texels ((size_t) (image.getWidth() * image.getHeight() * 4));
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    size_t k = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto* p = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+            texels[k++] = p->getRed() / 255.0f;
+            texels[k++] = p->getGreen() / 255.0f;
+            texels[k++] = p->getBlue() / 255.0f;
+            texels[k++] = p->getAlpha() / 255.0f;
+        }
+    return texels;
+}
+
+/** The columns [first, last] of a row where start + x * step stays inside [0, limit]. */
+void clipSpan (double start, double stepPerPixel, double limit, int& first, int& last)
+{
+    if (std::abs (stepPerPixel) < 1e-12)
+    {
+        if (start < 0.0 || start > limit)
+            last = first - 1;
+        return;
+    }
+    double a = (0.0 - start) / stepPerPixel, b = (limit - start) / stepPerPixel;
+    if (a > b)
+        std::swap (a, b);
+    first = std::max (first, (int) std::ceil (a));
+    last = std::min (last, (int) std::floor (b));
+}
+
+constexpr float ditherRows[4][4] = { { 0.03125f, 0.53125f, 0.15625f, 0.65625f },
+                                     { 0.78125f, 0.28125f, 0.90625f, 0.40625f },
+                                     { 0.21875f, 0.71875f, 0.09375f, 0.59375f },
+                                     { 0.96875f, 0.46875f, 0.84375f, 0.34375f } };
+
+juce::Colour colourAt (juce::Colour from, juce::Colour to, float t) { return from.interpolatedWith (to, t); }
+} // namespace
+
+Space::Space()
+{
+    setOpaque (true);
+    setInterceptsMouseClicks (false, false);
+    // The first stars lie anywhere in depth; a reborn one starts at the far end.
+    for (auto& star : stars)
+    {
+        star.x = (2.0f * random.nextFloat() - 1.0f) * 1.6f;
+        star.y = (2.0f * random.nextFloat() - 1.0f) * 0.45f;
+        star.z = 0.95f * random.nextFloat() + 0.05f;
+        star.w = random.nextFloat();
+    }
+    for (size_t k = 0; k < nebulae.size(); ++k)
+    {
+        nebulae[k] = makeNebula (random);
+        texels[k] = texelsOf (nebulae[k]);
+    }
+    cloud[0].layer = 0;
+    cloud[0].progress = 0.0f;
+    cloud[1].layer = 1;
+    cloud[1].progress = 0.5f;
+    newCloudPlace (cloud[0]);
+    newCloudPlace (cloud[1]);
+}
+
+void Space::parentHierarchyChanged()
+{
+    // Attached once the sky is on screen: an attachment reaches for the window system even when
+    // it goes, which a Space painted off screen (the art generator's) must not.
+    if (vblankAttachment == nullptr && getPeer() != nullptr)
+        vblankAttachment = std::make_unique<juce::VBlankAttachment> (this, [this] { vblank(); });
+}
+
+Space::~Space() = default;
+
+void Space::newStar (Star& star)
+{
+    star.x = (2.0f * random.nextFloat() - 1.0f) * 1.6f;
+    star.y = (2.0f * random.nextFloat() - 1.0f) * 0.45f;
+    star.z = 1.0f;
+    star.w = random.nextFloat();
+}
+
+void Space::newCloudPlace (Cloud& c)
+{
+    c.angle = juce::MathConstants<float>::twoPi * random.nextFloat();
+    c.offsetX = random.nextFloat() - 0.5f;
+    c.offsetY = (random.nextFloat() - 0.5f) * 0.4f;
+}
+
+void Space::vblank() { vblankAt (juce::Time::getMillisecondCounterHiRes() / 1000.0); }
+
+void Space::vblankAt (double now)
+{
+    if (! isVisible())
+        return;
+    if (now - lastFrame < shortestFrame)
+        return;
+    lastFrame = now;
+    const float v = lastStep < 0.0 ? 0.0f : flight::clampStep (now - lastStep);
+    lastStep = now;
+    step (v);
+}
+
+void Space::step (float v)
+{
+    v = flight::clampStep (v);
+    flight::stepCpuFlight (flight, travel, steer, v);
+    const float speed = flight.speed, slide = flight.slide;
+    for (auto& star : stars)
+    {
+        star.z -= speed * v;
+        star.x -= slide * v;
+        if (star.x < -1.6f)
+            star.x += 3.2f;
+        else if (star.x > 1.6f)
+            star.x -= 3.2f;
+        if (star.z <= 0.03f)
+            newStar (star);
+    }
+    for (auto& c : cloud)
+    {
+        c.progress += v * (0.3f * speed + 0.025f);
+        c.drift -= (3.2f * c.progress * c.progress + 0.7f) * 0.8f * slide * v;
+        if (c.progress >= 1.0f)
+        {
+            c.progress -= 1.0f;
+            c.drift = 0.0f;
+            c.layer = (c.layer + 2) % 3;
+            newCloudPlace (c);
+        }
+    }
+    repaint();
+}
+
+void Space::paint (juce::Graphics& g)
+{
+    const auto area = (windshield.getWidth() > 0 && windshield.getHeight() > 0 ? windshield : getLocalBounds()).toFloat();
+    const auto vanishing = area.getCentre() + juce::Point<float> (0.75f * flight.steering.steer2 * area.getHeight(), 0.0f);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pw = juce::roundToInt ((float) getWidth() * scale), ph = juce::roundToInt ((float) getHeight() * scale);
+    if (pw < 1 || ph < 1)
+        return;
+    if (backdrop.getWidth() != pw || backdrop.getHeight() != ph)
+        backdrop = juce::Image (juce::Image::RGB, pw, ph, false);
+
+    // Ground, nebulae and warp glow go into one opaque image at device pixels, blitted unscaled.
+    paintBackdrop (backdrop, scale, area, vanishing);
+    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+    paintStars (g, area, vanishing, flight::warpOf (flight.speed));
+}
+
+void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<float> area, juce::Point<float> vanishing)
+{
+    const int pw = target.getWidth(), ph = target.getHeight();
+    const float warp = flight::warpOf (flight.speed);
+    const auto bank = juce::AffineTransform::rotation (-flight::fullRoll * flight.steering.steer3, vanishing.x, vanishing.y);
+    const juce::Colour inner (0xff070616u), outer (0xff010104u), glow (0xffcfc4ffu);
+    const float groundReach = std::hypot (area.getWidth() / 2.0f, area.getHeight() / 2.0f);
+    const float glowReach = 1.4f * area.getHeight();
+
+    struct Layer
+    {
+        const float* texels;
+        juce::AffineTransform back; // device position to texel position
+        float opacity;
+    };
+    std::array<Layer, 2> layers {};
+    int layerCount = 0;
+    for (const auto& c : cloud)
+    {
+        const float opacity = 0.8f * std::sin (juce::MathConstants<float>::pi * c.progress);
+        const auto& image = nebulae[(size_t) c.layer];
+        if (opacity <= 0.002f || ! image.isValid())
+            continue;
+        const float zoom = 3.2f * c.progress * c.progress + 0.7f;
+        const float s = area.getWidth() / (float) image.getWidth() * zoom;
+        const juce::Point<float> centre (vanishing.x + c.drift * area.getWidth() / 2.0f + c.offsetX * area.getWidth() * 0.35f * c.progress,
+                                         vanishing.y + c.offsetY * area.getWidth() * 0.35f * c.progress);
+        const auto toDevice = juce::AffineTransform::translation (-image.getWidth() / 2.0f, -image.getHeight() / 2.0f)
+                                  .rotated (0.15f * c.angle)
+                                  .scaled (s)
+                                  .translated (centre)
+                                  .followedBy (bank)
+                                  .scaled (scale);
+        layers[(size_t) layerCount++] = { texels[(size_t) c.layer].data(), toDevice.inverted(), opacity };
+    }
+
+    // The ground's gradient (and the warp glow) by distance from the vanishing point, as a table.
+    constexpr int steps = 4096;
+    const float reach = std::max (groundReach, glowReach);
+    std::array<std::array<float, 3>, steps + 1> shade {};
+    for (int k = 0; k <= steps; ++k)
+    {
+        const float d = reach * (float) k / steps;
+        auto colour = colourAt (inner, outer, std::min (d / groundReach, 1.0f));
+        float r = colour.getFloatRed(), gr = colour.getFloatGreen(), b = colour.getFloatBlue();
+        if (warp > 0.0f)
+        {
+            const float a = 0.35f * warp * std::max (0.0f, 1.0f - d / glowReach);
+            r = r * (1.0f - a) + glow.getFloatRed() * a;
+            gr = gr * (1.0f - a) + glow.getFloatGreen() * a;
+            b = b * (1.0f - a) + glow.getFloatBlue() * a;
+        }
+        shade[(size_t) k] = { r, gr, b };
+    }
+
+    // Everything here is smooth: work it out on a grid of half the resolution (sample k at
+    // device position 2k), then spread it over the device pixels bilinearly.
+    const int cw = pw / 2 + 2, ch = ph / 2 + 2;
+    coarse.resize ((size_t) cw * (size_t) ch * 3);
+    const int iw = nebulaWidth, ih = nebulaHeight;
+    for (int i = 0; i < ch; ++i)
+    {
+        const float deviceY = 2.0f * (float) i;
+        const float dy = deviceY / scale - vanishing.y;
+        float* row = coarse.data() + (size_t) i * (size_t) cw * 3;
+        for (int k = 0; k < cw; ++k)
+        {
+            const float dx = 2.0f * (float) k / scale - vanishing.x;
+            const float d = std::min (std::sqrt (dx * dx + dy * dy) / reach, 1.0f);
+            const auto& colour = shade[(size_t) (d * steps)];
+            row[k * 3] = colour[0];
+            row[k * 3 + 1] = colour[1];
+            row[k * 3 + 2] = colour[2];
+        }
+        for (int l = 0; l < layerCount; ++l)
+        {
+            const auto& layer = layers[(size_t) l];
+            const auto& m = layer.back;
+            const double u = m.mat01 * deviceY + m.mat02 - 0.5, v = m.mat11 * deviceY + m.mat12 - 0.5;
+            const double du = 2.0 * m.mat00, dv = 2.0 * m.mat10;
+            int first = 0, last = cw - 1;
+            clipSpan (u, du, iw - 1.001, first, last);
+            clipSpan (v, dv, ih - 1.001, first, last);
+            for (int k = first; k <= last; ++k)
+            {
+                const float fu = (float) (u + du * k), fv = (float) (v + dv * k);
+                const int iu = (int) fu, iv = (int) fv;
+                const float au = fu - (float) iu, av = fv - (float) iv;
+                const float* t00 = layer.texels + ((size_t) iv * iw + (size_t) iu) * 4;
+                const float* t10 = t00 + 4;
+                const float* t01 = t00 + (size_t) iw * 4;
+                const float* t11 = t01 + 4;
+                float texel[4];
+                for (int q = 0; q < 4; ++q)
+                {
+                    const float top = t00[q] + (t10[q] - t00[q]) * au;
+                    const float bottom = t01[q] + (t11[q] - t01[q]) * au;
+                    texel[q] = (top + (bottom - top) * av) * layer.opacity;
+                }
+                float* out = row + k * 3;
+                const float keep = 1.0f - texel[3];
+                out[0] = out[0] * keep + texel[0];
+                out[1] = out[1] * keep + texel[1];
+                out[2] = out[2] * keep + texel[2];
+            }
+        }
+    }
+
+    // Device pixels 2k and 2k + 1 lie a quarter and three quarters of the way from sample k to
+    // k + 1, both across and down.
+    blend.resize ((size_t) cw * 3);
+    juce::Image::BitmapData pixels (target, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < ph; ++y)
+    {
+        const int i0 = y / 2;
+        const float fy = (y & 1) != 0 ? 0.75f : 0.25f;
+        const float* top = coarse.data() + (size_t) i0 * (size_t) cw * 3;
+        const float* bottom = top + (size_t) cw * 3;
+        for (size_t n = 0; n < blend.size(); ++n)
+            blend[n] = (top[n] + (bottom[n] - top[n]) * fy) * 255.0f;
+
+        // A 4 x 4 ordered dither keeps the near-black gradients from banding.
+        const float* dither = ditherRows[(size_t) (y & 3)];
+        auto* line = pixels.getLinePointer (y);
+        const auto put = [&] (int x, float r, float g, float b)
+        {
+            const float offset = dither[x & 3];
+            auto* p = reinterpret_cast<juce::PixelRGB*> (line + (size_t) x * (size_t) pixels.pixelStride);
+            p->setARGB (255, (juce::uint8) std::min (255.0f, r + offset), (juce::uint8) std::min (255.0f, g + offset),
+                        (juce::uint8) std::min (255.0f, b + offset));
+        };
+        for (int x = 0; x < pw; x += 2)
+        {
+            const float* a = blend.data() + (size_t) (x / 2) * 3;
+            const float* b = a + 3;
+            put (x, 0.75f * a[0] + 0.25f * b[0], 0.75f * a[1] + 0.25f * b[1], 0.75f * a[2] + 0.25f * b[2]);
+            if (x + 1 < pw)
+                put (x + 1, 0.25f * a[0] + 0.75f * b[0], 0.25f * a[1] + 0.75f * b[1], 0.25f * a[2] + 0.75f * b[2]);
+        }
+    }
+}
+
+void Space::paintStars (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> vanishing, float warp)
+{
+    const auto bank = juce::AffineTransform::rotation (-flight::fullRoll * flight.steering.steer3, vanishing.x, vanishing.y);
+    const auto bounds = getLocalBounds().toFloat().expanded (4.0f);
+    const float half = area.getWidth() / 2.0f;
+    const float speed = flight.speed, slide = flight.slide;
+    const float span = 0.03f + 0.1f * std::clamp (speed / 1.6f, 0.0f, 1.0f);
+    const juce::Colour violet (0xffb79cffu), peach (0xffffc89au), white (0xffe8ecffu), warpWhite (0xffd6e2ffu);
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (bank);
+    for (const auto& star : stars)
+    {
+        const float near = 1.0f - star.z;
+        const float alpha = smooth (near / 0.12f) * std::min (1.35f * near, 1.0f);
+        if (alpha < 1.0f / 255.0f)
+            continue;
+        const juce::Point<float> head (star.x / star.z * half + vanishing.x, star.y / star.z * half + vanishing.y);
+        if (! bounds.contains (head.transformedBy (bank)))
+            continue;
+        const juce::Point<float> tail ((star.x + slide * span) / (star.z + speed * span) * half + vanishing.x,
+                                       star.y / (star.z + speed * span) * half + vanishing.y);
+        const auto tint = star.w < 0.12f ? violet : (star.w < 0.18f ? peach : white);
+        const auto colour = colourAt (tint, warpWhite, 0.6f * warp);
+        const float size = 2.6f * near * near + 0.5f;
+        g.setColour (colour.withAlpha ((0.35f + 0.5f * warp) * alpha));
+        g.drawLine ({ tail, head }, 0.8f * size);
+        g.setColour (colour.withAlpha (alpha));
+        g.fillEllipse (head.x - size / 2.0f, head.y - size / 2.0f, size, size);
+    }
+}
+} // namespace meridian::vesper

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "vesper/sky/FlightMaths.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace meridian::vesper
+{
+/** The CPU sky: 700 stars in perspective and two drifting nebulae, flown by the channel lever
+    and banked by steering. Steps at the display's vertical blank (at most 62 a second, only
+    while visible); its three nebula images are made once, from its own seeded generator, so
+    every Space draws the same sky. Message thread only; opaque; takes no clicks. */
+class Space : public juce::Component
+{
+public:
+    Space();
+    ~Space() override;
+
+    void paint (juce::Graphics& g) override;
+    void parentHierarchyChanged() override;
+
+    /** The vertical-blank step at the high-resolution clock's time. */
+    void vblank();
+    /** The same at a given time in seconds (the clock is the caller's). */
+    void vblankAt (double nowSeconds);
+    /** Moves the flight by v seconds (clamped to 0..0.05) and repaints. */
+    void step (float v);
+
+    // Written by the editor (message thread).
+    float travel = 0.0f;
+    float steer = 0.0f;
+    juce::Rectangle<int> windshield;
+
+    struct Star
+    {
+        float x, y, z, w;
+    };
+    struct Cloud
+    {
+        int layer = 0;
+        float progress = 0.0f, angle = 0.0f, drift = 0.0f, offsetX = 0.0f, offsetY = 0.0f;
+    };
+
+    const flight::CpuFlight& flightState() const noexcept { return flight; }
+    const std::array<Star, 700>& starField() const noexcept { return stars; }
+    const std::array<Cloud, 2>& clouds() const noexcept { return cloud; }
+    const juce::Image& nebula (int index) const { return nebulae[(size_t) index]; }
+
+private:
+    void newStar (Star& star);
+    void newCloudPlace (Cloud& c);
+    void paintBackdrop (juce::Image& target, float scale, juce::Rectangle<float> area, juce::Point<float> vanishing);
+    void paintStars (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> vanishing, float warp);
+
+    std::array<Star, 700> stars {};
+    juce::Random random { 3239 };
+    flight::CpuFlight flight;
+    double lastStep = -1.0, lastFrame = 0.0;
+    std::array<juce::Image, 3> nebulae;
+    std::array<std::vector<float>, 3> texels; // the nebulae's premultiplied texels, 0..1
+    std::array<Cloud, 2> cloud;
+    juce::Image backdrop;
+    std::vector<float> coarse;                 // the backdrop at half resolution, RGB 0..1
+    std::vector<float> blend;                  // one device row's worth of that grid, 0..255
+    std::unique_ptr<juce::VBlankAttachment> vblankAttachment;
+};
+} // namespace meridian::vesper
