@@ -46,6 +46,11 @@ namespace
         return parts;
     }
 
+    bool startsAsAudio (const char* bytes, int size)
+    {
+        return size >= 4 && (std::memcmp (bytes, "RIFF", 4) == 0 || std::memcmp (bytes, "FORM", 4) == 0);
+    }
+
     juce::File hiddenSibling (const juce::File& target)
     {
         for (;;)
@@ -184,9 +189,11 @@ CabinetArchive::Written CabinetArchive::write (juce::ZipFile& zip, const Record&
             const int n = stream->read (buffer.data(), bufferBytes);
             if (n <= 0)
                 break;
-            if (taken + n > largestEntryBytes)
+            // An entry that outgrows the size its header gave (at most 8 MiB by now) or does
+            // not start as WAV or AIFF is damaged or a bomb: it is left at once.
+            if (taken + n > declared || (taken == 0 && ! startsAsAudio (buffer.data(), n)))
             {
-                refusedAs = &refusals.tooLarge; // the header understated it
+                refusedAs = &refusals.unreadable;
                 break;
             }
             if (bytes + n > mostBytes)
@@ -206,8 +213,7 @@ CabinetArchive::Written CabinetArchive::write (juce::ZipFile& zip, const Record&
         if (refusedAs == nullptr && outcome == Written::done && out.getStatus().failed())
             refusedAs = &refusals.notCopied;
     }
-    if (refusedAs == nullptr && outcome == Written::done
-        && (taken != declared || ! isPlayableCabinetFile (temporary)))
+    if (refusedAs == nullptr && outcome == Written::done && (taken != declared || ! isPlayableCabinetFile (temporary)))
         refusedAs = &refusals.unreadable;
     if (refusedAs == nullptr && outcome == Written::done && ! temporary.moveFileTo (target))
         refusedAs = &refusals.notCopied;

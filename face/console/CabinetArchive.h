@@ -11,10 +11,12 @@ namespace meridian::face
 /** Extracts the response files of zip archives into new folders of the IR folder, for one
     import. Entry names are split at "/" and "\\" and each part cleaned; an entry with an empty
     or dot part ("..", "__MACOSX/._x.wav"), an absolute name or a name that is not UTF-8 never
-    leaves the folder it is given. Each entry streams through a 16 KiB buffer into a hidden
-    file that becomes the response only when it is whole, at most 8 MiB and playable; the
-    others are named in the refusals. The import stops at 1000 entries or 256 MiB written,
-    across all its archives. Folders it made and left empty are removed. Message thread. */
+    leaves the folder it is given. An entry whose header claims more than 8 MiB is refused
+    unread; the others stream through a 16 KiB buffer into a hidden file, which is left as
+    soon as it outgrows the claimed size or does not start as WAV or AIFF, and becomes the
+    response only when it is whole and playable. Refused entries are named. The import stops
+    at 1000 entries or 256 MiB written, across all its archives. Folders it made and left
+    empty are removed; no partial file stays. Message thread. */
 class CabinetArchive
 {
 public:

@@ -118,14 +118,22 @@ private:
 
     static std::uint32_t crc32 (const juce::MemoryBlock& data)
     {
+        static const auto table = []
+        {
+            std::vector<std::uint32_t> t (256);
+            for (std::uint32_t i = 0; i < 256; ++i)
+            {
+                auto c = i;
+                for (int k = 0; k < 8; ++k)
+                    c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+                t[i] = c;
+            }
+            return t;
+        }();
         std::uint32_t crc = 0xffffffffu;
         const auto* p = static_cast<const std::uint8_t*> (data.getData());
         for (std::size_t i = 0; i < data.getSize(); ++i)
-        {
-            crc ^= p[i];
-            for (int k = 0; k < 8; ++k)
-                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-        }
+            crc = table[(crc ^ p[i]) & 0xffu] ^ (crc >> 8);
         return ~crc;
     }
 

@@ -135,8 +135,8 @@ TEST_F (ArchiveRig, DamagedAndOversizedEntriesAreNamedAndTheRestIsKept)
     EXPECT_EQ (everything(), lines ({ "home", "home/IRs", "home/IRs/Kit", "home/IRs/Kit/good.wav" })) << "no partial file stays";
 }
 
-// About 1 GB claimed by a few KB: every entry is refused, the import stops at 256 MiB written,
-// and nothing stays behind.
+// About 1 GB claimed by a few KB: whether the headers tell the truth or claim 4 KiB an entry,
+// every entry is refused and named, almost nothing is inflated and nothing stays behind.
 TEST_F (ArchiveRig, AZipBombAddsNothingAndLeavesNoPartialFile)
 {
     for (const bool understated : { false, true })
@@ -148,37 +148,61 @@ TEST_F (ArchiveRig, AZipBombAddsNothingAndLeavesNoPartialFile)
         CabinetArchive extractor (irs(), refusals);
         EXPECT_TRUE (extractor.extract (write ("Bomb.zip", bomb)).isEmpty());
         EXPECT_EQ (everything(), lines ({ "home", "home/IRs" }));
-        EXPECT_FALSE (refusals.tooLarge.isEmpty());
-        EXPECT_LE (extractor.bytesWritten(), CabinetArchive::mostBytes);
-        if (understated)
-        {
-            EXPECT_EQ (refusals.cutShort, lines ({ "Bomb.zip" }));
-            EXPECT_EQ (refusals.tooLarge.size(), 32) << "entries of 8 MiB until 256 MiB were written";
-        }
-        else
-        {
-            EXPECT_EQ (refusals.tooLarge.size(), 114) << "refused on their headers, nothing inflated";
-            EXPECT_EQ (extractor.bytesWritten(), 0);
-        }
+        const auto& named = understated ? refusals.unreadable : refusals.tooLarge;
+        ASSERT_EQ (named.size(), 114);
+        EXPECT_EQ (refusals.tooLarge.size() + refusals.unreadable.size(), 114);
+        EXPECT_EQ (named[0], "Bomb/cab 1.wav");
+        EXPECT_EQ (extractor.bytesWritten(), 0);
     }
 }
 
-TEST_F (ArchiveRig, OneImportTakesAtMostAThousandEntriesAcrossItsArchives)
+// Entries that are what they claim, 8 MiB each, sharing one member: the import keeps 256 MiB
+// of them and names the archive for the rest.
+TEST_F (ArchiveRig, OneImportWritesAtMost256MebibytesOfEntries)
 {
-    RawZip many;
-    const int member = many.add ("Many/cab 1.wav", response (1));
-    for (int n = 2; n <= 600; ++n)
-        many.addAlias ("Many/cab " + std::to_string (n) + ".wav", member);
-    const auto archive = write ("Many.zip", many.bytes());
+    vesper::test::IrFileShape shape;
+    shape.rate = 768000.0;
+    shape.channels = 2;
+    shape.bits = 16;
+    const auto bare = vesper::test::makeWav ({ std::vector<float> (1000), std::vector<float> (1000) }, shape).getSize();
+    shape.junkBytes = 8'388'608 - bare - 8;
+    const auto full = vesper::test::makeWav ({ std::vector<float> (1000), std::vector<float> (1000) }, shape);
+    ASSERT_EQ (full.getSize(), 8'388'608u);
+    RawZip zip;
+    const int member = zip.add ("Full/cab 1.wav", full, true);
+    for (int n = 2; n <= 40; ++n)
+        zip.addAlias ("Full/cab " + std::to_string (n) + ".wav", member);
 
     CabinetArchive extractor (irs(), refusals);
-    EXPECT_EQ (extractor.extract (archive).size(), 600);
+    EXPECT_EQ (extractor.extract (write ("Full.zip", zip.bytes())).size(), 32);
+    EXPECT_EQ (extractor.bytesWritten(), CabinetArchive::mostBytes);
+    EXPECT_EQ (refusals.cutShort, lines ({ "Full.zip" }));
+    EXPECT_EQ (irs().getChildFile ("Full").getNumberOfChildFiles (juce::File::findFiles), 32) << "no partial file";
+}
+
+// Every entry taken counts, refused ones too, across the archives of one import.
+TEST_F (ArchiveRig, OneImportTakesAtMostAThousandEntriesAcrossItsArchives)
+{
+    RawZip large;
+    const int big = large.add ("Large/cab 1.wav", juce::MemoryBlock (16, true), false, 9 << 20);
+    for (int n = 2; n <= 990; ++n)
+        large.addAlias ("Large/cab " + std::to_string (n) + ".wav", big);
+    RawZip small;
+    const int good = small.add ("Small/cab 1.wav", response (1));
+    for (int n = 2; n <= 20; ++n)
+        small.addAlias ("Small/cab " + std::to_string (n) + ".wav", good);
+
+    CabinetArchive extractor (irs(), refusals);
+    EXPECT_TRUE (extractor.extract (write ("Large.zip", large.bytes())).isEmpty());
+    EXPECT_EQ (refusals.tooLarge.size(), 990);
     EXPECT_TRUE (refusals.cutShort.isEmpty());
-    EXPECT_EQ (extractor.extract (archive).size(), 400);
+    const auto smallZip = write ("Small.zip", small.bytes());
+    EXPECT_EQ (extractor.extract (smallZip).size(), 10);
     EXPECT_EQ (extractor.entriesTaken(), 1000);
-    EXPECT_EQ (refusals.cutShort, lines ({ "Many.zip" }));
-    EXPECT_TRUE (extractor.extract (archive).isEmpty());
-    EXPECT_FALSE (irs().getChildFile ("Many 3").exists());
+    EXPECT_EQ (refusals.cutShort, lines ({ "Small.zip" }));
+    EXPECT_TRUE (extractor.extract (smallZip).isEmpty());
+    EXPECT_FALSE (irs().getChildFile ("Small 2").exists());
+    EXPECT_FALSE (irs().getChildFile ("Large").exists());
 }
 
 TEST_F (ArchiveRig, AFileThatIsNoArchiveIsNamed)
