@@ -178,57 +178,51 @@ CabinetArchive::Written CabinetArchive::write (juce::ZipFile& zip, const Record&
 
     const auto temporary = hiddenSibling (target);
     juce::int64 taken = 0;
-    auto outcome = Written::done;
-    juce::StringArray* refusedAs = nullptr;
+    Fault fault = Fault::none;
     {
         juce::FileOutputStream out (temporary, static_cast<std::size_t> (bufferBytes));
         if (out.failedToOpen())
             return Written::skipped;
-        for (;;)
-        {
-            const int n = stream->read (buffer.data(), bufferBytes);
-            if (n <= 0)
-                break;
-            // An entry that outgrows the size its header gave (at most 8 MiB by now) or does
-            // not start as WAV or AIFF is damaged or a bomb: it is left at once.
-            if (taken + n > declared || (taken == 0 && ! startsAsAudio (buffer.data(), n)))
-            {
-                refusedAs = &refusals.unreadable;
-                break;
-            }
-            if (bytes + n > mostBytes)
-            {
-                outcome = Written::limitReached;
-                break;
-            }
-            if (! out.write (buffer.data(), static_cast<std::size_t> (n)))
-            {
-                refusedAs = &refusals.notCopied;
-                break;
-            }
-            taken += n;
-            bytes += n;
-        }
+        fault = copyEntry (*stream, out, declared, taken);
         out.flush();
-        if (refusedAs == nullptr && outcome == Written::done && out.getStatus().failed())
-            refusedAs = &refusals.notCopied;
+        if (fault == Fault::none && out.getStatus().failed())
+            fault = Fault::notCopied;
     }
-    if (refusedAs == nullptr && outcome == Written::done && (taken != declared || ! isPlayableCabinetFile (temporary)))
-        refusedAs = &refusals.unreadable;
-    if (refusedAs == nullptr && outcome == Written::done && ! temporary.moveFileTo (target))
-        refusedAs = &refusals.notCopied;
-    if (refusedAs != nullptr || outcome != Written::done)
+    if (fault == Fault::none && (taken != declared || ! isPlayableCabinetFile (temporary)))
+        fault = Fault::unreadable;
+    if (fault == Fault::none && ! temporary.moveFileTo (target))
+        fault = Fault::notCopied;
+    if (fault == Fault::none)
+        return Written::done;
+
+    (void) temporary.deleteFile();
+    if (fault == Fault::limit)
     {
-        (void) temporary.deleteFile();
-        if (refusedAs != nullptr)
-        {
-            refusedAs->add (shownName);
-            return Written::refused;
-        }
         limitReached = true;
-        return outcome;
+        return Written::limitReached;
     }
-    return Written::done;
+    (fault == Fault::unreadable ? refusals.unreadable : refusals.notCopied).add (shownName);
+    return Written::refused;
+}
+
+CabinetArchive::Fault CabinetArchive::copyEntry (juce::InputStream& in, juce::OutputStream& out, juce::int64 declared, juce::int64& taken)
+{
+    for (;;)
+    {
+        const int n = in.read (buffer.data(), bufferBytes);
+        if (n <= 0)
+            return Fault::none;
+        // An entry that outgrows the size its header gave (at most 8 MiB by now) or does not
+        // start as WAV or AIFF is damaged or a bomb: it is left at once.
+        if (taken + n > declared || (taken == 0 && ! startsAsAudio (buffer.data(), n)))
+            return Fault::unreadable;
+        if (bytes + n > mostBytes)
+            return Fault::limit;
+        if (! out.write (buffer.data(), static_cast<std::size_t> (n)))
+            return Fault::notCopied;
+        taken += n;
+        bytes += n;
+    }
 }
 
 bool CabinetArchive::makeFolder (const juce::File& folder)

@@ -47,9 +47,18 @@ private:
         limitReached,
     };
 
+    enum class Fault
+    {
+        none,
+        unreadable,
+        notCopied,
+        limit,
+    };
+
     std::vector<Record> records (const juce::ZipFile& zip, const juce::String& archiveName);
     juce::String destinationName (const std::vector<Record>& kept, const juce::File& archive, bool& commonTop) const;
     Written write (juce::ZipFile& zip, const Record& record, const juce::File& target, const juce::String& shownName);
+    Fault copyEntry (juce::InputStream& in, juce::OutputStream& out, juce::int64 declared, juce::int64& taken);
     bool makeFolder (const juce::File& folder);
     void removeEmptyMadeFolders();
 
