@@ -259,6 +259,32 @@ TEST_F (ActionsRig, SaveSuggestsTheKeyAndDisplayNameAndRemembersTheFolder)
     EXPECT_EQ (host.refusals[0].message, chooser.toSave.getFullPathName());
 }
 
+TEST_F (ActionsRig, AFactoryCabinetIsNeitherRenamedNorRemovedButCanBeSaved)
+{
+    const auto factory = home.get().getChildFile ("Factory");
+    const auto cab = factory.getChildFile ("IRs/Group/01-factory-cab.wav");
+    ASSERT_TRUE (cab.getParentDirectory().createDirectory());
+    ASSERT_TRUE (irs().getChildFile ("02 Red.wav").copyFileTo (cab));
+    ASSERT_TRUE (factory.getChildFile ("sets/VesperAmp.txt").create().wasOk());
+    ASSERT_TRUE (factory.getChildFile ("sets/VesperAmp.txt").replaceWithText ("IRs/Group/01-factory-cab.wav\n"));
+    channels().irLibrary.rescan (factory, "VesperAmp", irs());
+    ASSERT_EQ (channels().irLibrary.factoryCount(), 1);
+    ASSERT_TRUE (channels().loadIrFile (0));
+    ASSERT_EQ (channels().userIrIndex(), 0);
+
+    actions->renameCab();
+    actions->removeCab();
+    EXPECT_TRUE (host.questions.isEmpty());
+    EXPECT_FALSE (actions->rename (cab, "Mine"));
+    EXPECT_FALSE (actions->remove (cab));
+    EXPECT_TRUE (cab.existsAsFile());
+
+    chooser.toSave = home.get().getChildFile ("saved.wav");
+    actions->saveCab();
+    EXPECT_EQ (chooser.suggestedSave.getFileName(), "VesperAmp-IR-factory-cab.wav");
+    EXPECT_TRUE (chooser.toSave.existsAsFile());
+}
+
 TEST (FreedesktopTrash, PathsAreWrittenPercentEncoded)
 {
     EXPECT_EQ (face::FreedesktopTrash::encodedPath (juce::String::fromUTF8 ("/home/a b/Caf\xc3\xa9 #1~x_y-z.wav")), "/home/a%20b/Caf%C3%A9%20%231~x_y-z.wav");

@@ -153,6 +153,7 @@ TEST_F (ImportRig, AFolderTreeCopiesOnlyItsAudioFiles)
     write ("Tree/.hidden/d.wav", response (5));
     write ("Tree/empty/readme.txt", response (6));
     write ("Hidden only/.e.wav", response (7));
+    channels().setCabinetOn (false);
     const auto outcome = drop ({ drops().getChildFile ("Tree"), drops().getChildFile ("Hidden only") });
 
     EXPECT_EQ (irFolderFiles(), lines ({ "Tree/a.wav", "Tree/sub/c.AIFF" }));
