@@ -180,13 +180,16 @@ CabinetArchive::Written CabinetArchive::write (juce::ZipFile& zip, const Record&
     juce::int64 taken = 0;
     Fault fault = Fault::none;
     {
-        juce::FileOutputStream out (temporary, static_cast<std::size_t> (bufferBytes));
-        if (out.failedToOpen())
+        std::unique_ptr<juce::FileOutputStream> out;
+        fault = copyEntry (*stream, temporary, out, declared, taken);
+        if (fault == Fault::cannotOpen)
             return Written::skipped;
-        fault = copyEntry (*stream, out, declared, taken);
-        out.flush();
-        if (fault == Fault::none && out.getStatus().failed())
-            fault = Fault::notCopied;
+        if (out != nullptr)
+        {
+            out->flush();
+            if (fault == Fault::none && out->getStatus().failed())
+                fault = Fault::notCopied;
+        }
     }
     if (fault == Fault::none && (taken != declared || ! isPlayableCabinetFile (temporary)))
         fault = Fault::unreadable;
@@ -205,7 +208,8 @@ CabinetArchive::Written CabinetArchive::write (juce::ZipFile& zip, const Record&
     return Written::refused;
 }
 
-CabinetArchive::Fault CabinetArchive::copyEntry (juce::InputStream& in, juce::OutputStream& out, juce::int64 declared, juce::int64& taken)
+CabinetArchive::Fault CabinetArchive::copyEntry (juce::InputStream& in, const juce::File& temporary, std::unique_ptr<juce::FileOutputStream>& out,
+                                                 juce::int64 declared, juce::int64& taken)
 {
     for (;;)
     {
@@ -213,12 +217,18 @@ CabinetArchive::Fault CabinetArchive::copyEntry (juce::InputStream& in, juce::Ou
         if (n <= 0)
             return Fault::none;
         // An entry that outgrows the size its header gave (at most 8 MiB by now) or does not
-        // start as WAV or AIFF is damaged or a bomb: it is left at once.
+        // start as WAV or AIFF is damaged or a bomb: it is left at once, before a file is made.
         if (taken + n > declared || (taken == 0 && ! startsAsAudio (buffer.data(), n)))
             return Fault::unreadable;
         if (bytes + n > mostBytes)
             return Fault::limit;
-        if (! out.write (buffer.data(), static_cast<std::size_t> (n)))
+        if (out == nullptr)
+        {
+            out = std::make_unique<juce::FileOutputStream> (temporary, static_cast<std::size_t> (bufferBytes));
+            if (out->failedToOpen())
+                return Fault::cannotOpen;
+        }
+        if (! out->write (buffer.data(), static_cast<std::size_t> (n)))
             return Fault::notCopied;
         taken += n;
         bytes += n;

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <vector>
 
 namespace meridian::face
@@ -53,12 +54,14 @@ private:
         unreadable,
         notCopied,
         limit,
+        cannotOpen,
     };
 
     std::vector<Record> records (const juce::ZipFile& zip, const juce::String& archiveName);
     juce::String destinationName (const std::vector<Record>& kept, const juce::File& archive, bool& commonTop) const;
     Written write (juce::ZipFile& zip, const Record& record, const juce::File& target, const juce::String& shownName);
-    Fault copyEntry (juce::InputStream& in, juce::OutputStream& out, juce::int64 declared, juce::int64& taken);
+    Fault copyEntry (juce::InputStream& in, const juce::File& temporary, std::unique_ptr<juce::FileOutputStream>& out,
+                     juce::int64 declared, juce::int64& taken);
     bool makeFolder (const juce::File& folder);
     void removeEmptyMadeFolders();
 
