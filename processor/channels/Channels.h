@@ -87,6 +87,9 @@ public:
     juce::String userIrName() const;
     /** Rebuilds the response-file list (empty in an edition with cabinet slots). */
     void rescanIrFiles();
+    /** The first list position whose file name without extension is `name`, else −1: the file a
+        channel's remembered cabinet name plays. */
+    int irPositionNamed (const juce::String& name) const;
     /** The list position of the recorded user response: by file name, else by content key; −1. */
     int userIrIndex();
     /** Whether the list entry of the user response was renamed or its bytes changed. */
@@ -119,7 +122,6 @@ private:
     bool isBass() const;
     void startCabinetRequest (const juce::String& text, bool withPreview);
     int defaultIrPosition() const;
-    int irPositionNamed (const juce::String& name) const;
     void applyActiveIrFile();
 
     std::vector<CatalogueDevice> devices; // the block's device list, read at construction
