@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace meridian::face
+{
+class Console;
+
+/** Adds an item numbered after the menu's other items; its action runs later, only while the
+    console still exists. */
+void addChoice (juce::PopupMenu& menu, Console& console, const juce::String& text, bool ticked,
+                std::function<void (Console&)> action, bool enabled = true);
+
+/** A separator, unless the menu is empty or already ends with one. */
+void addSeparatorOnce (juce::PopupMenu& menu);
+
+/** Where the console's menus open: at the mouse, as the framework places a menu there. */
+juce::PopupMenu::Options menuAtMouse();
+
+/** The console's menus: the face's palette, its font, item text in lavender. The console owns
+    one and gives it to every menu it shows. */
+class MenuLook : public juce::LookAndFeel_V4
+{
+public:
+    MenuLook();
+
+    juce::Font getPopupMenuFont() override;
+    void drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& name) override;
+};
+} // namespace meridian::face
