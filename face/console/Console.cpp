@@ -1,10 +1,12 @@
 #include "face/console/Console.h"
 
 #include "app/StandaloneHolder.h"
+#include "app/inputs/Picker.h"
 #include "appkit/SettingsStore.h"
 #include "face/console/ConsoleStage.h"
 #include "face/console/ConsoleStatus.h"
 #include "face/console/ValueWords.h"
+#include "face/export/GpuLog.h"
 #include "face/panels/MissingFileBanner.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
@@ -93,6 +95,9 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
       presetLegend (legendPx),
       bindings (processorIn.parameterState())
 {
+    face::setGpuLogSink (&face::writeGpuLog);
+    standaloneInputs::Picker::install(); // once per process, and only in the stand-alone program
+
     auto& history = processor.getHistory();
     history.beginTransaction(); // the bindings' first updates record no undo step
 
