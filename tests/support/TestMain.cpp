@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <chrono>
 
 namespace
 {
@@ -38,7 +41,14 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     const int result = RUN_ALL_TESTS();
-    if (home != nullptr)
-        std::filesystem::remove_all (home);
+    // A background writer may still be finishing a file in the home folder: retry, never throw.
+    for (int attempt = 0; home != nullptr && attempt < 20; ++attempt)
+    {
+        std::error_code error;
+        std::filesystem::remove_all (home, error);
+        if (! error)
+            break;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
     return result;
 }
