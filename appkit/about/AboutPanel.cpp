@@ -1,6 +1,7 @@
 #include "appkit/about/AboutPanel.h"
 
 #include "appkit/ReleaseService.h"
+#include "appkit/UpdateSettings.h"
 #include "appkit/about/DefaultPicture.h"
 #include "appkit/about/SupportPage.h"
 #include "appkit/about/VersionBadge.h"
@@ -226,7 +227,7 @@ void AboutPanel::buildUpdateControls()
 
     autoCheckToggle.setButtonText (translate ("Automatically, once a day"));
     auto* file = options.settingsFile ? options.settingsFile() : nullptr;
-    autoCheckToggle.setToggleState (file == nullptr || file->getIntValue (options.autoCheckKey, 1) != 0, juce::dontSendNotification);
+    autoCheckToggle.setToggleState (file == nullptr || UpdateSettings::isAutoCheckOn (*file, options), juce::dontSendNotification);
     autoCheckToggle.setColour (juce::ToggleButton::textColourId, mutedText);
     autoCheckToggle.setColour (juce::ToggleButton::tickColourId, config.linkColour);
     autoCheckToggle.setColour (juce::ToggleButton::tickDisabledColourId, mutedText.withAlpha (0.5f));

@@ -1,5 +1,6 @@
 #include "appkit/about/VersionBadge.h"
 
+#include "appkit/UpdateSettings.h"
 #include "appkit/credits/VersionLabel.h"
 #include "appkit/texts/Localisation.h"
 #include "appkit/texts/TextFill.h"
@@ -32,13 +33,12 @@ juce::String VersionBadge::storedLatest (const UpdateChecker& checker)
 {
     const auto& options = checker.options();
     auto* file = options.settingsFile ? options.settingsFile() : nullptr;
-    return file != nullptr ? file->getValue (options.lastSeenLatestKey) : juce::String();
+    return file != nullptr ? UpdateSettings::lastSeenLatest (*file, options) : juce::String();
 }
 
 bool VersionBadge::isUpdateKnown (const UpdateChecker& checker)
 {
-    const auto latest = storedLatest (checker);
-    return latest.isNotEmpty() && UpdateChecker::isNewer (latest, checker.options().currentVersion);
+    return storedLatest (checker).isNotEmpty();
 }
 
 void VersionBadge::mouseUp (const juce::MouseEvent& event)

@@ -52,9 +52,10 @@ public:
     /** How panels open links and copy text. */
     AboutSeams seams;
 
-    /** The latest version stored in the checker's settings, empty without a file or value. */
+    /** The latest version stored in the checker's settings when it is above the running one;
+        empty without a file, without a value, or for a value no check could have stored. */
     static juce::String storedLatest (const UpdateChecker& checker);
-    /** A stored latest version above the running one. */
+    /** A newer release is known: the version shows in the link colour with a dot. */
     static bool isUpdateKnown (const UpdateChecker& checker);
 
 private:

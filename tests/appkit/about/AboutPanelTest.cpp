@@ -162,9 +162,13 @@ TEST (AboutPanel, AKnownReleaseShowsAtOnceAndAPreReleaseNamesItTheLatest)
     EXPECT_EQ (statusShown (*panel), "Latest release: v1.0.1, download");
     EXPECT_EQ (panel->addressOf (&panel->getDownloadLink()), panel->getReleasesLink());
 
+    // A stored version that is not above this one, or no version, shows nothing.
     AboutRig release;
-    release.settings.setValue ("updateLastSeenLatest", "1.0.0");
-    EXPECT_EQ (statusShown (*release.badge.makePanel()), "");
+    for (const char* stored : { "1.0.0", "banana", "0.9.0" })
+    {
+        release.settings.setValue ("updateLastSeenLatest", stored);
+        EXPECT_EQ (statusShown (*release.badge.makePanel()), "") << stored;
+    }
 }
 
 TEST (AboutPanel, AResultAfterThePanelOrTheBadgeIsGoneIsDropped)
@@ -261,7 +265,7 @@ TEST (AboutPanel, TheHeaderSupportAndNoticeShapeThePanel)
 TEST (AboutPanel, TheAutomaticCheckSwitchIsTheSettingsValue)
 {
     AboutRig rig;
-    rig.settings.setValue ("updateAutoCheck", 0);
+    rig.settings.setValue ("updateAutoCheck", "0");
     const auto panel = rig.badge.makePanel();
     auto& toggle = panel->getAutoCheckToggle();
     EXPECT_FALSE (toggle.getToggleState());
@@ -270,7 +274,10 @@ TEST (AboutPanel, TheAutomaticCheckSwitchIsTheSettingsValue)
     EXPECT_TRUE (rig.settings.getBoolValue ("updateAutoCheck", false));
     EXPECT_EQ (toggle.getTooltip().substring (0, 20), "The request goes to ");
 
+    // Nothing stored, or a value no switch of ours wrote, reads as on.
     AboutRig fresh;
+    EXPECT_TRUE (fresh.badge.makePanel()->getAutoCheckToggle().getToggleState());
+    fresh.settings.setValue ("updateAutoCheck", "maybe");
     EXPECT_TRUE (fresh.badge.makePanel()->getAutoCheckToggle().getToggleState());
 }
 

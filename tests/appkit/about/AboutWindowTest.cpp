@@ -92,5 +92,19 @@ TEST (FaceWindow, TheBadgeOpensTheAboutPanelInACallOutBox)
     EXPECT_EQ (badge.getOverlay()->getParentComponent(), &window);
     vesper::test::pumpMessagesUntil ([&] { return badge.getOverlay()->hasKeyboardFocus (false); }, 2000);
     meridian::test::shotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, scale), "about-overlay");
+
+    // A right-click on the credits offers the one menu item, which copies the same stamp.
+    auto& overlaid = badge.getOverlay()->getPanel();
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    overlaid.mouseDown (meridian::test::mouseAt (overlaid, overlaid.getCreditsBox().getCentre().toFloat(),
+                                                 juce::ModifierKeys::rightButtonModifier));
+    ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > before; }, 5000));
+    EXPECT_TRUE (rig.copied.empty());
+    auto* menu = juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1);
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&] { return ! rig.copied.empty(); }, 5000));
+    EXPECT_EQ (rig.copied.front(), overlaid.getBuildStamp());
+    EXPECT_TRUE (overlaid.isShowingCopied());
     window.setVisible (false);
 }
