@@ -3,11 +3,14 @@
 #include "appkit/chrome/LogoDrawables.h"
 #include "appkit/credits/BuildStamp.h"
 #include "appkit/credits/CreditsTable.h"
+#include "face/art/ArtFiles.h"
 #include "resources/NoticeResources.h"
 #include "resources/Palette.h"
 #include "resources/ProductTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstring>
 
 namespace meridian
 {
@@ -19,18 +22,33 @@ juce::String campaign (const ProductInfo* row, bool standalone)
     return "utm_source=" + source + "&utm_medium=" + (standalone ? "app" : "plugin");
 }
 
+bool startsWith (const juce::MemoryBlock& bytes, const char* text, std::size_t offset = 0)
+{
+    const auto length = std::strlen (text);
+    return bytes.getSize() >= offset + length && std::memcmp (static_cast<const char*> (bytes.getData()) + offset, text, length) == 0;
+}
+
 std::shared_ptr<const juce::Drawable> pictureFrom (const juce::MemoryBlock& bytes)
 {
     if (bytes.isEmpty())
         return {};
-    const auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    // Images go through the art decoder, which refuses damaged files instead of failing in the codec.
+    const bool isWebp = startsWith (bytes, "RIFF") && startsWith (bytes, "WEBP", 8);
+    const auto image = face::decodeArt (bytes.getData(), bytes.getSize(), isWebp ? "picture.webp" : "picture");
     if (image.isValid())
     {
         auto drawable = std::make_shared<juce::DrawableImage>();
         drawable->setImage (image);
         return drawable;
     }
-    if (auto svg = juce::Drawable::createFromImageData (bytes.getData(), bytes.getSize()))
+    const auto* text = static_cast<const char*> (bytes.getData());
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) bytes.getSize()))
+        return {};
+    const auto document = juce::parseXML (juce::String::fromUTF8 (text, (int) bytes.getSize()));
+    if (document == nullptr || ! document->hasTagName ("svg"))
+        return {};
+    // A document that draws nothing counts as no picture, so the default one shows.
+    if (auto svg = juce::Drawable::createFromSVG (*document); svg != nullptr && ! svg->getDrawableBounds().isEmpty())
         return std::shared_ptr<const juce::Drawable> (std::move (svg));
     return {};
 }

@@ -15,8 +15,8 @@ quillmark::appkit::AboutConfig aboutConfig (const juce::String& productKey, bool
 namespace face
 {
 /** What the console hands its badge: `aboutConfig`, then the product's picture drawn from
-    the look's bytes (an image or an SVG document; none when they do not open), then the
-    product table row. */
+    the look's bytes (a PNG, JPEG or WebP image or an SVG document; none for damaged or other
+    bytes, which then show the default picture), then the product table row. */
 quillmark::appkit::AboutConfig aboutTheProduct (const juce::String& productKey, bool standalone,
                                                 const juce::MemoryBlock& pictureBytes);
 } // namespace face
