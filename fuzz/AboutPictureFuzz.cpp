@@ -8,7 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    // Kept to the end of the process: JUCE must not shut down during static destruction.
+    static const auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    (void) juce;
     const auto config = meridian::face::aboutTheProduct ("VesperAmp", true, juce::MemoryBlock (data, size));
     if (config.productArt)
     {

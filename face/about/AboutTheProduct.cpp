@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace meridian
@@ -44,13 +45,27 @@ std::shared_ptr<const juce::Drawable> pictureFrom (const juce::MemoryBlock& byte
     const auto* text = static_cast<const char*> (bytes.getData());
     if (! juce::CharPointer_UTF8::isValidString (text, (int) bytes.getSize()))
         return {};
-    const auto document = juce::parseXML (juce::String::fromUTF8 (text, (int) bytes.getSize()));
+    auto svgText = juce::String::fromUTF8 (text, (int) bytes.getSize()).trimStart();
+    if (svgText.startsWith ("<?xml"))
+        svgText = svgText.fromFirstOccurrenceOf ("?>", false, false);
+    // JUCE's XML reader never returns from a processing instruction followed by text inside an
+    // element, so a document with one past the header is refused.
+    if (svgText.contains ("<?"))
+        return {};
+    const auto document = juce::parseXML (svgText);
     if (document == nullptr || ! document->hasTagName ("svg"))
         return {};
-    // A document that draws nothing counts as no picture, so the default one shows.
-    if (auto svg = juce::Drawable::createFromSVG (*document); svg != nullptr && ! svg->getDrawableBounds().isEmpty())
-        return std::shared_ptr<const juce::Drawable> (std::move (svg));
-    return {};
+    auto svg = juce::Drawable::createFromSVG (*document);
+    if (svg == nullptr)
+        return {};
+    // A document that draws nothing counts as no picture, so the default one shows; one whose
+    // extent would take the renderer past its integer range is refused.
+    const auto bounds = svg->getDrawableBounds().transformedBy (svg->getTransform());
+    const auto isSane = [] (float value, float least, float most) { return std::isfinite (value) && value >= least && value <= most; };
+    if (! (isSane (bounds.getWidth(), 1.0e-3f, 1.0e5f) && isSane (bounds.getHeight(), 1.0e-3f, 1.0e5f)
+           && isSane (bounds.getX(), -1.0e5f, 1.0e5f) && isSane (bounds.getY(), -1.0e5f, 1.0e5f)))
+        return {};
+    return std::shared_ptr<const juce::Drawable> (std::move (svg));
 }
 } // namespace
 

@@ -77,8 +77,13 @@ TEST (AboutTheProduct, ThePictureComesFromImageOrSvgBytesAndDamagedBytesGiveNone
     ASSERT_TRUE (withSvg.productArt != nullptr);
     // Proportions kept: a 1:2 picture fills half the square's width.
     EXPECT_NEAR (inkOf (withSvg.productArt), 32 * 64, 140);
+    const auto withHeader = meridian::face::aboutTheProduct (
+        "VesperAmp", true,
+        bytesOf (R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><rect width="4" height="4"/></svg>)"));
+    EXPECT_TRUE (withHeader.productArt != nullptr);
 
-    for (const auto& damaged : { juce::MemoryBlock(), bytesOf ("\x89PNG\r\n\x1a\n broken"), bytesOf ("<svg") })
+    for (const auto& damaged : { juce::MemoryBlock(), bytesOf ("\x89PNG\r\n\x1a\n broken"), bytesOf ("<svg"),
+                                  bytesOf (R"(<svg xmlns="http://www.w3.org/2000/svg"><?pi?>text<rect width="4" height="4"/></svg>)") })
         EXPECT_TRUE (meridian::face::aboutTheProduct ("VesperAmp", true, damaged).productArt == nullptr);
 
     EXPECT_GT (inkOf (withPng.makerLogo), 500);
