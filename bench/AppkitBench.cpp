@@ -3,6 +3,7 @@
 // the reader time.
 
 #include "appkit/NoteCleaner.h"
+#include "bench/detail/AboutPanelBench.h"
 #include "bench/detail/AppkitTextsBench.h"
 #include "appkit/StrictJson.h"
 #include "appkit/UpdateAnswer.h"
@@ -104,6 +105,7 @@ int main()
     printConditions();
     benchSanitiseNotes();
     bench::benchTexts();
+    bench::benchAboutPanel();
     benchReader();
     return 0;
 }
