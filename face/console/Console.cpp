@@ -3,9 +3,11 @@
 #include "app/StandaloneHolder.h"
 #include "app/inputs/Picker.h"
 #include "appkit/SettingsStore.h"
+#include "face/about/AboutTheProduct.h"
 #include "face/console/ConsoleStage.h"
 #include "face/console/ConsoleStatus.h"
 #include "face/console/ValueWords.h"
+#include "face/text/FaceTypeface.h"
 #include "face/export/GpuLog.h"
 #include "face/panels/MissingFileBanner.h"
 #include "processor/AmpProcessor.h"
@@ -45,6 +47,11 @@ float gateLampLevel (const dsp::ChainMeters& meters, const std::atomic<float>* g
     if (gateOn != nullptr && gateOn->load (std::memory_order_relaxed) < 0.5f)
         return 0.0f;
     return juce::jlimit (0.0f, 1.0f, meters.gateLevelDb.load (std::memory_order_relaxed) / -20.0f);
+}
+
+juce::MemoryBlock markBytes (const ConsoleLook& look)
+{
+    return juce::MemoryBlock (look.mark.toRawUTF8(), look.mark.getNumBytesAsUTF8());
 }
 
 const juce::Image* artOrNull (const juce::Image& image) { return image.isValid() ? &image : nullptr; }
@@ -90,6 +97,10 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
       gateLearner (processorIn.parameterState(), processorIn.inputLevelValue()),
       learnGlass (gateLearner),
       versionLegend (legendPx),
+      versionBadge (processorIn.getUpdateChecker(),
+                    aboutTheProduct (processorIn.getProduct().keyText(), processorIn.wrapperType == juce::AudioProcessor::wrapperType_Standalone,
+                                     markBytes (look)),
+                    juce::AudioProcessor::getWrapperTypeDescription (processorIn.wrapperType)),
       loadLegend (places.readingPx),
       memoryLegend (places.readingPx),
       presetLegend (legendPx),
@@ -414,6 +425,8 @@ void Console::wireLegends()
     versionLegend.label = {};
     versionLegend.value = "v" + juce::String::fromUTF8 (processor.getProduct().version.data(), (int) processor.getProduct().version.size());
     versionLegend.onClick = [this] { showAbout(); };
+    versionBadge.typeface = faceTypeface();
+    addChildComponent (versionBadge);
     board.addAndMakeVisible (versionLegend);
     versionLegend.setBounds (stageBounds (places.version));
 
@@ -586,10 +599,5 @@ void Console::showSheet (std::unique_ptr<juce::Component> content)
     currentSheet->setBounds (getLocalBounds());
 }
 
-void Console::setVersionBadge (std::unique_ptr<juce::Component> badge)
-{
-    versionBadge = std::move (badge);
-    if (versionBadge != nullptr)
-        addChildComponent (*versionBadge);
-}
+void Console::showAbout() { versionBadge.showAbout (this); }
 } // namespace meridian::face

@@ -4,6 +4,7 @@
 #include "face/console/ConsoleAfter.h"
 #include "face/console/ConsoleBindings.h"
 #include "face/console/ConsoleHoverSpot.h"
+#include "appkit/about/VersionBadge.h"
 #include "face/console/ConsolePlaces.h"
 #include "face/console/ConsolePulse.h"
 #include "face/console/FaceLayout.h"
@@ -105,10 +106,6 @@ public:
     /** Shows one sheet over the console in place of any earlier one. */
     void showSheet (std::unique_ptr<juce::Component> content);
 
-    /** The about badge's place (the version badge, once written, is handed in here): a child of
-        the console itself, hidden until it shows its panel. */
-    void setVersionBadge (std::unique_ptr<juce::Component> badge);
-
     AmpProcessor& processor;
     channels::Engine* const engine; // null in an edition without channels
     const Places places;
@@ -139,7 +136,7 @@ public:
     LearnGlass learnGlass;
     Emblem emblem;
     Legend versionLegend;
-    std::unique_ptr<juce::Component> versionBadge;
+    quillmark::appkit::VersionBadge versionBadge; // a hidden child of the console; shows the about panel
     Legend loadLegend;
     std::unique_ptr<Sheet> currentSheet;
     Legend memoryLegend;
@@ -172,7 +169,7 @@ protected:
     virtual void showCabs() {}
     virtual void showDrawnCabs() {}
     virtual void showLoadBreakdown() {}
-    virtual void showAbout() {}
+    virtual void showAbout();
     virtual void tapTempo() {}
     virtual void pollMidi() {}
     virtual void addCabinets (const juce::StringArray&) {}

@@ -467,3 +467,16 @@ TEST (ConsolePlaces, TheEditionsPlacesDecideWhatShowsAndWhere)
     EXPECT_TRUE (console->presetLegend.label.isEmpty());
 }
 } // namespace
+
+TEST_F (ConsoleFixture, TheVersionLegendOpensTheAboutPanelOverTheConsole)
+{
+    auto console = open();
+    ASSERT_NE (console, nullptr);
+    EXPECT_FALSE (console->versionBadge.isVisible());
+    EXPECT_EQ (console->versionLegend.value, "v1.0.0");
+    console->versionLegend.onClick();
+    auto* overlay = console->versionBadge.getOverlay();
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getParentComponent(), console.get());
+    EXPECT_EQ (overlay->getBounds(), console->getLocalBounds());
+}
