@@ -1,6 +1,6 @@
 // The console's web export on one core, with posters off: the whole export (art rendering, WebP
 // encoding of the face art and sprites, the description) and, apart, the face art's render and its
-// three-size encode. Art comes from the build tree's Factory folder as the app finds it. The last
+// three-size encode. Art comes from VESPER_ART_DIR (the build tree's Factory/Faces/VesperAmp). The last
 // line is the export time without posters, in seconds.
 #include "face/console/Console.h"
 #include "face/export/WebpWriter.h"

@@ -2,6 +2,8 @@
 #include "face/console/Console.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
+#include "face/export/PosterRun.h"
+#include "tests/support/BlockDevices.h"
 #include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -91,5 +93,52 @@ TEST_F (ConsoleExportFixture, ABrokenFolderWritesNoDoneAndDoesNotCrash)
     console->exportForWeb (file);
     EXPECT_EQ (file.loadFileAsString(), "not a folder");
     EXPECT_FALSE (file.getChildFile ("done.txt").existsAsFile());
+}
+
+/** Sets an environment variable for one scope. */
+struct ScopedVariable
+{
+    explicit ScopedVariable (const juce::String& value) { ::setenv ("MERIDIAN_WEB_EXPORT", value.toRawUTF8(), 1); }
+    ~ScopedVariable() { ::unsetenv ("MERIDIAN_WEB_EXPORT"); }
+};
+
+TEST_F (ConsoleExportFixture, TheVariablePostsOneExportThatRunsOnlyWhileTheConsoleLives)
+{
+    const auto folder = folderName.getFile().getChildFile ("made by the export");
+    {
+        ScopedVariable variable ("");
+        auto console = open();
+        vesper::test::pumpMessagesUntil ([] { return false; }, 200);
+        EXPECT_EQ (console->posterRun, nullptr);
+    }
+    {
+        ScopedVariable variable (folder.getFullPathName());
+        open().reset(); // closed before the posted call runs
+        vesper::test::pumpMessagesUntil ([] { return false; }, 200);
+        EXPECT_FALSE (folder.exists());
+    }
+    ScopedVariable variable (folder.getFullPathName());
+    auto console = open();
+    EXPECT_TRUE (vesper::test::pumpMessagesUntil ([&] { return folder.getChildFile ("done.txt").existsAsFile(); }, 200000));
+    EXPECT_TRUE (folder.getChildFile ("places.json").existsAsFile());
+    folderName.getFile().deleteRecursively();
+}
+
+TEST (PlacesText, OddChannelNamesAreEscapedAndReadBackUnchanged)
+{
+    const juce::String names[] = { "say \"hi\"", juce::String ("tab\tbell") + juce::String::charToString (7), juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 \xe2\x99\xaa") };
+    for (const auto& name : names)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("name", name);
+        const auto text = face::PosterRun::placesText (juce::var (o));
+        EXPECT_EQ (juce::JSON::parse (text)["name"].toString(), name);
+        if (name.containsChar (7))
+        {
+            EXPECT_TRUE (text.contains ("\\u0007")) << "a bell is written as JSON has it";
+        }
+        for (const auto c : text)
+            EXPECT_FALSE (c < 0x20 && c != '\r' && c != '\n') << (int) c;
+    }
 }
 } // namespace
