@@ -137,6 +137,7 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
     if (engine != nullptr)
         engine->onChannelChanged = [this] { refreshChannelFace(); };
     refreshChannelFace();
+    exportWhenAsked();
 
     timerCallback();
     startTimerHz (4);

@@ -7,7 +7,11 @@
 #include "appkit/about/VersionBadge.h"
 #include "face/console/ConsolePlaces.h"
 #include "face/console/ConsolePulse.h"
+#include "face/console/ChannelFace.h"
 #include "face/console/FaceLayout.h"
+#include "face/export/PosterHooks.h"
+#include "face/export/PosterRun.h"
+#include "face/export/SpriteExport.h"
 #include "face/panel/NameTag.h"
 #include "face/panel/Picture.h"
 #include "face/panel/Sheet.h"
@@ -151,6 +155,22 @@ public:
     FaceLayout faceLayout;
     juce::String cabTitle, cabSubtitle;
 
+    // Web export
+    /** Writes the face description, the face art and the sprites into the folder, then starts
+        the poster run that writes "places.json" and "done.txt". */
+    void exportForWeb (const juce::File& folder);
+    /** An edition's own files and members; the console adds nothing. */
+    virtual void webExtras (const juce::File&, juce::DynamicObject& /*top*/, juce::DynamicObject& /*world*/) {}
+    /** Posts one export into the folder named by MERIDIAN_WEB_EXPORT when it is set. */
+    void exportWhenAsked();
+    SpriteExport spriteExport;
+    PosterHooks posterHooks;
+    juce::var webFace;
+    std::unique_ptr<PosterRun> posterRun;
+    juce::var lineupJson (const juce::File& folder);
+    juce::var channelFaceJson (const juce::File& folder, int channel, const FaceLayout& layout,
+                               const std::vector<FaceSwitch>& assignment);
+
 protected:
     /** Ends an open tap-tempo run (its body comes with the delay controls). */
     void endTapRun() {}
@@ -208,4 +228,8 @@ private:
 /** A cabinet drop: a folder, a ".zip", or a ".wav", ".aif" or ".aiff" file (any case) whose
     name does not begin with ".". */
 bool isCabinetDrop (const juce::File& file);
+
+/** The channel face's fields of the console's places, and the face's view of a channel's device. */
+ChannelFacePlaces facePlacesOf (const ConsolePlaces& places);
+FaceDevice faceDeviceOf (channels::Channels& channels, int channel);
 } // namespace meridian::face

@@ -10,8 +10,6 @@
 
 namespace meridian::face
 {
-namespace
-{
 ChannelFacePlaces facePlacesOf (const ConsolePlaces& p)
 {
     ChannelFacePlaces f;
@@ -50,7 +48,6 @@ FaceDevice faceDeviceOf (channels::Channels& channels, int c)
     device.switches = deviceSwitchesOf (channels.selectors (c));
     return device;
 }
-} // namespace
 
 void Console::refreshChannelFace()
 {

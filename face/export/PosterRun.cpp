@@ -169,7 +169,27 @@ juce::String PosterRun::posterWindowText (int liveShots, int allShots, const juc
 juce::String PosterRun::placesText (const juce::var& description)
 {
     // The writer ends lines with juce::newLine; make every line end CR LF whatever it is.
-    auto text = juce::JSON::toString (description, false, 15);
+    // The writer escapes a bell as "\a", which JSON has not: write it as \u0007.
+    const auto written = juce::JSON::toString (description, false, 15);
+    if (! written.contains ("\\a"))
+        return written.replace ("\r\n", "\n").replace ("\n", "\r\n");
+    juce::String text;
+    text.preallocateBytes (written.getNumBytesAsUTF8() + 16);
+    for (auto p = written.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p == '\\' && p[1] == 'a')
+        {
+            text << "\\u0007";
+            ++p;
+        }
+        else if (*p == '\\' && p[1] != 0)
+        {
+            text << "\\" << juce::String::charToString (p[1]);
+            ++p;
+        }
+        else
+            text << juce::String::charToString (*p);
+    }
     return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
 }
 

@@ -1,0 +1,144 @@
+// The console's web export through the processor's own editor, with an edition adding nothing.
+#include "face/console/Console.h"
+#include "processor/AmpProcessor.h"
+#include "processor/edition/Product.h"
+#include "face/export/PosterRun.h"
+#include "tests/support/BlockDevices.h"
+#include "tests/support/GeneratedCockpitArt.h"
+#include "tests/support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace meridian;
+
+struct ConsoleExportFixture : ::testing::Test
+{
+    ::vesper::test::TemporaryHome home;
+    meridian::test::GeneratedArtScope art;
+    AmpProcessor processor { vesperProduct() };
+    juce::TemporaryFile folderName;
+
+    std::unique_ptr<face::Console> open()
+    {
+        return std::unique_ptr<face::Console> (dynamic_cast<face::Console*> (processor.createEditor()));
+    }
+};
+
+TEST_F (ConsoleExportFixture, WritesTheDescriptionArtAndDoneInOrderWhenTheEditionAddsNoPosters)
+{
+    auto console = open();
+    ASSERT_NE (console, nullptr);
+    const auto folder = folderName.getFile();
+    console->exportForWeb (folder);
+
+    ASSERT_NE (console->posterRun, nullptr);
+    // The cockpit may describe posters; run until its chain ends when it does not.
+    if (! console->posterRun->isFinished())
+        GTEST_SKIP() << "the edition describes posters; the poster run is checked in PosterRunTest";
+
+    EXPECT_EQ (folder.getChildFile ("done.txt").loadFileAsString(), "done");
+    for (const auto* name : { "cabin.webp", "cabin@1x.webp", "cabin@half.webp" })
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+
+    const auto text = folder.getChildFile ("places.json").loadFileAsString();
+    EXPECT_TRUE (text.contains ("\r\n"));
+    const auto parsed = juce::JSON::parse (text);
+    auto* top = parsed.getDynamicObject();
+    ASSERT_NE (top, nullptr);
+    EXPECT_EQ (parsed["format"].toString(), "meridian-web-face");
+    EXPECT_EQ ((int) parsed["schema"], 4);
+
+    juce::StringArray keys;
+    for (const auto& p : top->getProperties())
+        keys.add (p.name.toString());
+    const juce::StringArray expectedStart { "format", "schema", "stage", "cabin", "cabin1x", "cabinHalf", "cabinScale", "drive",
+                                            "keys", "keySize", "holes", "holeKeySize", "sliders", "sliderNames" };
+    for (int i = 0; i < expectedStart.size(); ++i)
+        EXPECT_EQ (keys[i], expectedStart[i]);
+    const int lineup = keys.indexOf ("lineup");
+    ASSERT_GT (lineup, 0);
+    EXPECT_EQ (keys[lineup + 1], "boostLevel");
+    EXPECT_EQ (keys[lineup + 2], "look");
+    EXPECT_EQ (keys.getReference (keys.size() - 1), "spriteBounds");
+    EXPECT_EQ (keys.getReference (keys.size() - 2), "posterPatches");
+    EXPECT_EQ (keys.getReference (keys.size() - 3), "posters");
+
+    const auto channels = parsed["lineup"]["channels"];
+    ASSERT_TRUE (channels.isArray());
+    EXPECT_GT (channels.size(), 0);
+    for (const auto& channel : *channels.getArray())
+    {
+        EXPECT_TRUE (channel["name"].isString());
+        EXPECT_TRUE (channel["face"]["tones"].isArray());
+        EXPECT_EQ (channel["drive"]["param"].toString(), "preamp_gain");
+    }
+    EXPECT_GE ((int) parsed["lineup"]["cabSteps"], 2);
+    EXPECT_EQ (parsed["look"]["tuner"]["idle"].toString(), "#b9a6ff59");
+    EXPECT_TRUE (parsed["spriteBounds"].getDynamicObject()->hasProperty ("knob-drive")
+                 || ! folder.getChildFile ("sprites/knob-drive.webp").existsAsFile());
+    if (console->places.meterDotCount < 1)
+    {
+        EXPECT_TRUE (parsed["meterDots"].isVoid());
+    }
+}
+
+TEST_F (ConsoleExportFixture, ABrokenFolderWritesNoDoneAndDoesNotCrash)
+{
+    auto console = open();
+    ASSERT_NE (console, nullptr);
+    const auto file = folderName.getFile();
+    ASSERT_TRUE (file.replaceWithText ("not a folder"));
+    console->exportForWeb (file);
+    EXPECT_EQ (file.loadFileAsString(), "not a folder");
+    EXPECT_FALSE (file.getChildFile ("done.txt").existsAsFile());
+}
+
+/** Sets an environment variable for one scope. */
+struct ScopedVariable
+{
+    explicit ScopedVariable (const juce::String& value) { ::setenv ("MERIDIAN_WEB_EXPORT", value.toRawUTF8(), 1); }
+    ~ScopedVariable() { ::unsetenv ("MERIDIAN_WEB_EXPORT"); }
+};
+
+TEST_F (ConsoleExportFixture, TheVariablePostsOneExportThatRunsOnlyWhileTheConsoleLives)
+{
+    const auto folder = folderName.getFile().getChildFile ("made by the export");
+    {
+        ScopedVariable variable ("");
+        auto console = open();
+        vesper::test::pumpMessagesUntil ([] { return false; }, 200);
+        EXPECT_EQ (console->posterRun, nullptr);
+    }
+    {
+        ScopedVariable variable (folder.getFullPathName());
+        open().reset(); // closed before the posted call runs
+        vesper::test::pumpMessagesUntil ([] { return false; }, 200);
+        EXPECT_FALSE (folder.exists());
+    }
+    ScopedVariable variable (folder.getFullPathName());
+    auto console = open();
+    EXPECT_TRUE (vesper::test::pumpMessagesUntil ([&] { return folder.getChildFile ("done.txt").existsAsFile(); }, 200000));
+    EXPECT_TRUE (folder.getChildFile ("places.json").existsAsFile());
+    folderName.getFile().deleteRecursively();
+}
+
+TEST (PlacesText, OddChannelNamesAreEscapedAndReadBackUnchanged)
+{
+    const juce::String names[] = { "say \"hi\"", juce::String ("tab\tbell") + juce::String::charToString (7), juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 \xe2\x99\xaa") };
+    for (const auto& name : names)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("name", name);
+        const auto text = face::PosterRun::placesText (juce::var (o));
+        EXPECT_EQ (juce::JSON::parse (text)["name"].toString(), name);
+        if (name.containsChar (7))
+        {
+            EXPECT_TRUE (text.contains ("\\u0007")) << "a bell is written as JSON has it";
+        }
+        for (const auto c : text)
+            EXPECT_FALSE (c < 0x20 && c != '\r' && c != '\n') << (int) c;
+    }
+}
+} // namespace
