@@ -296,3 +296,26 @@ TEST_F (VesperEditorFixture, TheWindowAndStarsMenuFollowsTheSkyAndItsFailure)
     EXPECT_FALSE (find (items, "Lit by the guitar")->enabled);
 }
 } // namespace
+
+namespace
+{
+TEST_F (VesperEditorFixture, AGlSkyThatFailsLateHandsOverToTheCpuStars)
+{
+    environment.set ("VESPER_SKY", std::nullopt);
+    auto editor = open();
+    ASSERT_EQ (editor->skyMode, 0);
+    ASSERT_NE (editor->glSky, nullptr);
+    EXPECT_FALSE (editor->space.isVisible());
+    EXPECT_FALSE (editor->stillSky.isVisible());
+
+    // The pulse reports a failure whenever it notices one, after the first 800 ms too.
+    ASSERT_TRUE (editor->glPulse.onFailed);
+    editor->glPulse.onFailed();
+    EXPECT_TRUE (editor->glUnavailable);
+    EXPECT_EQ (editor->glSky, nullptr);
+    EXPECT_TRUE (editor->space.isVisible());
+    EXPECT_EQ (editor->effectiveSkyMode(), 1);
+    editor->setSkyMode (0);
+    EXPECT_EQ (editor->glSky, nullptr);
+}
+} // namespace
