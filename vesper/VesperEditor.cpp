@@ -1,13 +1,198 @@
 #include "vesper/VesperEditor.h"
 
+#include "appkit/SettingsStore.h"
 #include "face/art/CockpitArt.h"
-#include "face/console/ArtPicture.h"
+#include "face/console/ConsoleStage.h"
+#include "processor/AmpProcessor.h"
+#include "processor/channels/ChannelEngine.h"
+#include "processor/edition/Product.h"
+#include "resources/CockpitLayout.h"
+#include "resources/ParameterIds.h"
+#include "vesper/Cockpit.h"
 #include "vesper/CockpitPlaces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace meridian::vesper
 {
-VesperEditor::VesperEditor (AmpProcessor& processor)
-    : face::Console (processor, std::make_unique<face::ArtPicture> (face::cockpitArt().images[0]), cockpitPlaces(), cockpitLook())
+namespace
 {
+std::unique_ptr<face::Picture> makeCockpitPicture()
+{
+    auto picture = std::make_unique<Cockpit>();
+    picture->setInterceptsMouseClicks (false, false);
+    return picture;
+}
+
+const juce::Image& faderCapArt()
+{
+    const auto& names = face::CockpitArt::fileNames();
+    const auto slot = std::find_if (names.begin(), names.end(), [] (const char* n) { return juce::String (n) == "fader-cap.webp"; });
+    return face::cockpitArt().images[(size_t) std::distance (names.begin(), slot)];
+}
+
+/** A decimal integer as the C library reads one: leading space, a sign, the leading digits. */
+int leadingInteger (const juce::String& text)
+{
+    return (int) std::strtol (text.toRawUTF8(), nullptr, 10);
+}
+} // namespace
+
+VesperEditor::VesperEditor (AmpProcessor& p)
+    : face::Console (p, makeCockpitPicture(), cockpitPlaces(), cockpitLook()),
+      monitor (&p),
+      glPulse (*this, glContext),
+      gateFader (faderCapArt()),
+      limiterFader (faderCapArt())
+{
+    monitor.setInterceptsMouseClicks (false, false);
+    monitor.setVisible (false);
+    monitor.getProperties().set ("missingFileRoom", true);
+
+    auto& history = processor.getHistory();
+    history.beginTransaction();
+
+    // Sky layers, lowest first.
+    board.addAndMakeVisible (space, 0);
+    space.setBounds (face::stageBounds (cockpit::glass));
+    space.windshield = cockpit::windshield.translated (-cockpit::glass.getX(), -cockpit::glass.getY()).toNearestInt();
+    board.addChildComponent (stillSky, 1);
+    stillSky.setBounds (face::stageBounds (cockpit::glass));
+    board.addChildComponent (monitor, 2);
+    monitor.setBounds (face::stageBounds (cockpit::windshield));
+    monitor.drawingArea = { 0.0f, 100.0f - cockpit::windshield.getY(), cockpit::windshield.getWidth(), 134.0f };
+    monitor.fades = true;
+
+    wireLever();
+    if (const auto detentText = juce::SystemStats::getEnvironmentVariable ("VESPER_DETENT", {}); detentText.isNotEmpty() && engine != nullptr)
+        engine->selectChannel (juce::jlimit (0, engine->channels.numChannels() - 1, leadingInteger (detentText)));
+    lever.placeAt (juce::jlimit (0, lever.detentCount - 1, engine != nullptr ? engine->channels.activeChannel() : 0));
+    onSteer = [this] (float s) { steerBy (s); };
+
+    wireTurbo();
+    wireCornerFader (gateFader, { 155.5f, 865.0f, -0.532f, false }, ids::gateThreshold, ids::gateOn, -70.0f, -40.0f,
+                     [this] { showGateMenu(); }, "GATE");
+    wireCornerFader (limiterFader, { 1515.5f, 865.0f, 0.532f, true }, ids::limiterCeiling, ids::limiterOn, -3.0f, -0.1f,
+                     [this] { showOutputMenu(); }, "LIMITER");
+    gateFader.highlightedTick = 4;
+    limiterFader.highlightedTick = -1;
+
+    refreshChannelFace();
+    litByGuitar = (bool) quillmark::appkit::SettingsStore::forProductKey (processor.getProduct().keyText()).get ("view_lit_by_guitar", false);
+    readSkyMode();
+    readWindowView();
+    applySky();
+
+    board.addAndMakeVisible (learnGlass);
+    nameTag.toFront (false);
+    learnGlass.setBounds (face::stageBounds (cockpit::tuner));
+
+    history.endTransaction();
+}
+
+VesperEditor::~VesperEditor()
+{
+    glContext.detach();
+    glPulse.watch (nullptr);
+    glContext.setRenderer (nullptr);
+    glSky.reset();
+}
+
+void VesperEditor::wireLever()
+{
+    board.addAndMakeVisible (lever);
+    nameTag.toFront (false);
+    lever.setBounds (juce::Rectangle<float> (cockpit::leverFrame.getX() - 34.0f, cockpit::leverFrame.getY(),
+                                             std::max (cockpit::leverFrame.getWidth() + 34.0f, 0.0f), cockpit::leverFrame.getHeight())
+                         .toNearestInt());
+    lever.onMove = [this] (float position)
+    {
+        const auto travel = juce::jlimit (0.0f, 1.0f, position / 3.0f);
+        space.travel = travel;
+        if (glSky != nullptr)
+            glSky->travel.store (travel);
+    };
+    lever.onDetent = [this] (int index)
+    {
+        endTapRun();
+        if (engine != nullptr)
+            engine->selectChannel (juce::jlimit (0, engine->channels.numChannels() - 1, index));
+        refreshChannelFace();
+    };
+    lever.onRelease = [this] { refreshChannelFace(); };
+}
+
+void VesperEditor::wireTurbo()
+{
+    board.addAndMakeVisible (turbo);
+    nameTag.toFront (false);
+    turbo.setBounds (face::stageBounds (cockpit::turboFrame));
+    turbo.onMenu = [this]
+    {
+        endTapRun();
+    };
+    auto* attachment = bindings.watchParameter (ids::preampBoost, [this] (float value) { turbo.showParameter (value > 0.5f ? 1.0f : 0.0f); });
+    if (attachment == nullptr)
+        return;
+    turbo.onToggle = [attachment] (bool on) { attachment->setValueAsCompleteGesture (on ? 1.0f : 0.0f); };
+    attachment->sendInitialUpdate();
+}
+
+void VesperEditor::wireCornerFader (face::ColumnFader& fader, CornerSlot slot, const char* id, const char* onId, float lo, float hi,
+                                    std::function<void()> menu, const juce::String& label)
+{
+    fader.scale = 0.3f;
+    fader.capWidth = (cockpit::inFader.getWidth() - 8.0f) * 0.3f;
+    fader.tickCount = 6;
+    auto* attachment = bindings.watchParameter (id, [&fader, lo, hi] (float v)
+    {
+        const auto position = juce::jlimit (0.0f, 1.0f, (v - lo) / (hi - lo));
+        if (std::abs (position - fader.getValue()) >= 1.0e-6f)
+            fader.setValue (position);
+    });
+    if (attachment != nullptr)
+    {
+        if (auto* parameter = processor.parameterState().getParameter (id))
+            fader.defaultValue = (parameter->convertFrom0to1 (parameter->getDefaultValue()) - lo) / (hi - lo);
+        fader.onGestureStart = [attachment] { attachment->beginGesture(); };
+        fader.onChange = [attachment, lo, hi] (float x) { attachment->setValueAsPartOfGesture (lo + (hi - lo) * juce::jlimit (0.0f, 1.0f, x)); };
+        fader.onGestureEnd = [attachment] { attachment->endGesture(); };
+        attachment->sendInitialUpdate();
+        face::sayLeverAs (fader, label, [this, id] { return juce::String (bindings.plainValue (id), 1) + " dB"; },
+                          [this] (const juce::String& text, juce::Point<float> at) { nameTag.say (text, at); });
+    }
+    fader.onPopup = std::move (menu);
+    if (auto* onAttachment = bindings.watchParameter (onId, [&fader] (float v) { fader.setAlpha (v > 0.5f ? 1.0f : 0.6f); }))
+        onAttachment->sendInitialUpdate();
+    if (std::abs (slot.angle) > juce::MathConstants<float>::pi / 4.0f)
+        fader.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+
+    board.addAndMakeVisible (fader);
+    nameTag.toFront (false);
+    const auto w = cockpit::inFader.getWidth() * 0.3f;
+    const auto h = 76.0f - (cockpit::inFaderSlot.getHeight() - cockpit::inFader.getHeight()) * 0.3f;
+    fader.setBounds (juce::roundToInt (slot.x - w / 2.0f), juce::roundToInt (slot.y - h / 2.0f), juce::roundToInt (w), juce::roundToInt (h));
+    const auto centre = fader.getBounds().toFloat().getCentre();
+    auto transform = juce::AffineTransform::translation (slot.x - centre.x, slot.y - centre.y);
+    if (slot.mirrored)
+        transform = transform.followedBy (juce::AffineTransform::scale (-1.0f, 1.0f, slot.x, slot.y));
+    fader.setTransform (transform.followedBy (juce::AffineTransform::rotation (slot.angle, slot.x, slot.y)));
+}
+
+void VesperEditor::readSkyMode()
+{
+    auto mode = juce::SystemStats::getEnvironmentVariable ("VESPER_SKY", {}).toLowerCase();
+    if (std::find (skyModes.begin(), skyModes.end(), mode) == skyModes.end())
+        mode = quillmark::appkit::SettingsStore::forProductKey (processor.getProduct().keyText()).get ("stars", "opengl").toString();
+    const auto found = std::find (skyModes.begin(), skyModes.end(), mode);
+    skyMode = found == skyModes.end() ? 0 : (int) std::distance (skyModes.begin(), found);
+}
+
+void VesperEditor::readWindowView()
+{
+    const auto stored = (int) quillmark::appkit::SettingsStore::forProductKey (processor.getProduct().keyText()).get ("window", 3);
+    monitor.setView (juce::jlimit (0, 5, stored));
 }
 } // namespace meridian::vesper

@@ -128,10 +128,7 @@ void CockpitArtist::drawWells (juce::Graphics& g) const
     materials::sunkenWell (g, cockpit::turboFrame.reduced (10.0f), 8.0f, wellInside.brighter (0.1f));
     materials::sunkenWell (g, cockpit::tuner, 10.0f, juce::Colour (0xff06060au));
 
-    // The lever's slot.
-    const auto slot = juce::Rectangle<float> (cockpit::leverFrame.getCentreX() - 8.0f, cockpit::leverFrame.getY() + 22.0f,
-                                              16.0f, cockpit::leverFrame.getHeight() - 44.0f);
-    materials::sunkenWell (g, slot, 8.0f, juce::Colours::black);
+    // The lever draws its own slot.
 
     // Knob sockets: dark rings the knob art sits in.
     auto ring = [&] (juce::Point<float> centre, float radius) {

@@ -1,6 +1,7 @@
 #include "SpriteArtist.h"
 
 #include "Materials.h"
+#include "vesper/Lever.h"
 
 #include <cmath>
 
@@ -146,8 +147,13 @@ juce::Image SpriteArtist::throttleGrip (int width, int height) const
                                                  area.getBottom(), false));
         g.fillRoundedRectangle (x, area.getY(), 14.0f, area.getHeight(), 6.0f);
     }
+    // The index line and the pivot sit where the lever turns the grip.
+    const auto axisX = (float) width * vesper::Lever::leverAxis;
     g.setColour (juce::Colour (0xff9778ffu));
-    g.fillRect (area.getCentreX() - 1.5f, area.getY() + 2.0f, 3.0f, area.getHeight() - 4.0f);
+    g.fillRect (axisX - 1.5f, area.getY() + 2.0f, 3.0f, area.getHeight() - 4.0f);
+    const auto pivot = juce::Rectangle<float> (9.0f, 9.0f).withCentre ({ axisX, area.getCentreY() });
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd4d1dcu), 0, pivot.getY(), juce::Colour (0xff3e3b48u), 0, pivot.getBottom(), false));
+    g.fillEllipse (pivot);
     g.setColour (juce::Colours::white.withAlpha (0.25f));
     g.strokePath (grip, juce::PathStrokeType (1.0f));
     return image;
