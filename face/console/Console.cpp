@@ -120,7 +120,7 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
     refreshHistory();
     if (engine != nullptr)
         engine->onChannelChanged = [this] { refreshChannelFace(); };
-    refreshChannelFace();
+    cabinetsChanged();
 
     timerCallback();
     startTimerHz (4);

@@ -56,6 +56,7 @@ void Console::refreshChannelFace()
 {
     refreshKnobs();
     refreshFace();
+    placeCabSlider();
     refreshCabLegend();
     if (engine != nullptr)
         channelShown (engine->channels.activeChannel());
