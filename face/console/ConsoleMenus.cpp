@@ -6,6 +6,7 @@
 #include "face/panels/LoadBreakdown.h"
 #include "face/panels/MidiPanel.h"
 #include "processor/AmpProcessor.h"
+#include "processor/DemoLoopTable.h"
 #include "processor/channels/ChannelEngine.h"
 #include "processor/edition/SettingsStoreReader.h"
 #include "resources/ChoiceLists.h"
@@ -58,6 +59,19 @@ float tickedValue (float value, float low, float high) { return juce::jlimit (lo
 float toneFromMidi (int v)
 {
     return std::min (1.0f, v > 64 ? 0.5f + (float) (v - 64) * 0.5f / 63.0f : (float) v * 0.5f / 64.0f);
+}
+
+/** Whether any loop file of the edition's demo table is on this computer. */
+bool hasDemoLoop (AmpProcessor& processor)
+{
+    const auto& table = demoLoops (processor.getProduct().isBass());
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                            .getChildFile (processor.demoLoopsFolder())
+                            .getChildFile (table.folder);
+    for (const auto& name : table.files)
+        if (folder.getChildFile (name).existsAsFile())
+            return true;
+    return false;
 }
 
 void setNormalised (AmpProcessor& processor, const juce::String& id, float value)
@@ -207,6 +221,32 @@ void Console::fillSettingsMenu (juce::PopupMenu& menu)
         {
             c.showSheet (std::make_unique<MidiPanel> (c.processor.getProduct().keyText(), c.look.midiText));
         });
+    }
+
+    if (hasDemoLoop (processor))
+    {
+        auto& player = processor.getDemoPlayer();
+        menu.addSectionHeader ("DEMO");
+        addChoice (menu, *this, "Play", player.isPlaying(), [] (Console& c)
+        {
+            auto& demo = c.processor.getDemoPlayer();
+            if (demo.isPlaying())
+                demo.setPlaying (false); // stopping rewinds
+            else
+            {
+                if (! demo.hasLoop())
+                    (void) c.processor.loadDemoLoop (0);
+                demo.setPlaying (true);
+            }
+        });
+        const auto& titles = demoLoops (processor.getProduct().isBass()).titles;
+        const int current = player.hasLoop() ? processor.getDemoLoopIndex() : 0;
+        for (int i = 0; i < titles.size(); ++i)
+            addChoice (menu, *this, titles[i], i == current, [i] (Console& c)
+            {
+                (void) c.processor.loadDemoLoop (std::max (0, i));
+                c.processor.getDemoPlayer().setPlaying (true);
+            });
     }
 }
 

@@ -2,10 +2,12 @@
 #include "face/console/Console.h"
 #include "dsp/tuner/TunerSettings.h"
 #include "processor/AmpProcessor.h"
+#include "processor/DemoLoopTable.h"
 #include "processor/channels/ChannelEngine.h"
 #include "processor/edition/Product.h"
 #include "resources/MidiControllers.h"
 #include "resources/ParameterIds.h"
+#include "tests/support/CabirIrFiles.h"
 #include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -202,6 +204,7 @@ TEST_F (ConsoleMenus, SettingsMenuHasItsSectionsAndDriveTurnsFollowTheSmoothingP
     for (const char* text : { "OUTPUT", "GATE", "Mono", "Stereo", "Stereo Space", "Learn", "On" })
         EXPECT_NE (find (lines, text), nullptr) << text;
     EXPECT_EQ (find (lines, "MIDI..."), nullptr); // a host, not the stand-alone application
+    EXPECT_EQ (find (lines, "DEMO"), nullptr);    // no loop file in this home
     const auto* turns = startingWith (lines, "DRIVE turns  ");
     ASSERT_NE (turns, nullptr);
     run (find (linesOf (*turns->item->subMenu), "In steps"));
@@ -209,6 +212,32 @@ TEST_F (ConsoleMenus, SettingsMenuHasItsSectionsAndDriveTurnsFollowTheSmoothingP
     EXPECT_LT (parameter (ids::preampSmooth).getValue(), 0.5f);
     console->setDriveSteps (false);
     EXPECT_GT (parameter (ids::preampSmooth).getValue(), 0.5f);
+}
+
+TEST_F (ConsoleMenus, TheDemoSectionAppearsWithALoopFileAndPlaysIt)
+{
+    const auto& table = demoLoops (processor.getProduct().isBass());
+    ASSERT_FALSE (table.files.isEmpty());
+    const auto file = home.get().getChildFile (processor.demoLoopsFolder()).getChildFile (table.folder).getChildFile (table.files[0]);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const auto wav = ::vesper::test::makeWav ({ ::vesper::test::decayingNoise (4800, 5) }, { 48000.0, 1, 24, false, false, {}, 0 });
+    ASSERT_TRUE (file.replaceWithData (wav.getData(), wav.getSize()));
+
+    juce::PopupMenu menu;
+    console->fillSettingsMenu (menu);
+    const auto lines = linesOf (menu);
+    ASSERT_NE (find (lines, "DEMO"), nullptr);
+    const auto* play = find (lines, "Play");
+    ASSERT_NE (play, nullptr);
+    EXPECT_FALSE (play->ticked);
+    ASSERT_NE (find (lines, table.titles[0]), nullptr);
+    EXPECT_TRUE (find (lines, table.titles[0])->ticked);
+    run (play);
+    EXPECT_TRUE (processor.getDemoPlayer().isPlaying());
+    juce::PopupMenu again;
+    console->fillSettingsMenu (again);
+    run (find (linesOf (again), "Play"));
+    EXPECT_FALSE (processor.getDemoPlayer().isPlaying());
 }
 
 TEST_F (ConsoleMenus, InputLinesInStereoAreDisabledAndUnticked)
