@@ -136,7 +136,7 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
     refreshHistory();
     if (engine != nullptr)
         engine->onChannelChanged = [this] { refreshChannelFace(); };
-    refreshChannelFace();
+    cabinetsChanged();
     exportWhenAsked();
 
     timerCallback();

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "dsp/effects/dynamics/GateLearner.h"
+#include "face/console/CabinetChooser.h"
+#include "face/console/CabinetFileActions.h"
+#include "face/console/CabinetImport.h"
 #include "face/console/ConsoleAfter.h"
+#include "face/console/ConsoleCabinetHost.h"
 #include "face/console/ConsoleBindings.h"
 #include "face/console/ConsoleHoverSpot.h"
 #include "appkit/about/VersionBadge.h"
@@ -9,6 +13,7 @@
 #include "face/console/ConsolePulse.h"
 #include "face/console/ChannelFace.h"
 #include "face/console/FaceLayout.h"
+#include "face/console/MenuChoice.h"
 #include "face/export/PosterHooks.h"
 #include "face/export/PosterRun.h"
 #include "face/export/SpriteExport.h"
@@ -147,6 +152,35 @@ public:
     int statusTicks = 0;
     Legend presetLegend;
 
+    // Menus and sheets
+    MenuLook menuLook;
+    void fillTunerMenu (juce::PopupMenu& menu);
+    void fillOutputMenu (juce::PopupMenu& menu);
+    void fillGateMenu (juce::PopupMenu& menu);
+    void fillSettingsMenu (juce::PopupMenu& menu);
+    /** The input routing lines; false when there is nothing to choose. */
+    bool addInputLines (juce::PopupMenu& menu, bool withHeader);
+    /** The input sub-menu's title after "IN  ". */
+    juce::String inputTitle();
+    void setDriveSteps (bool inSteps);
+    /** Keeps "preamp_smooth" equal to not `driveSteps`. */
+    void syncPreampSmooth();
+    /** Shows a menu built here at the mouse, in the console's look. */
+    void showMenu (juce::PopupMenu menu);
+    void fillDrawnCabs (juce::PopupMenu& menu);
+    /** Re-steps the cabinet slider for the current list (keeping its step), then the channel face. */
+    void cabinetsChanged();
+    /** Puts the cabinet slider on the channel's cabinet. */
+    void placeCabSlider();
+    /** The cabinet import and file keys with their host and chooser, made on first use; null in
+        an edition without channels. */
+    CabinetImport* cabinetImport();
+    CabinetFileActions* cabinetFileActions();
+    std::unique_ptr<ConsoleCabinetHost> cabHost;
+    std::unique_ptr<CabinetChooser> cabChooser;
+    std::unique_ptr<CabinetImport> cabImport;
+    std::unique_ptr<CabinetFileActions> cabActions;
+
     ConsoleBindings bindings;
     std::array<std::unique_ptr<juce::ParameterAttachment>, 6> knobAttachments;
     std::array<juce::String, 6> knobIds;
@@ -176,23 +210,23 @@ protected:
     void endTapRun() {}
 
     // Menus and sheets of later work; each opener is a named hook the controls already call.
-    virtual void showSettingsMenu() {}
-    virtual void showInputMenu() {}
-    virtual void showOutputMenu() {}
-    virtual void showTunerMenu() {}
-    virtual void showGateMenu() {}
+    virtual void showSettingsMenu();
+    virtual void showInputMenu();
+    virtual void showOutputMenu();
+    virtual void showTunerMenu();
+    virtual void showGateMenu();
     virtual void showReverbMenu() {}
     virtual void showDelayDivisionMenu() {}
     virtual void showDriveMenu() {}
     virtual void showPresetMenu() {}
     virtual void showRegisterMenu (int) {}
-    virtual void showCabs() {}
-    virtual void showDrawnCabs() {}
-    virtual void showLoadBreakdown() {}
+    virtual void showCabs();
+    virtual void showDrawnCabs();
+    virtual void showLoadBreakdown();
     virtual void showAbout();
     virtual void tapTempo() {}
-    virtual void pollMidi() {}
-    virtual void addCabinets (const juce::StringArray&) {}
+    virtual void pollMidi();
+    virtual void addCabinets (const juce::StringArray& files);
 
 private:
     void buildControls();

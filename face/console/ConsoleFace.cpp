@@ -53,6 +53,7 @@ void Console::refreshChannelFace()
 {
     refreshKnobs();
     refreshFace();
+    placeCabSlider();
     refreshCabLegend();
     if (engine != nullptr)
         channelShown (engine->channels.activeChannel());
