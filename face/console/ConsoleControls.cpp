@@ -154,9 +154,9 @@ void Console::refreshDelayLegend()
 
     // Title, division and tempo centred as one line in the DELAY place.
     const auto row = stageBounds (places.sliderNames[1]).toFloat();
-    auto width = [] (Legend& l, const juce::String& text) { return juce::Font (l.fontSize).getStringWidthFloat (text) + 8.0f; };
-    const float wT = width (delayTitle, "DELAY"), wD = width (delayDivision, delayDivision.value);
-    const float wB = tapMode ? width (delayBpm, delayBpm.value) : 0.0f;
+    auto width = [] (const Legend& l) { return l.layout().total + 8.0f; };
+    const float wT = width (delayTitle), wD = width (delayDivision);
+    const float wB = tapMode ? width (delayBpm) : 0.0f;
     const float total = wT + 6.0f + wD + (tapMode ? 22.0f + wB : 0.0f);
     const float x0 = row.getCentreX() - total / 2.0f;
     const float y = row.getY(), h = row.getHeight();
