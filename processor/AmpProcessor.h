@@ -119,6 +119,8 @@ public:
     DemoLoopPlayer& getDemoPlayer() noexcept { return demoPlayer; }
 
     WorkspaceHistory& getHistory() noexcept { return history; }
+    /** The tempo the host last gave, 0 when it gives none. */
+    double getHostTempo() const noexcept { return hostTempo; }
     UserIrStore& getIrStore() noexcept { return irStore; }
     const NeedleTracker& getNeedle() const noexcept { return needle; }
     const StrobeTracker& getStrobe() const noexcept { return strobe; }

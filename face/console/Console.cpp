@@ -131,6 +131,7 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
     applyInk();
     wireLegends();
     bindControls();
+    wireControls();
 
     history.onChanged = [this] { refreshHistory(); };
     refreshHistory();

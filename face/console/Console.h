@@ -1,9 +1,14 @@
 #pragma once
 
+#include "appkit/TextPrompt.h"
 #include "dsp/effects/dynamics/GateLearner.h"
+#include "face/console/BpmDrag.h"
 #include "face/console/CabinetChooser.h"
 #include "face/console/CabinetFileActions.h"
 #include "face/console/CabinetImport.h"
+#include "face/console/PresetMenuModel.h"
+#include "face/console/TapTempo.h"
+#include "processor/channels/Presets.h"
 #include "face/console/ConsoleAfter.h"
 #include "face/console/ConsoleCabinetHost.h"
 #include "face/console/ConsoleBindings.h"
@@ -205,9 +210,42 @@ public:
     juce::var channelFaceJson (const juce::File& folder, int channel, const FaceLayout& layout,
                                const std::vector<FaceSwitch>& assignment);
 
+    // Drive, delay, reverb, registers and presets
+    /** The slots of the drive knob, the DELAY row and the REVERB legend, and their first texts. */
+    void wireControls();
+    void fillDriveMenu (juce::PopupMenu& menu);
+    void fillDelayDivisionMenu (juce::PopupMenu& menu);
+    void fillReverbMenu (juce::PopupMenu& menu);
+    /** "TURBO OUTPUT" and the levels -3 ... +9 dB of "out_boost". */
+    void addBoostLevels (juce::PopupMenu& menu);
+    void fillRegisterMenu (juce::PopupMenu& menu, int source);
+    /** The preset legend's menu; empty in an edition without channels. */
+    void fillPresetMenu (juce::PopupMenu& menu);
+    float snapDrive (float value) const;
+    void saveCapture();
+    void refreshDelayLegend();
+    void refreshReverbLegend();
+    void refreshPresetLegend();
+    void copyRegister (int source, int target);
+    /** Carries a preset choice on: its prompt, confirmation or message box. */
+    void followPreset (PresetMenuModel::Next next);
+    /** A warning box with one "OK" button ("Not saved", "Not loaded"). */
+    std::function<void (const juce::String& title, const juce::String& message)> showNotice;
+    /** A question box; `onConfirmed` runs only for the acting button. */
+    std::function<void (const juce::String& title, const juce::String& message, const juce::String& actionButton,
+                        std::function<void()> onConfirmed)> askToConfirm;
+    quillmark::appkit::TextPrompt::Presenter promptPresenter; // empty: the framework's window
+    /** The capture save's chooser: calls back with the chosen file, or nothing on cancel. */
+    std::function<void (const juce::File& initial, std::function<void (const juce::File&)> chosen)> chooseCaptureFile;
+    std::function<double()> tapClock = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    std::unique_ptr<TapTempo> tapRun;
+    std::unique_ptr<juce::FileChooser> captureChooser;
+    std::unique_ptr<channels::Presets> presets;
+    BpmDrag bpmDrag;
+
 protected:
-    /** Ends an open tap-tempo run (its body comes with the delay controls). */
-    void endTapRun() {}
+    /** Ends an open tap-tempo run, making its tempo changes one undo step. */
+    void endTapRun();
 
     // Menus and sheets of later work; each opener is a named hook the controls already call.
     virtual void showSettingsMenu();
@@ -215,16 +253,16 @@ protected:
     virtual void showOutputMenu();
     virtual void showTunerMenu();
     virtual void showGateMenu();
-    virtual void showReverbMenu() {}
-    virtual void showDelayDivisionMenu() {}
-    virtual void showDriveMenu() {}
-    virtual void showPresetMenu() {}
-    virtual void showRegisterMenu (int) {}
+    virtual void showReverbMenu();
+    virtual void showDelayDivisionMenu();
+    virtual void showDriveMenu();
+    virtual void showPresetMenu();
+    virtual void showRegisterMenu (int source);
     virtual void showCabs();
     virtual void showDrawnCabs();
     virtual void showLoadBreakdown();
     virtual void showAbout();
-    virtual void tapTempo() {}
+    virtual void tapTempo();
     virtual void pollMidi();
     virtual void addCabinets (const juce::StringArray& files);
 

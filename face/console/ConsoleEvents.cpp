@@ -178,6 +178,7 @@ void Console::timerCallback()
             driveKnob.repaint();
     }
 
+    refreshPresetLegend();
     const float load = processor.loadFigures().blockLoad.load (std::memory_order_relaxed);
     const auto colour = consoleStatus::loadColour (load, places.readingColour, look.ink);
     const auto loadText = consoleStatus::loadText (load);

@@ -1,0 +1,114 @@
+// The PRESET legend's menu through the console: prompt, boxes and files in a home of the test's own.
+#include "processor/channels/Presets.h"
+#include "resources/ParameterIds.h"
+#include "tests/face/console/ConsoleRig.h"
+#include "tests/support/ReadOnlyFolder.h"
+
+using namespace meridian;
+
+namespace
+{
+const auto saveAsText = juce::String::fromUTF8 ("Save as\u2026");
+const auto renameText = juce::String::fromUTF8 ("Rename\u2026");
+
+struct PresetsRig : meridian::test::ConsoleRig
+{
+    juce::StringArray answers;             // the prompt's answers, first first
+    juce::StringArray notices;             // "title: message" of every box shown
+    void SetUp() override
+    {
+        ASSERT_NE (console, nullptr);
+        console->promptPresenter = [this] (const juce::String&, const juce::String&, quillmark::appkit::TextPrompt::Finish finish)
+        {
+            const auto answer = answers.isEmpty() ? juce::String() : answers[0];
+            answers.remove (0);
+            finish (answer.isEmpty() ? 0 : 1, answer);
+        };
+        console->showNotice = [this] (const juce::String& title, const juce::String& message) { notices.add (title + ": " + message); };
+        console->askToConfirm = [this] (const juce::String& title, const juce::String&, const juce::String&, std::function<void()> yes)
+        {
+            notices.add (title);
+            yes();
+        };
+    }
+    juce::PopupMenu menu()
+    {
+        juce::PopupMenu m;
+        console->fillPresetMenu (m);
+        return m;
+    }
+    juce::File folder() { return console->presets->files().folder(); }
+};
+} // namespace
+
+TEST_F (PresetsRig, AnEmptyFolderOffersSaveAndInitOnly)
+{
+    EXPECT_EQ (lines (menu()), (juce::StringArray { "No preset", "--", "Save", saveAsText, "x " + renameText, "x Delete", "--", "Init" }));
+}
+
+TEST_F (PresetsRig, SaveAsNamesTheSoundAndTheMenuListsItInNaturalOrder)
+{
+    answers.addArray ({ "Lead 10", "Lead 2" });
+    ASSERT_TRUE (choose (menu(), saveAsText));
+    ASSERT_TRUE (choose (menu(), saveAsText));
+    EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
+    EXPECT_EQ (lines (menu()), (juce::StringArray { "Lead 2", "* Lead 2", "Lead 10", "--", "Save", saveAsText, renameText, "Delete", "--", "Init" }));
+
+    set (ids::delayBpm, 77.0f);
+    EXPECT_EQ (lines (menu())[0], "Lead 2  (changed)");
+    console->timerCallback();
+    EXPECT_TRUE (console->presetLegend.dot) << "the legend marks the changed sound";
+}
+
+TEST_F (PresetsRig, LoadingIsOneStepThatUndoRestores)
+{
+    set (ids::delayBpm, 90.0f);
+    answers.add ("Slow");
+    ASSERT_TRUE (choose (menu(), saveAsText));
+    set (ids::delayBpm, 150.0f);
+    auto& history = processor.getHistory();
+    for (int i = 0; i < 13; ++i)
+        history.tick();
+
+    ASSERT_TRUE (choose (menu(), "Slow"));
+    EXPECT_FLOAT_EQ (plain (ids::delayBpm), 90.0f);
+    EXPECT_EQ (history.currentSlot().undo.back().label, "Load Slow");
+    console->historyKeys[0]->onClick();
+    EXPECT_FLOAT_EQ (plain (ids::delayBpm), 150.0f);
+}
+
+TEST_F (PresetsRig, AFailedSaveSaysNotSavedAndKeepsTheEarlierName)
+{
+    answers.add ("Clean");
+    ASSERT_TRUE (choose (menu(), saveAsText));
+    set (ids::delayBpm, 200.0f);
+
+    // A directory where the file should go.
+    folder().getChildFile ("Blocked.vesperamp").createDirectory();
+    answers.add ("Blocked");
+    ASSERT_TRUE (choose (menu(), saveAsText));
+    ASSERT_EQ (notices.size(), 1);
+    EXPECT_TRUE (notices[0].startsWith ("Not saved: ")) << notices[0];
+    EXPECT_TRUE (notices[0].contains ("Blocked")) << notices[0];
+    EXPECT_EQ (lines (menu())[0], "Clean  (changed)");
+
+    vesper::test::ReadOnlyFolder readOnly (folder());
+    if (! readOnly.ok)
+        GTEST_SKIP() << "this file system lets the folder take files";
+    notices.clear();
+    answers.add ("Other");
+    ASSERT_TRUE (choose (menu(), saveAsText));
+    ASSERT_EQ (notices.size(), 1);
+    EXPECT_TRUE (notices[0].startsWith ("Not saved: ")) << notices[0];
+    EXPECT_EQ (lines (menu())[0], "Clean  (changed)");
+}
+
+TEST_F (PresetsRig, AFileThatIsNoPresetSaysNotLoadedAndKeepsTheSound)
+{
+    set (ids::delayBpm, 111.0f);
+    folder().getChildFile ("Broken.vesperamp").replaceWithText ("not xml at all");
+    ASSERT_TRUE (choose (menu(), "Broken"));
+    ASSERT_EQ (notices.size(), 1);
+    EXPECT_TRUE (notices[0].startsWith ("Not loaded")) << notices[0];
+    EXPECT_FLOAT_EQ (plain (ids::delayBpm), 111.0f);
+}
