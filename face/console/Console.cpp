@@ -147,11 +147,12 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
 
     board.addMouseListener (this, false);
     setWantsKeyboardFocus (true);
-    juce::Timer::callAfterDelay (300, [safe = juce::Component::SafePointer<Console> (this)]
+    focusRequest.onExpiry = [this]
     {
-        if (safe != nullptr && safe->isShowing())
-            safe->grabKeyboardFocus();
-    });
+        if (isShowing())
+            grabKeyboardFocus();
+    };
+    focusRequest.startTimer (300);
 
     board.addChildComponent (nameTag);
     setResizable (true, true);
@@ -534,12 +535,10 @@ void Console::toggleGate()
 void Console::sayForAMoment (juce::Point<float> at, const juce::String& text)
 {
     nameTag.say (text, at);
-    const int count = ++sayCount;
-    juce::Timer::callAfterDelay (1500, [safe = juce::Component::SafePointer<Console> (this), count]
-    {
-        if (safe != nullptr && safe->sayCount == count)
-            safe->nameTag.say ({}, {});
-    });
+    ++sayCount;
+    // Restarting the one timer keeps the latest bubble up for its full 1.5 s.
+    bubbleTimeout.onExpiry = [this] { nameTag.say ({}, {}); };
+    bubbleTimeout.startTimer (1500);
 }
 
 bool Console::keepSetting (const juce::Identifier& key, const juce::var& value)

@@ -139,6 +139,8 @@ public:
     Legend reverbLegend, cabLegend, delayTitle, delayDivision, delayBpm;
     bool tapMode = true;
     After tapTimeout;
+    After focusRequest; // keyboard focus 300 ms after opening, dropped with the console
+    After bubbleTimeout; // hides the bubble of sayForAMoment
     Pulse pulse;
     ColumnFader inFader, outFader;
     bool driveSteps = false;

@@ -1,6 +1,7 @@
 #include "face/export/PosterRun.h"
 
 #include "face/export/WebpWriter.h"
+#include "face/widgets/OneShotTimer.h"
 
 namespace meridian::face
 {
@@ -33,9 +34,13 @@ void PosterRun::later (int delayMs, std::function<void()> task)
             task();
     };
     if (schedule)
+    {
         schedule (delayMs, std::move (guarded));
-    else
-        juce::Timer::callAfterDelay (delayMs, std::move (guarded));
+        return;
+    }
+    auto timer = std::make_unique<face::OneShotTimer>();
+    timer->start (delayMs, std::move (guarded));
+    delays.push_back (std::move (timer));
 }
 
 void PosterRun::start (const juce::File& target, const PosterHooks& newHooks, juce::var description)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace meridian::face
 {
@@ -67,5 +68,6 @@ private:
     juce::StringArray failed;
     bool finished = false;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    std::vector<std::unique_ptr<juce::Timer>> delays; // the run's own one-shot timers, gone with it
 };
 } // namespace meridian::face

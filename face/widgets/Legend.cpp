@@ -50,11 +50,7 @@ void Legend::flash()
 {
     flashUntil = clock() + flashMs;
     repaint();
-    juce::Component::SafePointer<Legend> self (this);
-    juce::Timer::callAfterDelay (flashRepaintMs, [self] {
-        if (self != nullptr)
-            self->repaint();
-    });
+    flashEnd.start (flashRepaintMs, [this] { repaint(); });
 }
 
 void Legend::paintPart (juce::Graphics& g, const Look& look, const juce::String& text, const juce::Font& font,

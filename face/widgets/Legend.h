@@ -1,5 +1,7 @@
 #pragma once
 
+#include "face/widgets/OneShotTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -71,6 +73,8 @@ public:
     bool isDragging() const noexcept { return dragging; }
 
 private:
+    OneShotTimer flashEnd; // the repaint that ends a flash
+
     struct Look
     {
         bool pressed = false;

@@ -34,10 +34,9 @@ void GlPulse::watch (GlSky* newSky)
         return;
     }
     startTimer (timerMs);
-    std::weak_ptr<bool> token = alive;
-    juce::Timer::callAfterDelay (800, [this, token, watched = newSky]
+    earlyCheck.start (800, [this, watched = newSky]
     {
-        if (! token.expired() && sky == watched)
+        if (sky == watched)
             check();
     });
 }

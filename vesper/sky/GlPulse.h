@@ -1,5 +1,6 @@
 #pragma once
 
+#include "face/widgets/OneShotTimer.h"
 #include "vesper/sky/GlSky.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,6 +43,7 @@ private:
     bool glAvailable = true;
     double lastPulse = 0.0, lastBlank = -1.0;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    face::OneShotTimer earlyCheck; // the check 800 ms after a sky is watched
     juce::VBlankAttachment blank;
 };
 } // namespace meridian::vesper
