@@ -126,7 +126,8 @@ TEST_F (ConsoleMenus, AStoredReferenceOutOfRangeTicksTheNearestPitch)
     reference() = 500;
     juce::PopupMenu menu;
     console->fillTunerMenu (menu);
-    const auto* refs = find (linesOf (menu), "Reference  A = 445 Hz");
+    const auto lines = linesOf (menu);
+    const auto* refs = find (lines, "Reference  A = 445 Hz");
     ASSERT_NE (refs, nullptr);
     EXPECT_EQ (tickedIn (*refs->item->subMenu), juce::StringArray ("445 Hz"));
     reference() = 440;
