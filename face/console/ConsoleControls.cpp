@@ -215,15 +215,18 @@ void Console::fillReverbMenu (juce::PopupMenu& menu)
     const bool post = place->getValue() > 0.5f;
     for (auto [id, text, on] : { std::tuple { reverbPreId, "PRE, before the cabinet", ! post },
                                  std::tuple { reverbPostId, "POST, after the cabinet", post } })
-        addChoice (menu, *this, text, on, [id] (Console& c)
+    {
+        const float value = id == reverbPostId ? 1.0f : 0.0f; // a plain copy: lambdas take no bindings in every compiler
+        addChoice (menu, *this, text, on, [value] (Console& c)
         {
             if (auto* p = c.processor.parameterState().getParameter (ids::reverbPlace))
             {
                 p->beginChangeGesture();
-                p->setValueNotifyingHost (id == reverbPostId ? 1.0f : 0.0f);
+                p->setValueNotifyingHost (value);
                 p->endChangeGesture();
             }
         });
+    }
 }
 
 void Console::showReverbMenu()
