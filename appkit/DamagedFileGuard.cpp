@@ -1,5 +1,7 @@
 #include "appkit/DamagedFileGuard.h"
 
+#include <algorithm>
+
 #include <limits>
 #include <string_view>
 
@@ -16,6 +18,28 @@ namespace
         return text;
     }
 } // namespace
+
+/** "&name;", "&#digits;" or "&#xhex;" at the start of `text`: the reader runs past the end of a
+    text on a reference that is cut off. */
+static bool isWellFormedReference (std::string_view text)
+{
+    const auto end = text.find (';');
+    if (end == std::string_view::npos || end < 2 || end > 12)
+        return false;
+    auto body = text.substr (1, end - 1);
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    const auto isHex = [&] (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const auto isLetter = [] (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (body.front() != '#')
+        return std::all_of (body.begin(), body.end(), isLetter);
+    body.remove_prefix (1);
+    if (! body.empty() && (body.front() == 'x' || body.front() == 'X'))
+    {
+        body.remove_prefix (1);
+        return ! body.empty() && std::all_of (body.begin(), body.end(), isHex);
+    }
+    return ! body.empty() && std::all_of (body.begin(), body.end(), isDigit);
+}
 
 bool isReadableXml (const char* text, std::size_t size)
 {
@@ -42,6 +66,9 @@ bool isReadableXml (const char* text, std::size_t size)
         if (tail.substr (0, 4) != "<!--" && tail.substr (0, 9) != "<![CDATA[")
             return false;
     }
+    for (auto at = rest.find ('&'); at != std::string_view::npos; at = rest.find ('&', at + 1))
+        if (! isWellFormedReference (rest.substr (at)))
+            return false;
     return true;
 }
 

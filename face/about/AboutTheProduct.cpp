@@ -1,5 +1,7 @@
 #include "face/about/AboutTheProduct.h"
 
+#include "appkit/DamagedFileGuard.h"
+
 #include "appkit/chrome/LogoDrawables.h"
 #include "appkit/credits/BuildStamp.h"
 #include "appkit/credits/CreditsTable.h"
@@ -48,9 +50,8 @@ std::shared_ptr<const juce::Drawable> pictureFrom (const juce::MemoryBlock& byte
     auto svgText = juce::String::fromUTF8 (text, (int) bytes.getSize()).trimStart();
     if (svgText.startsWith ("<?xml"))
         svgText = svgText.fromFirstOccurrenceOf ("?>", false, false);
-    // JUCE's XML reader never returns from a processing instruction followed by text inside an
-    // element, so a document with one past the header is refused.
-    if (svgText.contains ("<?"))
+    // The framework's XML reader hangs or reads past the text on some damaged documents.
+    if (! quillmark::appkit::isReadableXml (svgText.toRawUTF8(), svgText.getNumBytesAsUTF8()))
         return {};
     const auto document = juce::parseXML (svgText);
     if (document == nullptr || ! document->hasTagName ("svg"))

@@ -190,6 +190,10 @@ TEST (DamagedFileGuard, TellsWhichXmlTheFrameworkMayRead)
         { "<!DOCTYPE a [<!ENTITY e \"<?x?>t\">]><a>&e;</a>", false },
         { "<a><!doctype b></a>", false },
         { "<a>\xea\x0b</a>", false },
+        { "<a b=\"&amp;&#13;&#x1F3B8;&quot;\"/>", true },
+        { "<svg fill=&#x", false }, // a reference cut off at the end: the reader runs past the text
+        { "<a>&#;</a>", false },
+        { "<a>& b</a>", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (quillmark::appkit::isReadableXml (c.text, std::strlen (c.text)), c.readable) << c.text;
