@@ -120,7 +120,7 @@ public:
 
     WorkspaceHistory& getHistory() noexcept { return history; }
     /** The tempo the host last gave, 0 when it gives none. */
-    double getHostTempo() const noexcept { return hostTempo; }
+    double getHostTempo() const noexcept { return hostTempo.load (std::memory_order_relaxed); }
     UserIrStore& getIrStore() noexcept { return irStore; }
     const NeedleTracker& getNeedle() const noexcept { return needle; }
     const StrobeTracker& getStrobe() const noexcept { return strobe; }
@@ -253,7 +253,7 @@ private:
     std::mutex latencyMutex;                               // latency update against a prepare on another thread
 
     ParameterPointers pointers;
-    float hostTempo = 0.0f;
+    std::atomic<float> hostTempo { 0.0f }; // audio writes, message reads
 
     // Capture models load on capturePool; results come back to the message thread. The pool
     // is declared after the block, so it stops before the block goes.

@@ -86,10 +86,10 @@ void VesperEditor::mouseUp (const juce::MouseEvent& event)
     endTapRun();
     juce::PopupMenu menu;
     addWindowSections (menu);
-    if (showMenu)
-        showMenu (std::move (menu));
+    if (showWindowMenuSeam)
+        showWindowMenuSeam (std::move (menu));
     else
-        menu.showMenuAsync (face::menuAtMouse());
+        Console::showMenu (std::move (menu));
 }
 
 void VesperEditor::visibilityChanged()

@@ -64,7 +64,7 @@ public:
     };
     static Viewport viewportFor (int width, int height);
     /** The seam the window menu is shown through; tests replace it to walk the menu unshown. */
-    std::function<void (juce::PopupMenu)> showMenu;
+    std::function<void (juce::PopupMenu)> showWindowMenuSeam;
 
     Space space;
     StillSky stillSky;

@@ -66,15 +66,6 @@ bool readBool (const juce::var& v, bool fallback)
 }
 } // namespace
 
-bool isCabinetDrop (const juce::File& file)
-{
-    if (file.isDirectory())
-        return true;
-    if (file.hasFileExtension ("zip"))
-        return true;
-    return file.hasFileExtension ("wav;aif;aiff") && ! file.getFileName().startsWithChar ('.');
-}
-
 Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn, const Places& placesIn, const Look& lookIn)
     : juce::AudioProcessorEditor (processorIn),
       processor (processorIn),

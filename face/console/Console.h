@@ -173,7 +173,8 @@ public:
     /** Keeps "preamp_smooth" equal to not `driveSteps`. */
     void syncPreampSmooth();
     /** Shows a menu built here at the mouse, in the console's look. */
-    void showMenu (juce::PopupMenu menu);
+    /** Shows a menu in the console's look; at the mouse unless options say otherwise. */
+    void showMenu (juce::PopupMenu menu, juce::PopupMenu::Options options = menuAtMouse());
     void fillDrawnCabs (juce::PopupMenu& menu);
     /** Re-steps the cabinet slider for the current list (keeping its step), then the channel face. */
     void cabinetsChanged();
@@ -298,10 +299,6 @@ private:
     int titleBarHeight = 0;
     int sayCount = 0;
 };
-
-/** A cabinet drop: a folder, a ".zip", or a ".wav", ".aif" or ".aiff" file (any case) whose
-    name does not begin with ".". */
-bool isCabinetDrop (const juce::File& file);
 
 /** The channel face's fields of the console's places, and the face's view of a channel's device. */
 ChannelFacePlaces facePlacesOf (const ConsolePlaces& places);

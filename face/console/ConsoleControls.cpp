@@ -100,7 +100,7 @@ void Console::showDriveMenu()
     endTapRun();
     juce::PopupMenu menu;
     fillDriveMenu (menu);
-    menu.showMenuAsync (menuAtMouse());
+    showMenu (std::move (menu));
 }
 
 void Console::saveCapture()
@@ -176,7 +176,7 @@ void Console::showDelayDivisionMenu()
     endTapRun();
     juce::PopupMenu menu;
     fillDelayDivisionMenu (menu);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (delayDivision));
+    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (delayDivision));
 }
 
 void Console::tapTempo()
@@ -234,7 +234,7 @@ void Console::showReverbMenu()
     endTapRun();
     juce::PopupMenu menu;
     fillReverbMenu (menu);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (reverbLegend));
+    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (reverbLegend));
 }
 
 void Console::addBoostLevels (juce::PopupMenu& menu)

@@ -128,7 +128,7 @@ bool Console::isInterestedInFileDrag (const juce::StringArray& files)
     if (isDrawnCabinetMode())
         return false;
     for (const auto& f : files)
-        if (isCabinetDrop (juce::File (f)))
+        if (CabinetImport::isCabinetDrop (juce::File (f)))
             return true;
     return false;
 }

@@ -23,7 +23,7 @@ void Console::showRegisterMenu (int source)
     auto options = juce::PopupMenu::Options();
     if (source >= 0 && source + 2 < (int) historyKeys.size())
         options = options.withTargetComponent (historyKeys[(size_t) source + 2].get());
-    menu.showMenuAsync (options);
+    showMenu (std::move (menu), options);
 }
 
 void Console::copyRegister (int source, int target)

@@ -81,10 +81,10 @@ void setNormalised (AmpProcessor& processor, const juce::String& id, float value
 }
 } // namespace
 
-void Console::showMenu (juce::PopupMenu menu)
+void Console::showMenu (juce::PopupMenu menu, juce::PopupMenu::Options options)
 {
     menu.setLookAndFeel (&menuLook);
-    menu.showMenuAsync (menuAtMouse());
+    menu.showMenuAsync (options);
 }
 
 void Console::fillTunerMenu (juce::PopupMenu& menu)

@@ -44,7 +44,7 @@ void Console::showPresetMenu()
     juce::PopupMenu menu;
     fillPresetMenu (menu);
     if (menu.getNumItems() > 0)
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (presetLegend));
+        showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (presetLegend));
 }
 
 void Console::followPreset (PresetMenuModel::Next next)

@@ -4,7 +4,7 @@
 
 namespace meridian::face
 {
-/** The user's home Trash as the freedesktop.org Trash specification lays it out:
+/** The user's home Trash in the layout file managers on Linux share:
     "$XDG_DATA_HOME/Trash" (else "~/.local/share/Trash") with its folders "files" and "info",
     made (private to the user) when they are missing. A moved item gets a ".trashinfo" record
     of its old path and the time, so file managers can put it back. Message thread. */

@@ -185,7 +185,7 @@ TEST_F (VesperEditorFixture, ADragOnClearGlassSteersAndAClickOpensTheWindowMenu)
     const auto start = clearGlassPoint();
     ASSERT_TRUE (start.has_value());
     int menusShown = 0;
-    editor->showMenu = [&menusShown] (juce::PopupMenu) { ++menusShown; };
+    editor->showWindowMenuSeam = [&menusShown] (juce::PopupMenu) { ++menusShown; };
 
     editor->mouseDown (boardEvent (*editor, *start, *start, false));
     ASSERT_TRUE (editor->steering);
