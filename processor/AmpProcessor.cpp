@@ -11,6 +11,7 @@
 #include "capture/namz/NamzSupport.h"
 #include "cabinets/UserIrFolder.h"
 #include "processor/edition/LitByGuitar.h"
+#include "resources/ChoiceLists.h"
 #include "resources/FactoryIrTable.h"
 #include "resources/ParameterIds.h"
 #include "resources/ProductTable.h"
@@ -414,5 +415,16 @@ void AmpProcessor::widenThroughWorkBuffer (juce::AudioBuffer<float>& buffer) noe
         for (int c = 0; c < h; ++c)
             buffer.copyFrom (c, start, workBuffer, c, 0, n);
     }
+}
+
+// Input routing chosen in the console.
+bool AmpProcessor::setInputChannel (int choice)
+{
+    const int wanted = juce::jlimit (0, inputChannelKeys.size() - 1, choice);
+    if (inputChannel.exchange (wanted) == wanted)
+        return false;
+    stateDirty.exchange (true);
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+    return true;
 }
 } // namespace meridian

@@ -134,6 +134,13 @@ public:
     /** The tuner's analysis step, run by the timer; `nowMs` is the millisecond counter. */
     void updateTuner (std::uint32_t nowMs);
     int getInputChannel() const noexcept { return inputChannel.load(); }
+
+    // Input routing chosen in the console.
+    /** Makes `choice` (0 left, 1 right, 2 both; clamped) the input the chain plays. When it
+        changes, the saved state follows and the host is told; false when it was in force
+        already. Message thread. */
+    bool setInputChannel (int choice);
+
     int getRestoreGeneration() const noexcept { return restoreGeneration; }
     bool isRestorePending() const noexcept { return pendingRestores.load() > 0; }
 

@@ -1,6 +1,5 @@
 #include "face/console/ConsoleCabinetHost.h"
 
-#include "appkit/TextPrompt.h"
 #include "face/console/Console.h"
 
 namespace meridian::face
@@ -41,7 +40,7 @@ void ConsoleCabinetHost::askToConfirm (const juce::String& title, const juce::St
 void ConsoleCabinetHost::askForText (const juce::String& title, const juce::String& initialText,
                                      std::function<void (const juce::String&)> onAnswer)
 {
-    quillmark::appkit::textPrompt (title, initialText, std::move (onAnswer));
+    quillmark::appkit::TextPrompt::show (title, initialText, std::move (onAnswer), presentPrompt);
 }
 
 void ConsoleCabinetHost::cabinetsChanged() { console.cabinetsChanged(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appkit/TextPrompt.h"
 #include "face/console/CabinetImportHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,7 +13,8 @@ class Console;
 
 /** The console as the cabinet import's host: asynchronous message boxes and the text prompt,
     and the console's two refreshes. `showBox` is the seam through which every box goes; it is
-    the framework's asynchronous alert window unless a test replaces it. Message thread. */
+    the framework's asynchronous alert window unless a test replaces it. `presentPrompt` puts
+    the text prompt on screen, the framework's window when empty. Message thread. */
 class ConsoleCabinetHost final : public CabinetImportHost
 {
 public:
@@ -29,6 +31,7 @@ public:
     void refreshChannelFace() override;
 
     ShowBox showBox;
+    quillmark::appkit::TextPrompt::Presenter presentPrompt;
 
 private:
     Console& console;

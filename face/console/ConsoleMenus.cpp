@@ -174,16 +174,9 @@ bool Console::addInputLines (juce::PopupMenu& menu, bool withHeader)
     const int current = processor.getInputChannel();
     if (withHeader)
         menu.addSectionHeader ("IN  " + inputTitle());
-    // The routing is shown here; a host's player changes it through the stand-alone picker or
-    // the saved state, since the processor offers no setter for it yet.
     for (int i = 0; i < inputChannelLabels.size(); ++i)
-    {
-        juce::PopupMenu::Item item (inputChannelLabels[i] + (i == 2 ? ", combs a DI with a mic" : ""));
-        item.itemID = i + 1;
-        item.isTicked = enabled && i == current;
-        item.isEnabled = enabled;
-        menu.addItem (item);
-    }
+        addChoice (menu, *this, inputChannelLabels[i] + (i == 2 ? ", combs a DI with a mic" : ""), enabled && i == current,
+                   [i] (Console& c) { (void) c.processor.setInputChannel (i); }, enabled);
     return true;
 }
 
