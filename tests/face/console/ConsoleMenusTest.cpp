@@ -133,6 +133,21 @@ TEST_F (ConsoleMenus, AStoredReferenceOutOfRangeTicksTheNearestPitch)
     reference() = 440;
 }
 
+TEST_F (ConsoleMenus, ValuesOutOfTheItemsRangeTickTheNearestItem)
+{
+    set (ids::limiterOn, 1.0f);
+    set (ids::limiterCeiling, 3.0f);
+    set (ids::gateOn, 1.0f);
+    set (ids::gateThreshold, -200.0f);
+    juce::PopupMenu output, gate;
+    console->fillOutputMenu (output);
+    console->fillGateMenu (gate);
+    EXPECT_EQ (tickedIn (output), juce::StringArray ({ "On", "-0.1 dB" }));
+    const auto* threshold = find (linesOf (gate), "Threshold  -80 dB");
+    ASSERT_NE (threshold, nullptr);
+    EXPECT_EQ (tickedIn (*threshold->item->subMenu), juce::StringArray ("-80 dB"));
+}
+
 TEST_F (ConsoleMenus, OutputMenuTicksTheNearestCeilingAndDisablesItWithTheLimiterOff)
 {
     struct Case { float ceiling; bool limiter; const char* ticked; };
