@@ -166,4 +166,18 @@ TEST_F (InputRouting, OnlyARealChangeIsSavedAndToldToTheHost)
     restored.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_EQ (restored.getInputChannel(), 1);
 }
+TEST_F (InputRouting, OneInputChannelOffersNoRouting)
+{
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (processor.setBusesLayout (mono));
+    ASSERT_EQ (processor.getTotalNumInputChannels(), 1);
+    juce::PopupMenu menu;
+    EXPECT_FALSE (console->addInputLines (menu, true));
+    EXPECT_EQ (juce::PopupMenu::MenuItemIterator (menu).next(), false);
+    juce::PopupMenu settings;
+    console->fillSettingsMenu (settings);
+    EXPECT_EQ (itemNamed (settings, "INPUT"), nullptr);
+}
 } // namespace
