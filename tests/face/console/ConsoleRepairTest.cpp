@@ -1,9 +1,13 @@
 // The console's side of the history on a real processor: the repair of a state an undo brought
 // back, the undo keys at the list's limit, and the gate key's flash.
+#include "cabinets/UserIrFolder.h"
 #include "processor/channels/ChannelEngine.h"
+#include "resources/ChannelTreeKeys.h"
 #include "resources/ParameterIds.h"
 #include "tests/face/console/ConsoleRig.h"
 #include "tests/support/BlockDevices.h"
+#include "tests/support/CabirIrFiles.h"
+#include "tests/support/ProductWithFileCabinets.h"
 
 using namespace meridian;
 using ::vesper::test::dispatchPendingMessages;
@@ -162,4 +166,67 @@ TEST_F (RepairRig, AChannelChangeBringsTheSmoothingInLineWithoutAStep)
     EXPECT_NE (plain (ids::preampSmooth) > 0.5f, console->driveSteps);
     ticks();
     EXPECT_EQ (history.currentSlot().undo.size(), steps);
+}
+
+namespace
+{
+// Two response files in the user's IR folder, made before the processor that lists them.
+struct StaleCabinetRig : ::testing::Test
+{
+    ::vesper::test::TemporaryHome home;
+    const juce::File folder = userIrFolder (::vesper::test::productWithFileCabinets().keyText());
+    const bool written = [this]
+    {
+        bool ok = folder.createDirectory().wasOk();
+        for (const auto& [name, seed] : { std::pair { "01-alpha.wav", 1u }, std::pair { "02-beta.wav", 2u } })
+        {
+            const auto bytes = ::vesper::test::makeWav ({ ::vesper::test::decayingNoise (2400, seed) }, {});
+            ok = folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize()) && ok;
+        }
+        return ok;
+    }();
+    test::GeneratedArtScope art;
+    AmpProcessor processor { ::vesper::test::productWithFileCabinets() };
+    std::unique_ptr<face::Console> console { dynamic_cast<face::Console*> (processor.createEditor()) };
+
+    channels::Channels& channels() { return console->engine->channels; }
+    int position (const juce::String& stem)
+    {
+        const auto& files = channels().irLibrary.files();
+        for (int i = 0; i < files.size(); ++i)
+            if (files.getReference (i).getFileNameWithoutExtension() == stem)
+                return i;
+        return -1;
+    }
+    void ticks()
+    {
+        for (int i = 0; i < 13; ++i)
+            processor.getHistory().tick();
+    }
+    juce::String recordedName() { return processor.parameterState().state.getProperty (keys::cabIrName).toString(); }
+};
+} // namespace
+
+TEST_F (StaleCabinetRig, UndoToACabinetFileRenamedSinceFindsItUnderItsNewName)
+{
+    ASSERT_TRUE (written);
+    ASSERT_NE (console, nullptr);
+    ASSERT_NE (console->engine, nullptr);
+    dispatchPendingMessages();
+    ASSERT_TRUE (channels().loadIrFile (position ("02-beta")));
+    ticks();
+    ASSERT_TRUE (channels().loadIrFile (position ("01-alpha")));
+    ticks();
+    auto& history = processor.getHistory();
+    const auto steps = history.currentSlot().undo.size();
+
+    ASSERT_TRUE (folder.getChildFile ("02-beta.wav").moveFileTo (folder.getChildFile ("renamed.wav")));
+    channels().rescanIrFiles();
+    console->historyKeys[0]->onClick();
+    EXPECT_EQ (recordedName(), "02-beta");
+    dispatchPendingMessages();
+    EXPECT_EQ (recordedName(), "renamed") << "the same bytes under their new name";
+    EXPECT_FALSE (channels().userIrStale());
+    ticks();
+    EXPECT_EQ (history.currentSlot().undo.size(), steps - 1) << "the repair records no step";
 }
