@@ -127,7 +127,7 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
     history.onChanged = [this] { refreshHistory(); };
     refreshHistory();
     if (engine != nullptr)
-        engine->onChannelChanged = [this] { refreshChannelFace(); };
+        engine->onChannelChanged = [this] { channelChanged(); };
     cabinetsChanged();
     exportWhenAsked();
 
@@ -518,6 +518,7 @@ void Console::selectRegister (int index)
 
 void Console::toggleGate()
 {
+    endTapRun();
     setParameter (ids::gateOn, bindings.plainValue (ids::gateOn) > 0.5f ? 0.0f : 1.0f);
     const auto door = places.gateDoor;
     sayForAMoment ({ door.getCentreX(), door.getY() - 22.0f }, bindings.plainValue (ids::gateOn) > 0.5f ? "GATE ON" : "GATE OFF");
@@ -561,6 +562,7 @@ void Console::refreshHistory()
         picture->activeRegister = active;
         picture->dropCache();
     }
+    scheduleResync();
 }
 
 void Console::refreshTunerFace()

@@ -246,6 +246,21 @@ public:
     std::unique_ptr<channels::Presets> presets;
     BpmDrag bpmDrag;
 
+    // Repair of the state after a history step, and the tempo source
+    /** Whether the state needs the console's repair: no channel section, a stale user cabinet,
+        or "preamp_smooth" out of line with `driveSteps`. */
+    bool needsResync();
+    /** True when "preamp_smooth" exists and is on exactly when the drive moves in steps. */
+    bool smoothingOutOfLine();
+    /** Posts one repair (none while one is pending); it runs in one history transaction, so it
+        records no undo step, and only while the console exists. */
+    void scheduleResync();
+    /** The engine's change callback: brings "preamp_smooth" in line, then the channel face. */
+    void channelChanged();
+    bool resyncPending = false;
+    /** From the status tick: the DELAY row follows a host tempo that came or went. */
+    void followHostTempo();
+
 protected:
     /** Ends an open tap-tempo run, making its tempo changes one undo step. */
     void endTapRun();

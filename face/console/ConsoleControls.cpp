@@ -158,6 +158,12 @@ void Console::refreshDelayLegend()
     delayBpm.setBounds (juce::Rectangle<float> (x0 + wT + 6.0f + wD + 22.0f, y, wB, h).toNearestInt());
 }
 
+void Console::followHostTempo()
+{
+    if (DelayWords::isTapMode (isStandalone(), processor.getHostTempo()) != tapMode)
+        refreshDelayLegend();
+}
+
 void Console::fillDelayDivisionMenu (juce::PopupMenu& menu)
 {
     const int current = juce::jlimit (0, 12, (int) std::lround (bindings.plainValue (ids::delayDiv)));

@@ -179,6 +179,7 @@ void Console::timerCallback()
     }
 
     refreshPresetLegend();
+    followHostTempo();
     const float load = processor.loadFigures().blockLoad.load (std::memory_order_relaxed);
     const auto colour = consoleStatus::loadColour (load, places.readingColour, look.ink);
     const auto loadText = consoleStatus::loadText (load);

@@ -9,6 +9,12 @@ namespace
 using Next = PresetMenuModel::Next;
 
 Next notice (const juce::String& title, const juce::String& message) { return { Next::notice, title, message, {}, {}, {} }; }
+
+Next saveNamed (channels::Presets& store, const juce::String& name)
+{
+    const auto saved = store.save (name);
+    return saved.ok ? Next {} : notice ("Not saved", saved.message);
+}
 } // namespace
 
 PresetMenuModel::PresetMenuModel (channels::Presets& presetsIn)
@@ -51,59 +57,50 @@ Next PresetMenuModel::choose (int id)
     }
 }
 
-Next PresetMenuModel::saveUnder (const juce::String& name)
+Next PresetMenuModel::saveUnder (const juce::String& name) { return saveNamed (presets, name); }
+
+Next PresetMenuModel::askName (const juce::String& title, const juce::String& failTitle, NameStep then)
 {
-    const auto saved = presets.save (name);
-    return saved.ok ? Next {} : notice ("Not saved", saved.message);
+    Next next { Next::prompt, title, current, {}, {}, {} };
+    auto* store = &presets;
+    const auto loaded = current;
+    next.onAnswer = [store, loaded, failTitle, then = std::move (then)] (const juce::String& answer) -> Next
+    {
+        if (answer.trim().isEmpty())
+            return {};
+        const auto check = store->files().checkName (answer, loaded);
+        if (check.verdict == channels::PresetFile::NameCheck::refused)
+            return notice (failTitle, check.message);
+        return then (*store, check, loaded);
+    };
+    return next;
 }
 
 Next PresetMenuModel::saveAs()
 {
-    Next next { Next::prompt, "Save preset", current, {}, {}, {} };
-    auto* store = &presets;
-    const auto loaded = current;
-    next.onAnswer = [store, loaded] (const juce::String& answer) -> Next
+    using Check = channels::PresetFile::NameCheck;
+    return askName ("Save preset", "Not saved", [] (channels::Presets& store, const Check& check, const juce::String&) -> Next
     {
-        if (answer.trim().isEmpty())
-            return {};
-        const auto check = store->files().checkName (answer, loaded);
-        if (check.verdict == channels::PresetFile::NameCheck::refused)
-            return notice ("Not saved", check.message);
-        const auto save = [store] (const juce::String& name) -> Next
-        {
-            const auto saved = store->save (name);
-            return saved.ok ? Next {} : notice ("Not saved", saved.message);
-        };
-        if (check.verdict == channels::PresetFile::NameCheck::usable)
-            return save (check.name);
+        if (check.verdict == Check::usable)
+            return saveNamed (store, check.name);
         Next confirm { Next::confirm, "Replace preset", check.message, "Replace", {}, {} };
-        const auto existing = check.existing;
-        confirm.onConfirm = [save, existing] { return save (existing); };
+        confirm.onConfirm = [target = &store, existing = check.existing] { return saveNamed (*target, existing); };
         return confirm;
-    };
-    return next;
+    });
 }
 
 Next PresetMenuModel::rename()
 {
-    Next next { Next::prompt, "Rename preset", current, {}, {}, {} };
-    auto* store = &presets;
-    const auto loaded = current;
-    next.onAnswer = [store, loaded] (const juce::String& answer) -> Next
+    using Check = channels::PresetFile::NameCheck;
+    return askName ("Rename preset", "Not renamed", [] (channels::Presets& store, const Check& check, const juce::String& loaded) -> Next
     {
-        if (answer.trim().isEmpty())
-            return {};
-        const auto check = store->files().checkName (answer, loaded);
-        if (check.verdict == channels::PresetFile::NameCheck::refused)
-            return notice ("Not renamed", check.message);
-        if (check.verdict == channels::PresetFile::NameCheck::replaces && check.existing != loaded)
+        if (check.verdict == Check::replaces && check.existing != loaded)
             return notice ("Not renamed", "A preset named \"" + check.existing + "\" exists already.");
         if (check.name == loaded)
             return {};
-        const auto renamed = store->rename (check.name);
+        const auto renamed = store.rename (check.name);
         return renamed.ok ? Next {} : notice ("Not renamed", renamed.message);
-    };
-    return next;
+    });
 }
 
 Next PresetMenuModel::confirmDelete()

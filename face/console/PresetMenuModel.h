@@ -48,6 +48,12 @@ public:
     Next choose (int id);
 
 private:
+    /** What a name prompt does with a name the folder accepts: the store, the name's check and
+        the preset loaded when the prompt opened. */
+    using NameStep = std::function<Next (channels::Presets&, const channels::PresetFile::NameCheck&, const juce::String&)>;
+    /** A prompt for a preset name: an empty answer does nothing, a refused name is said under
+        `failTitle`, any other goes on to `then`. */
+    Next askName (const juce::String& title, const juce::String& failTitle, NameStep then);
     Next saveAs();
     Next saveUnder (const juce::String& name);
     Next rename();
