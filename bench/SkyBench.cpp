@@ -2,7 +2,12 @@
 // at cruise and at warp, median and worst of 200. With a display: the GL sky's frame time on
 // whatever GL is there (under Xvfb, Mesa llvmpipe with LP_NUM_THREADS 1 and 4, each in a child
 // run of this program), and the process's CPU use over 10 s with each sky open in a window and
-// left alone (sky off: the still; CPU; OpenGL). The last line is the CPU sky's frame time.
+// left alone (sky off: the still; CPU; OpenGL), then the same for the whole cockpit editor on a
+// real processor (its art from VESPER_ART_DIR, else the generated art beside this program).
+// Runs in a fresh HOME. The last line is the CPU sky's frame time.
+#include "processor/AmpProcessor.h"
+#include "processor/edition/Product.h"
+#include "vesper/VesperEditor.h"
 #include "vesper/sky/GlPulse.h"
 #include "vesper/sky/Space.h"
 #include "vesper/sky/StillSky.h"
@@ -163,6 +168,43 @@ void idleFigures()
 
     std::printf ("idle, GL sky:           %.2f %% of a core\n", idlePercent (new GlBoard()));
 }
+
+/** The open cockpit editor on a real processor, left alone in a window for 10 s, its sky mode
+    from VESPER_SKY (read when the editor is built). */
+void cockpitIdle (const char* mode)
+{
+    ::setenv ("VESPER_SKY", mode, 1);
+    AmpProcessor processor (vesperProduct());
+    auto* editor = dynamic_cast<vesper::VesperEditor*> (processor.createEditor());
+    if (editor == nullptr)
+    {
+        std::printf ("idle, cockpit, sky %-6s: no cockpit (its art is missing)\n", mode);
+        return;
+    }
+    Window window (editor);
+    pumpFor (1000);
+    const int framesBefore = editor->glSky != nullptr ? editor->glSky->framesDrawn.load() : 0;
+    const double before = cpuSeconds();
+    const auto start = Clock::now();
+    pumpFor (10000);
+    const double percent = 100.0 * (cpuSeconds() - before) / (msSince (start) / 1000.0);
+    const auto shown = editor->glSky != nullptr ? juce::String (editor->glSky->framesDrawn.load() - framesBefore) + " GL frames in 10 s"
+                       : editor->space.isVisible() ? juce::String ("CPU stars shown")
+                                                   : juce::String ("the still shown");
+    std::printf ("idle, cockpit, sky %-6s: %.2f %% of a core (%s)\n", mode, percent, shown.toRawUTF8());
+}
+
+void cockpitIdleFigures()
+{
+    if (juce::SystemStats::getEnvironmentVariable ("VESPER_ART_DIR", {}).isEmpty())
+    {
+        const auto art = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("Factory/Faces/VesperAmp");
+        ::setenv ("VESPER_ART_DIR", art.getFullPathName().toRawUTF8(), 1);
+    }
+    for (const char* mode : { "off", "cpu", "opengl" })
+        cockpitIdle (mode);
+    ::unsetenv ("VESPER_SKY");
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -170,6 +212,11 @@ int main (int argc, char** argv)
     // JUCE installs its X error handlers only for an application; without them a bare X
     // server's missing window-manager atoms end the process.
     juce::JUCEApplicationBase::createInstance = &noApplication;
+    // A fresh home before anything reads a user folder.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("sky_bench", "");
+    (void) home.createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
     juce::ScopedJuceInitialiser_GUI juce;
     if (argc > 1 && juce::String (argv[1]) == "--gl")
         return glRun();
@@ -213,6 +260,7 @@ int main (int argc, char** argv)
     {
         glFrames();
         idleFigures();
+        cockpitIdleFigures();
     }
     else
     {

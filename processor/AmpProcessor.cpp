@@ -156,6 +156,8 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     if (! capturedBlock->devices.isEmpty())
         chain.amp.setBlock (capturedBlock.get());
     litByGuitar = viewLitByGuitar (product);
+    chain.meters.viewLitPeak.store (-1.0f);
+    chain.meters.viewLitRatio.store (-1.0f);
     startTimerHz (30);
 }
 

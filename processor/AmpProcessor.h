@@ -205,6 +205,11 @@ public:
     quillmark::appkit::UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
     std::shared_ptr<prefs::UpdateStore> getUpdateStore() const noexcept { return updateStore; }
 
+    // The guitar heard while "Lit by the guitar" is on: the chain's block maxima of the input's
+    // level (linear) and brightness, each taken with an exchange against -1 (-1: nothing new).
+    float takeHeardLevel() noexcept { return chain.meters.viewLitPeak.exchange (-1.0f); }
+    float takeHeardBrightness() noexcept { return chain.meters.viewLitRatio.exchange (-1.0f); }
+
     /** Whether this processor runs inside the stand-alone application. */
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
@@ -295,7 +300,7 @@ private:
     int restoreGeneration = 0;
     bool cabChoiceSeen = true;
     bool synthInstalled = false;
-    bool* litByGuitar = nullptr;
+    std::atomic<bool>* litByGuitar = nullptr; // the product's flag; the audio thread reads it relaxed
     std::unique_ptr<ProductEngine> engine; // null when the edition has no channels
 
     // Drawn cabinets. Declared last, so it is destroyed first and waits for its job.

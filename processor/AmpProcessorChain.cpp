@@ -15,7 +15,7 @@ void AmpProcessor::processChain (juce::AudioBuffer<float>& view) noexcept
     call.inputChoice = inputChannel.load (std::memory_order_relaxed);
     call.bypassed = bypassParameter->get();
     call.cabinetMissing = cabMissing.load (std::memory_order_relaxed);
-    call.viewLitByGuitar = litByGuitar != nullptr && *litByGuitar;
+    call.viewLitByGuitar = litByGuitar != nullptr && litByGuitar->load (std::memory_order_relaxed);
     call.boostSlot = boostSelector.load (std::memory_order_relaxed);
     call.feeds = { &delayTrace, &reverbTrace, &levelHistory, &beatClock };
     if (auto* head = getPlayHead())

@@ -170,6 +170,13 @@ void VesperEditor::selectDevice (int index)
     moveLeverTo (index);
 }
 
+juce::PopupMenu VesperEditor::turboMenu()
+{
+    juce::PopupMenu menu;
+    addBoostLevels (menu);
+    return menu;
+}
+
 void VesperEditor::setTurbo (bool on)
 {
     if (auto* parameter = processor.parameterState().getParameter (ids::preampBoost))
@@ -216,6 +223,17 @@ void VesperEditor::addWindowSections (juce::PopupMenu& menu)
 
 // The sky.
 
+Heard VesperEditor::hearGuitar (AmpProcessor& processor)
+{
+    const auto level = processor.takeHeardLevel();
+    const auto brightness = processor.takeHeardBrightness();
+    const auto inputDb = processor.inputLevel();
+    Heard heard;
+    heard.level = level >= 0.0f ? level : (inputDb > -90.0f ? std::pow (10.0f, inputDb * 0.05f) : 0.0f);
+    heard.brightness = brightness >= 0.0f ? brightness : 1.0f;
+    return heard;
+}
+
 void VesperEditor::setSkyMode (int mode)
 {
     skyMode = juce::jlimit (0, 2, mode);
@@ -260,6 +278,7 @@ void VesperEditor::applySky()
                                          juce::SystemStats::getEnvironmentVariable ("VESPER_SKY", {}).toLowerCase() == "opengl");
         glSky->travel.store (juce::jlimit (0.0f, 1.0f, (float) lever.detent / 3.0f));
         glSky->steer.store (steeringSum());
+        glSky->ear = [&p = processor] { return hearGuitar (p); };
         glSky->lit = [this] { return litByGuitar.load(); };
         glContext.setRenderer (glSky.get());
         glContext.setComponentPaintingEnabled (true);

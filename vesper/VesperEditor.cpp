@@ -5,6 +5,7 @@
 #include "face/console/ConsoleStage.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
+#include "processor/edition/LitByGuitar.h"
 #include "processor/edition/Product.h"
 #include "resources/CockpitLayout.h"
 #include "resources/ParameterIds.h"
@@ -44,6 +45,7 @@ VesperEditor::VesperEditor (AmpProcessor& p)
     : face::Console (p, makeCockpitPicture(), cockpitPlaces(), cockpitLook()),
       monitor (&p),
       glPulse (*this, glContext),
+      litByGuitar (*viewLitByGuitar (p.getProduct())),
       gateFader (faderCapArt()),
       limiterFader (faderCapArt())
 {
@@ -80,7 +82,6 @@ VesperEditor::VesperEditor (AmpProcessor& p)
     limiterFader.highlightedTick = -1;
 
     refreshChannelFace();
-    litByGuitar = (bool) quillmark::appkit::SettingsStore::forProductKey (processor.getProduct().keyText()).get ("view_lit_by_guitar", false);
     readSkyMode();
     readWindowView();
     applySky();
@@ -132,6 +133,10 @@ void VesperEditor::wireTurbo()
     turbo.onMenu = [this]
     {
         endTapRun();
+        if (showTurboMenuSeam)
+            showTurboMenuSeam (turboMenu());
+        else
+            showMenu (turboMenu());
     };
     auto* attachment = bindings.watchParameter (ids::preampBoost, [this] (float value) { turbo.showParameter (value > 0.5f ? 1.0f : 0.0f); });
     if (attachment == nullptr)

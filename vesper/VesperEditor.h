@@ -63,6 +63,14 @@ public:
         juce::Point<int> offset;
     };
     static Viewport viewportFor (int width, int height);
+    // Hearing the guitar and the turbo's menu.
+    /** What the sky hears: the processor's heard maxima, taken; else the input peak. */
+    static Heard hearGuitar (AmpProcessor& processor);
+    /** The turbo's right-click menu: the console's output boost levels. */
+    juce::PopupMenu turboMenu();
+    /** The seam the turbo menu is shown through; tests replace it to walk the menu unshown. */
+    std::function<void (juce::PopupMenu)> showTurboMenuSeam;
+
     /** The seam the window menu is shown through; tests replace it to walk the menu unshown. */
     std::function<void (juce::PopupMenu)> showWindowMenuSeam;
 
@@ -78,8 +86,9 @@ public:
     std::atomic<float> keySteer { 0.0f }, dragSteer { 0.0f };
     float dragStartX = 0.0f;
     bool steering = false;
-    /** The "view_lit_by_guitar" setting, read by the GL sky's thread. */
-    std::atomic<bool> litByGuitar { false };
+    /** The product's "view_lit_by_guitar" flag, shared with the processor's chain; read by the
+        GL sky's thread. */
+    std::atomic<bool>& litByGuitar;
     Lever lever;
     GuardButton turbo;
     face::ColumnFader gateFader, limiterFader;

@@ -11,10 +11,10 @@
 
 namespace meridian
 {
-bool* viewLitByGuitar (const Product& product)
+std::atomic<bool>* viewLitByGuitar (const Product& product)
 {
     static std::mutex registryLock;
-    static std::map<std::string, std::unique_ptr<bool>> flags;
+    static std::map<std::string, std::unique_ptr<std::atomic<bool>>> flags;
 
     const std::lock_guard<std::mutex> guard (registryLock);
     auto& flag = flags[std::string (product.key)];
@@ -22,7 +22,7 @@ bool* viewLitByGuitar (const Product& product)
     {
         const auto value = quillmark::appkit::SettingsStore::forProductKey (product.keyText()).get (
             settingsKeys::view_lit_by_guitar, product.litByGuitarDefault);
-        flag = std::make_unique<bool> (static_cast<bool> (value));
+        flag = std::make_unique<std::atomic<bool>> (static_cast<bool> (value));
     }
     return flag.get();
 }

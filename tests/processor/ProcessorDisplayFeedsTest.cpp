@@ -1,4 +1,5 @@
 #include "processor/AmpProcessor.h"
+#include "processor/edition/LitByGuitar.h"
 #include "resources/ParameterIds.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/RepeatingThread.h"
@@ -218,3 +219,55 @@ TEST (ProcessorDisplayFeedsConcurrency, ReadersWalkTheFeedsWhileAudioRunsWithout
     EXPECT_GT (readCount, 0);
     EXPECT_GT (p.getBeatClock().written(), 0);
 }
+
+namespace
+{
+/** Sets the product's process-wide lit-by-guitar flag and puts the old value back. */
+struct LitFlagScope
+{
+    explicit LitFlagScope (bool lit) : flag (*viewLitByGuitar (vesperProduct())), before (flag.load()) { flag = lit; }
+    ~LitFlagScope() { flag = before; }
+    std::atomic<bool>& flag;
+    const bool before;
+};
+
+TEST (ProcessorDisplayFeeds, TheGuitarIsHeardOnceAndOnlyWhileTheSkyIsLitByIt)
+{
+    for (const bool lit : { true, false })
+    {
+        SCOPED_TRACE (lit ? "lit" : "not lit");
+        const LitFlagScope scope (lit);
+        AmpProcessor p (vesperProduct());
+        prepareMono (p);
+        EXPECT_EQ (p.takeHeardLevel(), -1.0f); // nothing before the first block
+        double phase = 0.0;
+        playTone (p, 0.1, 0.5f, phase);
+        const auto level = p.takeHeardLevel(), brightness = p.takeHeardBrightness();
+        if (lit)
+        {
+            EXPECT_NEAR (level, 0.5f, 0.01f);
+            EXPECT_GE (brightness, 0.0f);
+        }
+        else
+        {
+            EXPECT_EQ (level, -1.0f);
+            EXPECT_EQ (brightness, -1.0f);
+        }
+        EXPECT_EQ (p.takeHeardLevel(), -1.0f);
+        EXPECT_EQ (p.takeHeardBrightness(), -1.0f);
+    }
+}
+
+TEST (ProcessorDisplayFeeds, TheChainListensFromTheNextBlockOnceTheFlagTurnsOn)
+{
+    const LitFlagScope scope (false);
+    AmpProcessor p (vesperProduct());
+    prepareMono (p);
+    double phase = 0.0;
+    playTone (p, 0.02, 0.25f, phase);
+    EXPECT_EQ (p.takeHeardLevel(), -1.0f);
+    scope.flag = true;
+    playTone (p, 0.02, 0.25f, phase);
+    EXPECT_NEAR (p.takeHeardLevel(), 0.25f, 0.01f);
+}
+} // namespace

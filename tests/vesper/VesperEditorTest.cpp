@@ -3,6 +3,7 @@
 #include "face/art/CockpitArt.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
+#include "processor/edition/LitByGuitar.h"
 #include "processor/edition/Product.h"
 #include "resources/CockpitLayout.h"
 #include "resources/ParameterIds.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace
@@ -95,6 +97,14 @@ struct VesperEditorFixture : ::testing::Test
             if (item.text == text)
                 return &item;
         return nullptr;
+    }
+    /** Runs the action of the menu item with this text, as a click on it would. */
+    static void choose (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == text && it.getItem().action)
+                return it.getItem().action();
+        ADD_FAILURE() << "no item " << text;
     }
 };
 
@@ -305,6 +315,7 @@ TEST_F (VesperEditorFixture, AGlSkyThatFailsLateHandsOverToTheCpuStars)
     auto editor = open();
     ASSERT_EQ (editor->skyMode, 0);
     ASSERT_NE (editor->glSky, nullptr);
+    EXPECT_TRUE (editor->glSky->ear && editor->glSky->lit); // both before the context attaches
     EXPECT_FALSE (editor->space.isVisible());
     EXPECT_FALSE (editor->stillSky.isVisible());
 
@@ -317,5 +328,73 @@ TEST_F (VesperEditorFixture, AGlSkyThatFailsLateHandsOverToTheCpuStars)
     EXPECT_EQ (editor->effectiveSkyMode(), 1);
     editor->setSkyMode (0);
     EXPECT_EQ (editor->glSky, nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F (VesperEditorFixture, TheTurboMenuOffersTheOutputBoostLevels)
+{
+    auto editor = open();
+    std::optional<juce::PopupMenu> shown;
+    editor->showTurboMenuSeam = [&shown] (juce::PopupMenu menu) { shown = std::move (menu); };
+    ASSERT_TRUE (editor->turbo.onMenu);
+    editor->turbo.onMenu();
+    ASSERT_TRUE (shown.has_value());
+    std::vector<juce::String> texts;
+    for (juce::PopupMenu::MenuItemIterator it (*shown); it.next();)
+        texts.push_back (it.getItem().text);
+    EXPECT_EQ (texts, (std::vector<juce::String> { "TURBO OUTPUT", "-3 dB", "0 dB", "+3 dB", "+6 dB", "+9 dB" }));
+    const auto opening = (int) std::lround (plain (ids::outBoost));
+    for (const auto& item : itemsOf (*shown))
+        EXPECT_EQ (item.ticked, item.text == (opening > 0 ? "+" : "") + juce::String (opening) + " dB") << item.text;
+
+    choose (*shown, "+6 dB");
+    EXPECT_FLOAT_EQ (plain (ids::outBoost), 6.0f);
+    const auto again = itemsOf (editor->turboMenu());
+    EXPECT_TRUE (find (again, "+6 dB")->ticked);
+    EXPECT_FALSE (find (again, "+3 dB")->ticked);
+}
+
+TEST_F (VesperEditorFixture, LitByTheGuitarTurnsTheChainsEarOnAndOffAtOnce)
+{
+    environment.set ("VESPER_SKY", std::nullopt); // OpenGL, where the choice is offered
+    auto& flag = *viewLitByGuitar (vesperProduct());
+    struct Restore
+    {
+        std::atomic<bool>& flag;
+        const bool before;
+        ~Restore() { flag = before; }
+    } restore { flag, flag.load() };
+    flag = false;
+    auto editor = open();
+    processor->prepareToPlay (48000.0, 256);
+    const auto playLoudBlock = [this]
+    {
+        juce::AudioBuffer<float> buffer (std::max (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()), 256);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                buffer.setSample (c, i, 0.5f * std::sin ((float) i * 0.03f));
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+    };
+
+    juce::PopupMenu menu;
+    editor->addWindowSections (menu);
+    ASSERT_TRUE (find (itemsOf (menu), "Lit by the guitar")->enabled);
+    EXPECT_FALSE (find (itemsOf (menu), "Lit by the guitar")->ticked);
+    choose (menu, "Lit by the guitar");
+    EXPECT_TRUE (flag.load());
+    EXPECT_TRUE ((bool) quillmark::appkit::SettingsStore::forProductKey ("VesperAmp").get ("view_lit_by_guitar", false));
+    playLoudBlock();
+    EXPECT_NEAR (processor->takeHeardLevel(), 0.5f, 0.01f);
+
+    juce::PopupMenu lit;
+    editor->addWindowSections (lit);
+    EXPECT_TRUE (find (itemsOf (lit), "Lit by the guitar")->ticked);
+    choose (lit, "Lit by the guitar");
+    EXPECT_FALSE (flag.load());
+    playLoudBlock();
+    EXPECT_EQ (processor->takeHeardLevel(), -1.0f);
 }
 } // namespace

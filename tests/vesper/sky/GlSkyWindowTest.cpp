@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -29,7 +31,7 @@ bool haveDisplay()
 class SkyBoard : public juce::Component
 {
 public:
-    SkyBoard (bool allowSoftware, meridian::vesper::GlSky::Sources sources)
+    SkyBoard (bool allowSoftware, meridian::vesper::GlSky::Sources sources, const std::function<void (meridian::vesper::GlSky&)>& beforeAttach)
         : sky (context, "Vesper Amp  Standalone", allowSoftware, std::move (sources)), pulse (*this, context)
     {
         setOpaque (false);
@@ -40,6 +42,8 @@ public:
         sky.viewHeight.store ((float) getHeight());
         sky.travel.store (1.0f);
         pulse.onFailed = [this] { ++failures; };
+        if (beforeAttach)
+            beforeAttach (sky);
         context.setRenderer (&sky);
         context.setComponentPaintingEnabled (true);
         context.setContinuousRepainting (false);
@@ -57,11 +61,12 @@ public:
 
 struct SkyWindow
 {
-    explicit SkyWindow (bool allowSoftware = true, meridian::vesper::GlSky::Sources sources = {})
+    explicit SkyWindow (bool allowSoftware = true, meridian::vesper::GlSky::Sources sources = {},
+                        const std::function<void (meridian::vesper::GlSky&)>& beforeAttach = {})
         : window ("Sky check", juce::Colours::black, 0)
     {
         window.setUsingNativeTitleBar (true);
-        window.setContentOwned (new SkyBoard (allowSoftware, std::move (sources)), true);
+        window.setContentOwned (new SkyBoard (allowSoftware, std::move (sources), beforeAttach), true);
         window.setVisible (true);
     }
     ~SkyWindow() { window.setVisible (false); }
@@ -122,6 +127,36 @@ TEST (SkyWindow, TheGlSkyFliesAndRendersItsFirstFrame)
         EXPECT_GT (bright, 20);        // stars
         EXPECT_LT (bright, samples / 5);
     }
+}
+
+TEST (SkyWindow, TheSkyAsksItsEarOnlyWhileLitByTheGuitar)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display (run through tests/scripts/sky_window.sh)";
+    std::atomic<bool> lit { false };
+    std::atomic<int> asked { 0 };
+    SkyWindow window (true, {}, [&] (meridian::vesper::GlSky& sky)
+    {
+        sky.ear = [&asked]
+        {
+            ++asked;
+            return meridian::vesper::Heard { 0.5f, 10.0f };
+        };
+        sky.lit = [&lit] { return lit.load(); };
+    });
+    auto& sky = window.board().sky;
+    const auto framesMore = [&sky] (int more)
+    {
+        const int target = sky.framesDrawn.load() + more;
+        return ::vesper::test::pumpMessagesUntil ([&] { return sky.framesDrawn.load() >= target; }, 20000);
+    };
+    pumpFor (800);
+    ASSERT_FALSE (sky.failed.load()) << "the sky did not build here";
+    ASSERT_TRUE (framesMore (3));
+    EXPECT_EQ (asked.load(), 0);
+    lit = true;
+    ASSERT_TRUE (framesMore (3));
+    EXPECT_GE (asked.load(), 2);
 }
 
 TEST (SkyWindow, AFailingSkyLogsAndHandsOver)

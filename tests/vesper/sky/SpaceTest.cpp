@@ -53,6 +53,31 @@ TEST (Space, EverySpaceStartsWithTheSameSky)
     EXPECT_EQ (a.nebula (0).getPixelAt (0, 0).getAlpha(), 0);
 }
 
+TEST (Space, TheStarsAndNebulaeComeFromTheSeededGeneratorInItsOrder)
+{
+    // Values worked out apart from this code: the 48-bit generator seeded 3239, 700 stars of four
+    // draws, then per nebula 256 lattice draws and its two offsets.
+    const Space space;
+    const auto& first = space.starField()[0];
+    const auto& last = space.starField()[699];
+    EXPECT_NEAR (first.x, -0.6715074f, 1e-5f);
+    EXPECT_NEAR (first.y, 0.0950695f, 1e-5f);
+    EXPECT_NEAR (first.z, 0.8929649f, 1e-5f);
+    EXPECT_NEAR (first.w, 0.4312939f, 1e-5f);
+    EXPECT_NEAR (last.x, -1.0982929f, 1e-5f);
+    EXPECT_NEAR (last.z, 0.1512539f, 1e-5f);
+    struct Texel
+    {
+        int nebula, x, y;
+        float alpha; // 0..255
+    };
+    for (const auto t : { Texel { 0, 240, 120, 0.0f }, Texel { 0, 300, 150, 0.0f }, Texel { 1, 240, 120, 96.73f },
+                          Texel { 1, 300, 150, 144.68f }, Texel { 1, 150, 90, 27.05f }, Texel { 2, 240, 120, 13.37f },
+                          Texel { 2, 330, 130, 3.03f } })
+        EXPECT_NEAR ((float) space.nebula (t.nebula).getPixelAt (t.x, t.y).getAlpha(), t.alpha, 1.5f)
+            << "nebula " << t.nebula << " at " << t.x << ", " << t.y;
+}
+
 TEST (Space, TheFirstStepMovesNothingAndAPauseAtMostAFrameOfTime)
 {
     GlassSky sky;
