@@ -4,6 +4,7 @@
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
 #include "resources/CockpitLayout.h"
+#include "resources/ParameterIds.h"
 #include "tests/support/EnvironmentScope.h"
 #include "tests/support/FaceKit.h"
 #include "tests/support/GeneratedCockpitArt.h"
@@ -134,6 +135,20 @@ TEST_F (CockpitBoardFixture, TheNameplateShowsWhatTheConsoleWrote)
     };
     EXPECT_GT (lettering ({ 945, 358, 200, 26 }), 40) << "the maker's line";
     EXPECT_GT (lettering ({ 1122, 358, 200, 26 }), 40) << "the model's line";
+}
+
+TEST_F (CockpitBoardFixture, AnEditLightsTheUndoLampOnTheBoard)
+{
+    const auto undoLampLit = [this] {
+        const auto shot = showChannel (0, 1672, 941);
+        const auto lampColour = shot.getPixelAt (626, 29);
+        return lampColour.getRed() > 200 && lampColour.getBlue() < 120;
+    };
+    EXPECT_FALSE (undoLampLit());
+    auto* trim = processor->parameterState().getParameter (ids::outTrim);
+    trim->setValueNotifyingHost (trim->convertTo0to1 (-6.0f));
+    processor->getHistory().commitPending();
+    EXPECT_TRUE (undoLampLit()) << "the orange lamp over the undo key";
 }
 
 TEST_F (CockpitBoardFixture, UnlitLampsShowTheirLensAndTheLitArtCoversIt)
