@@ -101,7 +101,8 @@ juce::Image SpriteArtist::socket (int size) const
     juce::Graphics g (image);
     const float s = (float) size;
     const juce::Point<float> c (s * 0.5f, s * 0.5f);
-    const float outer = s * 0.48f, inner = s * 0.36f;
+    // The tone knob covers 0.443 of the side from the centre: the scale dots sit just outside it.
+    const float outer = s * 0.495f, inner = s * 0.36f, dots = s * 0.47f;
     juce::ColourGradient collar (juce::Colour (0xff55506au), c.x, c.y - outer, juce::Colour (0xff0f0e14u), c.x, c.y + outer, false);
     g.setGradientFill (collar);
     g.fillEllipse (juce::Rectangle<float> (outer * 2, outer * 2).withCentre (c));
@@ -111,8 +112,8 @@ juce::Image SpriteArtist::socket (int size) const
     {
         const float a = juce::jmap ((float) i / 10.0f, -2.35f, 2.35f);
         g.setColour (juce::Colour (0xffc9b8f5u).withAlpha (i % 5 == 0 ? 0.9f : 0.5f));
-        const auto dot = c.getPointOnCircumference ((outer + inner) * 0.5f, a);
-        const float r = i % 5 == 0 ? s * 0.014f : s * 0.009f;
+        const auto dot = c.getPointOnCircumference (dots, a);
+        const float r = i % 5 == 0 ? s * 0.011f : s * 0.007f;
         g.fillEllipse (dot.x - r, dot.y - r, r * 2, r * 2);
     }
     juce::ColourGradient hole (juce::Colour (0xff010102u), c.x, c.y - inner, juce::Colour (0xff262330u), c.x, c.y + inner, false);
