@@ -55,37 +55,37 @@ void engraveMark (juce::Graphics& g, float scale, const detail::GlassStyle& styl
 
 Cockpit::Cockpit (const face::CockpitArt& artToUse) : art (artToUse) {}
 
-void Cockpit::dropCache()
+void Cockpit::redrawArt()
 {
     ++artVersion;
     repaint();
 }
 
-void Cockpit::setNames (const juce::String& makerName, const juce::String& modelName)
+void Cockpit::setNames (const juce::String& maker, const juce::String& model)
 {
-    if (makerName == current.makerName && modelName == current.modelName)
+    if (maker == makerName && model == modelName)
         return;
-    current.makerName = makerName;
-    current.modelName = modelName;
-    dropCache();
+    makerName = maker;
+    modelName = model;
+    redrawArt();
 }
 
-void Cockpit::setHistory (bool canUndo, bool canRedo, int activeRegister)
+void Cockpit::setHistory (bool undoable, bool redoable, int active)
 {
-    if (canUndo == current.canUndo && canRedo == current.canRedo && activeRegister == current.activeRegister)
+    if (undoable == canUndo && redoable == canRedo && active == activeRegister)
         return;
-    current.canUndo = canUndo;
-    current.canRedo = canRedo;
-    current.activeRegister = activeRegister;
+    canUndo = undoable;
+    canRedo = redoable;
+    activeRegister = active;
     repaint (pictureArea());
 }
 
-void Cockpit::setLayout (const face::FaceLayout& layout)
+void Cockpit::setLayout (const face::FaceLayout& faceLayout)
 {
-    if (layout == current.layout)
+    if (faceLayout == layout)
         return;
-    current.layout = layout;
-    dropCache();
+    layout = faceLayout;
+    redrawArt();
 }
 
 float Cockpit::fitSize (const juce::String& text, float width)
@@ -159,17 +159,16 @@ void Cockpit::paintWords (juce::Graphics& g) const
     for (const auto& word : words)
         face::drawCentredLabel (g, word.text, word.colour, word.area, word.height, wordKerning);
 
-    const float plateHeight = std::min (fitSize (current.makerName, 170.0f), fitSize (current.modelName, 136.0f));
+    const float plateHeight = std::min (fitSize (makerName, 170.0f), fitSize (modelName, 136.0f));
     const auto plateColour = lilac.withAlpha (0.8f);
-    face::drawCentredLabel (g, current.makerName, plateColour, { 945.0f, 357.5f, 200.0f, 26.0f }, plateHeight, wordKerning);
-    face::drawCentredLabel (g, current.modelName, plateColour, { 1122.0f, 357.5f, 200.0f, 26.0f }, plateHeight, wordKerning);
+    face::drawCentredLabel (g, makerName, plateColour, { 945.0f, 357.5f, 200.0f, 26.0f }, plateHeight, wordKerning);
+    face::drawCentredLabel (g, modelName, plateColour, { 1122.0f, 357.5f, 200.0f, 26.0f }, plateHeight, wordKerning);
 }
 
 void Cockpit::paintPictureExtras (juce::Graphics& g)
 {
     const auto& socket = art.images[(size_t) socketSlot];
-    const auto& layout = current.layout;
-    for (const auto& place : layout.knobPlaces)
+        for (const auto& place : layout.knobPlaces)
     {
         if (socket.isValid())
         {
@@ -187,16 +186,16 @@ void Cockpit::paintPictureExtras (juce::Graphics& g)
 
 void Cockpit::paintOver (juce::Graphics& g)
 {
-    detail::HistoryStrip { current.canUndo, current.canRedo, current.activeRegister }.paint (g);
+    detail::HistoryStrip { canUndo, canRedo, activeRegister }.paint (g);
 
-    for (const auto& place : current.layout.switchPlaces)
+    for (const auto& place : layout.switchPlaces)
     {
         if (place.labelOnButton)
             continue;
         face::drawCentredLabel (g, place.text, lilac.withAlpha (place.active ? 1.0f : 0.3f),
                                 juce::Rectangle<float> (120.0f, 20.0f).withCentre (place.label.getCentre()), labelHeight, 0.04f);
     }
-    for (const auto& caption : current.layout.captions)
+    for (const auto& caption : layout.captions)
         face::drawCentredLabel (g, caption.text, lilac, caption.bounds, labelHeight, 0.04f);
 }
 } // namespace meridian::vesper

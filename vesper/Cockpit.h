@@ -12,28 +12,19 @@ namespace meridian::vesper
     cockpit art, the corner fader wells, the instrument window (bezel, worn glass, screws, the
     engraved mark), the section words, the nameplate and the knob sockets with their tone curves.
     Drawn live on every paint: the history strip, the device switch labels and the captions.
+    Everything it shows comes from the picture's own fields, which the console writes.
     Missing art leaves its part out. Takes no clicks. Message thread only. */
 class Cockpit : public face::Picture
 {
 public:
-    /** What the console feeds the picture. */
-    struct Feed
-    {
-        juce::String makerName, modelName; // the nameplate's two lines
-        bool canUndo = false, canRedo = false;
-        int activeRegister = 0; // 0 … 3 for A … D
-        face::FaceLayout layout; // the channel face: knob sockets, curves, switch labels, captions
-    };
-
     explicit Cockpit (const face::CockpitArt& art = face::cockpitArt());
 
     /** The nameplate; redraws the cached art when they change. */
-    void setNames (const juce::String& makerName, const juce::String& modelName);
+    void setNames (const juce::String& maker, const juce::String& model);
     /** Undo and redo lamps and the active register; repaints only the history strip. */
-    void setHistory (bool canUndo, bool canRedo, int activeRegister);
+    void setHistory (bool undoable, bool redoable, int active);
     /** The channel face's layout; redraws the cached art when it changes. */
-    void setLayout (const face::FaceLayout& layout);
-    const Feed& feed() const { return current; }
+    void setLayout (const face::FaceLayout& faceLayout);
 
     /** The height (at most 17.9609375) at which text, in the face font with kerning 0.08, fits width. */
     static float fitSize (const juce::String& text, float width);
@@ -47,12 +38,11 @@ public:
     int cacheKey() const override { return artVersion; }
 
 private:
-    void dropCache();
+    void redrawArt();
     void paintInstrumentWindow (juce::Graphics& g, float scale) const;
     void paintWords (juce::Graphics& g) const;
 
     const face::CockpitArt& art;
-    Feed current;
     int artVersion = 0;
 };
 } // namespace meridian::vesper

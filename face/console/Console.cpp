@@ -560,7 +560,7 @@ void Console::refreshHistory()
         picture->canUndo = canUndo;
         picture->canRedo = canRedo;
         picture->activeRegister = active;
-        picture->dropCache();
+        picture->repaint (picture->pictureArea());
     }
     scheduleResync();
 }

@@ -169,7 +169,7 @@ TEST (Cockpit, TheCachedArtIsRedrawnForNamesAndLayoutButNotForHistory)
     layout.knobScale = 0.8f;
     rig.picture.setLayout (layout);
     EXPECT_NE (rig.picture.cacheKey(), named);
-    EXPECT_EQ (rig.picture.feed().activeRegister, 3);
+    EXPECT_EQ (rig.picture.activeRegister, 3);
     EXPECT_EQ (rig.picture.pictureArea(), juce::Rectangle<int> (586, 12, 489, 72));
 }
 

@@ -1,6 +1,7 @@
 #include "CockpitArtist.h"
 
 #include "Materials.h"
+#include "SpriteArtist.h"
 #include "resources/CockpitLayout.h"
 
 #include <cmath>
@@ -19,6 +20,11 @@ const juce::Colour plateBottom { 0xff23202cu };
 const juce::Colour violetTrim { 0xff9778ffu };
 
 constexpr float glassCorner = 22.0f;
+// The cabinet filter keys under the tone knobs: centred at y 573, 66 high.
+constexpr float filterKeysBottom = 573.0f + 33.0f;
+// The history strip's register lamps (A … D) on the window's upper lip, and the strip's extent.
+constexpr float registerLampX[] { 834.0f, 901.0f, 967.0f, 1035.0f };
+const juce::Rectangle<float> historyBand { 574.0f, 24.0f, 492.0f, 62.0f };
 
 void screwsAt (juce::Graphics& g, juce::Rectangle<float> area, float inset, float radius, int seed)
 {
@@ -111,10 +117,11 @@ void CockpitArtist::drawHood (juce::Graphics& g) const
 
 void CockpitArtist::drawWells (juce::Graphics& g) const
 {
-    // Plates under the grouped controls.
+    // Plates under the grouped controls; the knob plate keeps clear of the turbo's.
+    const float turboPlateRight = cockpit::turboFrame.getRight() + 14.0f;
     const juce::Rectangle<float> plates[] = {
         cockpit::leverFrame.expanded (16.0f), cockpit::turboFrame.expanded (14.0f),
-        cockpit::knobRow.bounds.expanded (18.0f, 22.0f), cockpit::driveKnob.expanded (26.0f),
+        cockpit::knobRow.bounds.expanded (18.0f, 22.0f).withLeft (turboPlateRight + 6.0f).withBottom (filterKeysBottom + 10.0f), cockpit::driveKnob.expanded (26.0f),
         cockpit::tuner.expanded (16.0f, 12.0f),
     };
     int seed = 1;
@@ -153,15 +160,10 @@ void CockpitArtist::drawWells (juce::Graphics& g) const
             g.fillPath (mark);
         }
     };
+    // Only the drive knob's socket is part of the deck: the tone knobs' sockets follow the channel
+    // and are drawn with the face.
     ring (cockpit::driveKnob.getCentre(), cockpit::driveKnob.getWidth() * 0.5f + 6.0f);
     scale (cockpit::driveKnob.getCentre(), cockpit::driveKnob.getWidth() * 0.5f + 6.0f);
-    for (int i = 0; i < 3; ++i)
-    {
-        const juce::Point<float> centre { cockpit::knobRow.bounds.getX() + cockpit::knobRow.cellWidth * ((float) i + 0.5f),
-                                          cockpit::knobRow.bounds.getY() + 72.0f + 4.0f };
-        ring (centre, cockpit::knobSize * 0.5f + 5.0f);
-        scale (centre, cockpit::knobSize * 0.5f + 5.0f);
-    }
 
     for (const auto& slider : cockpit::sliders)
     {
@@ -181,8 +183,16 @@ void CockpitArtist::drawWells (juce::Graphics& g) const
             g.fillRect (fader.getX() + 8.0f, y, t % 5 == 0 ? 14.0f : 9.0f, 1.0f);
         }
     }
-    for (const auto& lamp : cockpit::lamps)
+    // Each lamp well holds its lamp unlit; the lit lamp art is laid over it.
+    const SpriteArtist sprites;
+    for (int i = 0; i < (int) cockpit::lamps.size(); ++i)
+    {
+        const auto& lamp = cockpit::lamps[(size_t) i];
         materials::sunkenWell (g, lamp.expanded (4.0f), 9.0f, juce::Colour (0xff050408u));
+        g.drawImage (sprites.lamp (juce::roundToInt (2.0f * lamp.getWidth()), juce::roundToInt (2.0f * lamp.getHeight()),
+                                   SpriteArtist::lampColour (i), false),
+                     lamp);
+    }
     for (const auto& plate : { cockpit::load, cockpit::memory })
         materials::sunkenWell (g, plate, 5.0f, juce::Colour (0xff07060bu));
 
@@ -197,6 +207,28 @@ void CockpitArtist::drawWells (juce::Graphics& g) const
 
     // Corner screws of the deck.
     screwsAt (g, { 0, 300, cockpit::pictureWidth, cockpit::pictureHeight - 300 }, 16.0f, 6.0f, 9);
+}
+
+void CockpitArtist::drawHistoryBand (juce::Graphics& g) const
+{
+    // A smoked visor hanging from the window's top edge behind the undo, redo and register keys.
+    juce::Path band;
+    band.addRoundedRectangle (historyBand.getX(), historyBand.getY(), historyBand.getWidth(), historyBand.getHeight(), 16.0f,
+                              16.0f, false, false, true, true);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff050408u).withAlpha (0.82f), 0, historyBand.getY(),
+                                             juce::Colour (0xff0b0a12u).withAlpha (0.55f), 0, historyBand.getBottom(), false));
+    g.fillPath (band);
+    g.setColour (violetTrim.withAlpha (0.28f));
+    g.strokePath (band, juce::PathStrokeType (1.0f));
+    // Lamp housings of the registers, like those the picture draws for undo and redo.
+    for (const float x : registerLampX)
+    {
+        const juce::Rectangle<float> housing { x - 11.5f, 25.7f, 23.0f, 7.0f };
+        g.setColour (juce::Colour (0xff3a3843u));
+        g.fillRoundedRectangle (housing, 2.5f);
+        g.setColour (juce::Colour (0xff6b6878u));
+        g.drawRoundedRectangle (housing, 2.5f, 0.9f);
+    }
 }
 
 void CockpitArtist::cutWindow (juce::Image& image, juce::Rectangle<float> glass, float corner)
@@ -243,6 +275,10 @@ juce::Image CockpitArtist::draw() const
         drawWells (g);
     }
     cutWindow (image, cockpit::glass, glassCorner);
+    {
+        juce::Graphics g (image);
+        drawHistoryBand (g);
+    }
     return image;
 }
 } // namespace meridian::artgen

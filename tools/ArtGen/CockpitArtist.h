@@ -18,5 +18,6 @@ private:
     void drawDeck (juce::Graphics& g) const;
     void drawHood (juce::Graphics& g) const;
     void drawWells (juce::Graphics& g) const;
+    void drawHistoryBand (juce::Graphics& g) const;
 };
 } // namespace meridian::artgen

@@ -44,7 +44,6 @@ int main (int argc, char** argv)
 
     const artgen::SpriteArtist sprites;
     const auto& lamps = cockpit::lamps;
-    const juce::Colour clipRed (0xffff4646u), gateGreen (0xff5fc97au), limiterAmber (0xffe9c94cu);
     const int guardWidth = twice (cockpit::turboFrame.getWidth()), guardHeight = twice (cockpit::turboFrame.getHeight());
     const ArtFile files[] = {
         { "cockpit.webp", [] { return artgen::CockpitArtist().draw(); }, 88.0f },
@@ -56,10 +55,10 @@ int main (int argc, char** argv)
         { "guard-open.webp", [&] { return sprites.guard (guardWidth, guardHeight, Guard::open); }, 90.0f },
         { "guard-on.webp", [&] { return sprites.guard (guardWidth, guardHeight, Guard::on); }, 90.0f },
         { "fader-cap.webp", [&] { return sprites.faderCap (twice (cockpit::faderCapWidth), twice (cockpit::faderCapHeight)); }, 90.0f },
-        { "lamp-0.webp", [&] { return sprites.lamp (twice (lamps[0].getWidth()), twice (lamps[0].getHeight()), clipRed); }, 90.0f },
-        { "lamp-1.webp", [&] { return sprites.lamp (twice (lamps[1].getWidth()), twice (lamps[1].getHeight()), clipRed); }, 90.0f },
-        { "lamp-2.webp", [&] { return sprites.lamp (twice (lamps[2].getWidth()), twice (lamps[2].getHeight()), gateGreen); }, 90.0f },
-        { "lamp-3.webp", [&] { return sprites.lamp (twice (lamps[3].getWidth()), twice (lamps[3].getHeight()), limiterAmber); }, 90.0f },
+        { "lamp-0.webp", [&] { return sprites.lamp (twice (lamps[0].getWidth()), twice (lamps[0].getHeight()), artgen::SpriteArtist::lampColour (0), true); }, 90.0f },
+        { "lamp-1.webp", [&] { return sprites.lamp (twice (lamps[1].getWidth()), twice (lamps[1].getHeight()), artgen::SpriteArtist::lampColour (1), true); }, 90.0f },
+        { "lamp-2.webp", [&] { return sprites.lamp (twice (lamps[2].getWidth()), twice (lamps[2].getHeight()), artgen::SpriteArtist::lampColour (2), true); }, 90.0f },
+        { "lamp-3.webp", [&] { return sprites.lamp (twice (lamps[3].getWidth()), twice (lamps[3].getHeight()), artgen::SpriteArtist::lampColour (3), true); }, 90.0f },
     };
 
     std::printf ("%-20s %11s %9s\n", "file", "pixels", "bytes");

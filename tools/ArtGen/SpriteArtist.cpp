@@ -101,7 +101,8 @@ juce::Image SpriteArtist::socket (int size) const
     juce::Graphics g (image);
     const float s = (float) size;
     const juce::Point<float> c (s * 0.5f, s * 0.5f);
-    const float outer = s * 0.48f, inner = s * 0.36f;
+    // The tone knob covers 0.443 of the side from the centre: the scale dots sit just outside it.
+    const float outer = s * 0.495f, inner = s * 0.36f, dots = s * 0.47f;
     juce::ColourGradient collar (juce::Colour (0xff55506au), c.x, c.y - outer, juce::Colour (0xff0f0e14u), c.x, c.y + outer, false);
     g.setGradientFill (collar);
     g.fillEllipse (juce::Rectangle<float> (outer * 2, outer * 2).withCentre (c));
@@ -111,8 +112,8 @@ juce::Image SpriteArtist::socket (int size) const
     {
         const float a = juce::jmap ((float) i / 10.0f, -2.35f, 2.35f);
         g.setColour (juce::Colour (0xffc9b8f5u).withAlpha (i % 5 == 0 ? 0.9f : 0.5f));
-        const auto dot = c.getPointOnCircumference ((outer + inner) * 0.5f, a);
-        const float r = i % 5 == 0 ? s * 0.014f : s * 0.009f;
+        const auto dot = c.getPointOnCircumference (dots, a);
+        const float r = i % 5 == 0 ? s * 0.011f : s * 0.007f;
         g.fillEllipse (dot.x - r, dot.y - r, r * 2, r * 2);
     }
     juce::ColourGradient hole (juce::Colour (0xff010102u), c.x, c.y - inner, juce::Colour (0xff262330u), c.x, c.y + inner, false);
@@ -248,7 +249,14 @@ juce::Image SpriteArtist::faderCap (int width, int height) const
     return image;
 }
 
-juce::Image SpriteArtist::lamp (int width, int height, juce::Colour colour) const
+juce::Colour SpriteArtist::lampColour (int index)
+{
+    static const juce::Colour colours[] { juce::Colour (0xffff4646u), juce::Colour (0xffff4646u), juce::Colour (0xff5fc97au),
+                                          juce::Colour (0xffe9c94cu) };
+    return colours[juce::jlimit (0, 3, index)];
+}
+
+juce::Image SpriteArtist::lamp (int width, int height, juce::Colour colour, bool lit) const
 {
     auto image = blank (width, height);
     juce::Graphics g (image);
@@ -261,19 +269,33 @@ juce::Image SpriteArtist::lamp (int width, int height, juce::Colour colour) cons
                                              bezel.getBottom(), false));
     g.fillPath (shape);
     const auto lens = bezel.reduced (bezel.getHeight() * 0.16f);
-    juce::ColourGradient dome (colour.withMultipliedBrightness (0.55f), lens.getCentreX(), lens.getY() + lens.getHeight() * 0.3f,
-                               colour.withMultipliedBrightness (0.18f), lens.getRight(), lens.getBottom(), true);
-    g.setGradientFill (dome);
-    g.fillRoundedRectangle (lens, lens.getHeight() * 0.3f);
+    const float corner = lens.getHeight() * 0.3f;
+    if (lit)
+    {
+        // A hot white-tinted core fading to the full colour at the rim.
+        juce::ColourGradient dome (colour.interpolatedWith (juce::Colours::white, 0.55f), lens.getCentreX(),
+                                   lens.getY() + lens.getHeight() * 0.45f, colour.withMultipliedBrightness (0.85f), lens.getRight(),
+                                   lens.getBottom(), true);
+        dome.addColour (0.45, colour);
+        g.setGradientFill (dome);
+    }
+    else
+    {
+        juce::ColourGradient dome (colour.withMultipliedSaturation (0.6f).withMultipliedBrightness (0.3f), lens.getCentreX(),
+                                   lens.getY() + lens.getHeight() * 0.3f, colour.withMultipliedSaturation (0.5f).withMultipliedBrightness (0.1f),
+                                   lens.getRight(), lens.getBottom(), true);
+        g.setGradientFill (dome);
+    }
+    g.fillRoundedRectangle (lens, corner);
     // Facets and a highlight make the lens read as a jewel.
-    g.setColour (juce::Colours::black.withAlpha (0.25f));
+    g.setColour (juce::Colours::black.withAlpha (lit ? 0.12f : 0.3f));
     for (float x = lens.getX() + 6.0f; x < lens.getRight() - 3.0f; x += 8.0f)
         g.drawLine (x, lens.getY() + 2.0f, x, lens.getBottom() - 2.0f, 0.8f);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.55f), lens.getX(), lens.getY(),
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (lit ? 0.6f : 0.35f), lens.getX(), lens.getY(),
                                              juce::Colours::transparentWhite, lens.getX(), lens.getCentreY(), false));
     g.fillRoundedRectangle (lens.reduced (3.0f).withHeight (lens.getHeight() * 0.4f), lens.getHeight() * 0.2f);
     g.setColour (juce::Colours::black.withAlpha (0.7f));
-    g.drawRoundedRectangle (lens, lens.getHeight() * 0.3f, 1.2f);
+    g.drawRoundedRectangle (lens, corner, 1.2f);
     return image;
 }
 } // namespace meridian::artgen

@@ -18,7 +18,9 @@ public:
     /** The turbo switch under its flip guard. */
     juce::Image guard (int width, int height, GuardState state) const;
     juce::Image faderCap (int width, int height) const;
-    /** A domed jewel lamp in a bezel, unlit, of the given colour. */
-    juce::Image lamp (int width, int height, juce::Colour colour) const;
+    /** A domed jewel lamp in a bezel: lit, a glowing lens; unlit, the same lens dark and smoky. */
+    juce::Image lamp (int width, int height, juce::Colour colour, bool lit) const;
+    /** The colour of lamp 0 … 3: input clip, output clip, gate, limiter. */
+    static juce::Colour lampColour (int index);
 };
 } // namespace meridian::artgen

@@ -55,12 +55,16 @@ TEST (GeneratedArt, TheCockpitIsClearOverTheGlassAndOpaqueElsewhere)
     const auto cockpitImage = loadGenerated ("cockpit.webp");
     ASSERT_TRUE (cockpitImage.isValid());
     const auto glass = cockpit::glass.toNearestInt();
+    // The smoked visor behind the history strip hangs from the window's top edge.
+    const auto visor = juce::Rectangle<int> { 574, 24, 492, 62 }.expanded (2);
     const juce::Image::BitmapData pixels (cockpitImage, juce::Image::BitmapData::readOnly);
     int clearInside = 0, insideCount = 0, opaqueOutside = 0, outsideCount = 0;
     for (int y = 0; y < cockpitImage.getHeight(); y += 3)
         for (int x = 0; x < cockpitImage.getWidth(); x += 3)
         {
             const int alpha = pixels.getPixelColour (x, y).getAlpha();
+            if (visor.contains (x, y))
+                continue;
             if (glass.reduced (24).contains (x, y))
             {
                 ++insideCount;
