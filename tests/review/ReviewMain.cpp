@@ -206,7 +206,9 @@ juce::var listExport (review::ReviewRecord& record)
 template <typename Editor = juce::AudioProcessorEditor>
 std::unique_ptr<Editor> openEditor (AmpProcessor& processor)
 {
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    // As a host opens it: the processor then knows its editor is open (the tuner and the
+    // monitor taps run only while it is).
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     auto* typed = dynamic_cast<Editor*> (editor.get());
     if (typed == nullptr)
         return {};
@@ -246,6 +248,7 @@ void reviewCockpit (review::ReviewRecord& record)
     Rig rig;
     onMessageThread ([&] {
         rig.processor = std::make_unique<AmpProcessor> (vesperProduct());
+        rig.processor->setRateAndBufferSizeDetails (48000.0, 512); // as a host does before preparing
         rig.processor->prepareToPlay (48000.0, 512);
         rig.editor = openEditor<VesperEditor> (*rig.processor);
         if (rig.editor != nullptr)
@@ -310,8 +313,13 @@ void reviewCockpit (review::ReviewRecord& record)
         play (processor, 0.8, 110.0 * std::pow (2.0, 0.1 / 12.0));
         onMessageThread ([&] {
             const auto name = "tuner-" + mode.toLowerCase();
-            record.add (name, render (editor, smallWidth, smallHeight));
-            record.add (name + "-close", test::paintComponent (editor.tunerFace, 3.0f, juce::Colours::black));
+            const auto shown = editor.tunerFace.reading();
+            const auto note = "a string 0.1 semitone above A2 played; the face reads "
+                              + (shown.hasReading ? shown.letter + shown.octave + " at " + juce::String (shown.needlePosition, 1) + " of 100"
+                                                  : juce::String ("no note"))
+                              + ", status " + shown.status;
+            record.add (name, render (editor, smallWidth, smallHeight), note);
+            record.add (name + "-close", test::paintComponent (editor.tunerFace, 3.0f, juce::Colours::black), note);
         });
     }
     onMessageThread ([&] { setPlain (processor, ids::tunerOn, 0.0f); });
