@@ -27,6 +27,7 @@ namespace
 using namespace meridian;
 using meridian::vesper::VesperEditor;
 
+constexpr const char* undecodableArtOption = "--undecodable-art";
 constexpr int smallWidth = face::Console::startWidth, smallHeight = face::Console::startHeight;
 constexpr int largeWidth = face::Console::maxWidth, largeHeight = face::Console::maxHeight;
 
@@ -384,18 +385,42 @@ void reviewWithoutArt (review::ReviewRecord& record)
         });
     }
     {
-        // A cockpit picture that cannot be decoded and nothing else: the cockpit with its fallbacks.
-        ::vesper::test::TemporaryFolder broken;
-        broken.get().getChildFile ("cockpit.webp").replaceWithText ("not a picture");
-        ::vesper::test::EnvironmentScope artFolder;
-        artFolder.set ("VESPER_ART_DIR", broken.get().getFullPathName());
-        onMessageThread ([&] {
-            AmpProcessor processor { vesperProduct() };
-            auto editor = openEditor (processor);
-            record.add ("art-undecodable-" + sizeName (smallWidth, smallHeight), render (*editor, smallWidth, smallHeight));
-            record.add ("art-undecodable-" + sizeName (largeWidth, largeHeight), render (*editor, largeWidth, largeHeight));
-        });
+        // A cockpit picture that cannot be decoded: the cockpit with its fallbacks. The art is
+        // loaded once per process, so a process of its own draws it.
+        ::vesper::test::TemporaryFolder shots;
+        juce::ChildProcess child;
+        const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        const auto ran = child.start (juce::StringArray { program, undecodableArtOption, shots.get().getFullPathName() }, 0)
+                         && child.waitForProcessToFinish (60000) && child.getExitCode() == 0;
+        for (const auto& size : { sizeName (smallWidth, smallHeight), sizeName (largeWidth, largeHeight) })
+        {
+            const auto image = juce::ImageFileFormat::loadFrom (shots.get().getChildFile (size + ".png"));
+            if (image.isValid())
+                record.add ("art-undecodable-" + size, image, "a cockpit picture that cannot be decoded");
+        }
+        if (! ran)
+        {
+            record.countFailure();
+            record.addRemark ("FAIL the cockpit with an undecodable picture could not be drawn");
+        }
     }
+}
+
+/** The child process's part: the cockpit with an undecodable picture, into folder. */
+int drawUndecodableArt (const juce::File& folder)
+{
+    ::vesper::test::TemporaryFolder broken;
+    broken.get().getChildFile ("cockpit.webp").replaceWithText ("not a picture");
+    ::vesper::test::EnvironmentScope artFolder;
+    artFolder.set ("VESPER_ART_DIR", broken.get().getFullPathName());
+    AmpProcessor processor { vesperProduct() };
+    auto editor = openEditor (processor);
+    if (editor == nullptr)
+        return 1;
+    bool written = true;
+    for (const auto& [width, height] : { std::pair { smallWidth, smallHeight }, std::pair { largeWidth, largeHeight } })
+        written = test::savePng (render (*editor, width, height), folder.getChildFile (sizeName (width, height) + ".png")) && written;
+    return written ? 0 : 1;
 }
 
 void runReview (review::ReviewRecord& record)
@@ -426,12 +451,17 @@ void runReview (review::ReviewRecord& record)
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
     // Headless: a display that never exists keeps the framework off any real X server.
     if (std::getenv ("DISPLAY") == nullptr)
         ::setenv ("DISPLAY", ":65000", 1);
     juce::ScopedJuceInitialiser_GUI framework;
+    if (argc == 3 && juce::String (argv[1]) == undecodableArtOption)
+    {
+        ::vesper::test::TemporaryHome home;
+        return drawUndecodableArt (juce::File (juce::String::fromUTF8 (argv[2])));
+    }
     const auto started = juce::Time::getMillisecondCounterHiRes();
     ::vesper::test::TemporaryHome home;
     review::ReviewRecord record (juce::File (VESPER_BINARY_DIR).getChildFile ("gui-review"));
