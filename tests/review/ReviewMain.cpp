@@ -64,8 +64,7 @@ void play (AmpProcessor& processor, double seconds, double hz = 110.0)
                 buffer.setSample (c, i, (float) v);
         }
         processor.processBlock (buffer, midi);
-        if (b % 3 == 2)
-            juce::Thread::sleep (30);
+        juce::Thread::sleep (10); // about a block's time, as an audio thread delivers them
     }
 }
 
