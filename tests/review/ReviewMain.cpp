@@ -405,7 +405,7 @@ void reviewWithoutArt (review::ReviewRecord& record)
     }
 }
 
-/** The child process's part: the cockpit with an undecodable picture, into folder. */
+/** What the child process draws: the cockpit with an undecodable picture, into folder. */
 int drawUndecodableArt (const juce::File& folder)
 {
     ::vesper::test::TemporaryFolder broken;
