@@ -54,6 +54,7 @@ PlaceReport checkPlaces (const juce::Image& face, const juce::Image& bare, const
         report.places.push_back ({ p.name, share, inked == 0 });
     }
 
+    report.strayPixels = juce::Image (juce::Image::SingleChannel, face.getWidth(), face.getHeight(), true);
     int stray = 0, outside = 0;
     for (int y = 0; y < face.getHeight(); ++y)
         for (int x = 0; x < face.getWidth(); ++x)
@@ -64,6 +65,7 @@ PlaceReport checkPlaces (const juce::Image& face, const juce::Image& bare, const
             if (differs (a.getPixelColour (x, y), b.getPixelColour (x, y), tolerance))
             {
                 ++stray;
+                report.strayPixels.setPixelAt (x, y, juce::Colours::white);
                 report.strayArea = report.strayArea.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
                                                               : report.strayArea.getUnion ({ x, y, 1, 1 });
             }
@@ -76,6 +78,11 @@ juce::Image drawPlaces (const juce::Image& face, const std::vector<CheckedPlace>
 {
     auto image = face.createCopy();
     juce::Graphics g (image);
+    if (report.strayPixels.isValid())
+    {
+        g.setColour (juce::Colours::magenta);
+        g.drawImageAt (report.strayPixels, 0, 0, true);
+    }
     for (size_t i = 0; i < places.size(); ++i)
     {
         const auto failed = i < report.places.size() && report.places[i].onlyBackground;
@@ -103,6 +110,7 @@ float changedShare (const juce::Image& before, const juce::Image& after, juce::I
     juce::Image marks (juce::Image::ARGB, after.getWidth(), after.getHeight(), true);
     const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b (after, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData m (marks, juce::Image::BitmapData::writeOnly);
     int changed = 0;
     for (int y = 0; y < after.getHeight(); ++y)
         for (int x = 0; x < after.getWidth(); ++x)
@@ -111,11 +119,11 @@ float changedShare (const juce::Image& before, const juce::Image& after, juce::I
             if (differs (a.getPixelColour (x, y), now, tolerance))
             {
                 ++changed;
-                marks.setPixelAt (x, y, juce::Colours::magenta);
+                m.setPixelColour (x, y, juce::Colours::magenta);
             }
             else
             {
-                marks.setPixelAt (x, y, now.withMultipliedBrightness (0.35f).withAlpha ((juce::uint8) 255));
+                m.setPixelColour (x, y, now.withMultipliedBrightness (0.35f).withAlpha ((juce::uint8) 255));
             }
         }
     if (difference != nullptr)

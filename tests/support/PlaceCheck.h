@@ -26,6 +26,7 @@ struct PlaceReport
     std::vector<PlaceFinding> places;
     float strayShare = 0.0f;        // share of the pixels outside every place (and glow) that differ
     juce::Rectangle<int> strayArea; // bounds of those pixels, in image pixels
+    juce::Image strayPixels;        // those pixels marked, for drawPlaces (single channel)
     bool passed() const;
 };
 

@@ -38,6 +38,9 @@ TEST (PlaceCheck, FindsMissingControlsAndStrayPaint)
     const auto stray = checkPlaces (withBox ({ 24, 24, 100, 30 }), ground(), places, 2.0f);
     EXPECT_FALSE (stray.passed());
     EXPECT_EQ (stray.strayArea.getRight(), 124);
+    const auto overlay = drawPlaces (withBox ({ 24, 24, 100, 30 }), places, 2.0f, stray);
+    EXPECT_EQ (overlay.getPixelAt (110, 27), juce::Colours::magenta);
+    EXPECT_EQ (overlay.getPixelAt (150, 80), juce::Colour (0xff101018));
 
     juce::Image difference;
     EXPECT_FLOAT_EQ (changedShare (ground(), ground(), &difference), 0.0f);
