@@ -1,5 +1,7 @@
 #include "appkit/about/AboutOverlay.h"
 
+#include <algorithm>
+
 namespace quillmark::appkit
 {
 AboutOverlay::AboutOverlay (std::unique_ptr<AboutPanel> panelToShow, juce::Component& hostToCover)
@@ -59,8 +61,23 @@ void AboutOverlay::centrePanel()
 {
     if (panel == nullptr)
         return;
+    // A host smaller than the panel shows it shrunk to fit, with a margin, never enlarged.
     const auto area = getLocalBounds();
-    panel->setTopLeftPosition (area.getX() + (area.getWidth() - panel->getWidth()) / 2,
-                               area.getY() + (area.getHeight() - panel->getHeight()) / 2);
+    const float w = (float) panel->getWidth(), h = (float) panel->getHeight();
+    float scale = 1.0f;
+    if (w > 0.0f && h > 0.0f && ((float) area.getWidth() < w || (float) area.getHeight() < h))
+        scale = std::max (0.1f, std::min (((float) area.getWidth() - 2.0f * fitMargin) / w,
+                                          ((float) area.getHeight() - 2.0f * fitMargin) / h));
+    if (scale >= 1.0f)
+    {
+        panel->setTransform ({});
+        panel->setTopLeftPosition (area.getX() + (area.getWidth() - panel->getWidth()) / 2,
+                                   area.getY() + (area.getHeight() - panel->getHeight()) / 2);
+        return;
+    }
+    panel->setTopLeftPosition (0, 0);
+    panel->setTransform (juce::AffineTransform::scale (scale)
+                             .translated ((float) area.getX() + ((float) area.getWidth() - w * scale) * 0.5f,
+                                          (float) area.getY() + ((float) area.getHeight() - h * scale) * 0.5f));
 }
 } // namespace quillmark::appkit

@@ -9,7 +9,8 @@
 
 namespace quillmark::appkit
 {
-/** Dims the component it covers and holds an about panel centred at its own size. Escape
+/** Dims the component it covers and holds an about panel centred at its own size (shrunk to fit
+    a smaller host). Escape
     (without modifiers) and a press on the dimmed area ask to be dismissed through `onDismiss`;
     it follows the host's size while shown. Message thread only. */
 class AboutOverlay : public juce::Component, private juce::ComponentListener
@@ -31,6 +32,8 @@ public:
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void centrePanel();
+
+    static constexpr float fitMargin = 8.0f;
 
     std::unique_ptr<AboutPanel> panel;
     juce::Component::SafePointer<juce::Component> host;

@@ -105,6 +105,28 @@ TEST (VersionBadge, TheOverlayCoversTheHostAndKeepsThePanelCentred)
     EXPECT_EQ (host.getNumChildComponents(), 2);
 }
 
+TEST (VersionBadge, APanelTallerThanTheHostIsShrunkToFitWholeAndGrowsBackWithTheHost)
+{
+    AboutRig rig;
+    Host host (rig);
+    host.setSize (1024, 576);
+    rig.badge.showAbout (&host);
+    auto& panel = rig.badge.getOverlay()->getPanel();
+    ASSERT_GT (panel.getHeight(), 576) << "the panel fits a small window anyway: nothing to check";
+    const auto shown = panel.getBoundsInParent();
+    EXPECT_TRUE (host.getLocalBounds().reduced (4).contains (shown)) << shown.toString();
+    EXPECT_NEAR (shown.getCentreX(), 512, 1);
+    EXPECT_NEAR (shown.getCentreY(), 288, 1);
+    // The close key is still where a click lands.
+    host.setVisible (true);
+    const auto close = host.getLocalArea (&panel.getCloseButton(), panel.getCloseButton().getLocalBounds());
+    EXPECT_EQ (host.getComponentAt (close.getCentre()), &panel.getCloseButton());
+
+    host.setSize (1200, 900);
+    EXPECT_TRUE (panel.getTransform().isIdentity());
+    EXPECT_EQ (panel.getY(), (900 - panel.getHeight()) / 2);
+}
+
 TEST (VersionBadge, EscapeTheDimmedAreaAndCloseDismissTheOverlay)
 {
     AboutRig rig;
