@@ -10,6 +10,7 @@
 #include "resources/ParameterIds.h"
 #include "vesper/Cockpit.h"
 #include "vesper/CockpitPlaces.h"
+#include "vesper/FilterKeyPainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,8 @@ VesperEditor::VesperEditor (AmpProcessor& p)
 
     auto& history = processor.getHistory();
     history.beginTransaction();
+    for (int k = 0; k < 2; ++k)
+        keys[(size_t) k]->painter = FilterKeyPainter (k);
 
     // Sky layers, lowest first.
     board.addAndMakeVisible (space, 0);
