@@ -1,6 +1,7 @@
 // The cockpit's share of the web export, opened through the processor with the generated art
 // and the CPU sky (no GL: every shot is the still), and its filter keys painted.
 #include "appkit/SettingsStore.h"
+#include "cabinets/UserIrFolder.h"
 #include "face/art/ArtFiles.h"
 #include "face/export/PosterRun.h"
 #include "face/widgets/PushButton.h"
@@ -10,8 +11,10 @@
 #include "processor/edition/Product.h"
 #include "resources/CockpitLayout.h"
 #include "tests/support/BlockDevices.h"
+#include "tests/support/CabirIrFiles.h"
 #include "tests/support/EnvironmentScope.h"
 #include "tests/support/GeneratedCockpitArt.h"
+#include "tests/support/ProductWithFileCabinets.h"
 #include "tests/support/TemporaryHome.h"
 #include "vesper/FilterKeyPainter.h"
 #include "vesper/sky/StillSky.h"
@@ -86,8 +89,11 @@ struct CockpitExportFixture : ::testing::Test
         folder = folderName.getFile();
     }
 
-    std::unique_ptr<VesperEditor> open()
+    /** The editor of this processor, or of a new one for another product. */
+    std::unique_ptr<VesperEditor> open (const Product* product = nullptr)
     {
+        if (product != nullptr)
+            processor.emplace (*product);
         return std::unique_ptr<VesperEditor> (dynamic_cast<VesperEditor*> (processor->createEditor()));
     }
 };
@@ -307,6 +313,46 @@ TEST_F (CockpitExportFixture, FilesThatCannotBeWrittenLeaveNullsAndTheExportGoes
     EXPECT_TRUE (folder.getChildFile ("sky-3.webp").existsAsFile());
     EXPECT_EQ (editor->posterHooks.placeCount, 4);
     EXPECT_TRUE (juce::JSON::toString (world).contains ("\"off\": null"));
+}
+
+TEST_F (CockpitExportFixture, WithResponseFilesTheLineupListsThemByNameAndFolderAndStepsAtLeastTwo)
+{
+    const auto& product = ::vesper::test::productWithFileCabinets();
+    const auto irs = userIrFolder (product.keyText());
+    ASSERT_TRUE (irs.createDirectory());
+    auto editor = open (&product);
+    ASSERT_NE (editor, nullptr);
+    auto& ch = editor->engine->channels;
+
+    struct Case
+    {
+        const char* added;
+        int steps;
+    };
+    const Case cases[] { { nullptr, 2 }, { "01-big_cab.wav", 2 }, { "sub/02-small-one.wav", 2 }, { "2024.wav", 3 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.added != nullptr ? c.added : "none");
+        if (c.added != nullptr)
+        {
+            const auto bytes = ::vesper::test::makeWav ({ ::vesper::test::decayingNoise (2400, 7u) }, {});
+            const auto file = irs.getChildFile (c.added);
+            ASSERT_TRUE (file.getParentDirectory().createDirectory());
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        }
+        ch.rescanIrFiles();
+        const auto lineup = editor->lineupJson (folder);
+        EXPECT_EQ ((int) lineup["cabSteps"], c.steps);
+        EXPECT_EQ (lineup["cabinets"].size(), ch.irLibrary.files().size());
+        EXPECT_EQ (lineup["cabinet"].toString(), ch.def.defaultIrName);
+    }
+    const auto cabinets = editor->lineupJson (folder)["cabinets"];
+    juce::StringArray seen;
+    for (const auto& c : *cabinets.getArray())
+        seen.add (c["file"].toString() + "|" + c["name"].toString() + "|" + c["folder"].toString());
+    EXPECT_TRUE (seen.contains ("big_cab|big cab|")) << seen.joinIntoString (", ");
+    EXPECT_TRUE (seen.contains ("small-one|small one|")) << "a user's sub-folder is no factory folder";
+    EXPECT_TRUE (seen.contains ("2024|2024|")) << "digits only are kept whole";
 }
 
 /** Where the sign lies in one column of a painted key: the mean row of the pixels that differ
