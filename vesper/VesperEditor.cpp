@@ -11,6 +11,7 @@
 #include "resources/ParameterIds.h"
 #include "vesper/Cockpit.h"
 #include "vesper/CockpitPlaces.h"
+#include "vesper/FilterKeyPainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,8 @@ VesperEditor::VesperEditor (AmpProcessor& p)
 
     auto& history = processor.getHistory();
     history.beginTransaction();
+    for (int k = 0; k < 2; ++k)
+        keys[(size_t) k]->painter = FilterKeyPainter (k);
 
     // Sky layers, lowest first.
     board.addAndMakeVisible (space, 0);

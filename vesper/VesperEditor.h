@@ -50,6 +50,8 @@ public:
     void setTurbo (bool on) override;
     void addWindowSections (juce::PopupMenu& menu) override;
     void boardPlaced() override;
+    // Web export
+    void webExtras (const juce::File& folder, juce::DynamicObject& top, juce::DynamicObject& world) override;
 
     void applySky();
     void setSkyMode (int mode);

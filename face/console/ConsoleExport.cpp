@@ -1,6 +1,7 @@
 // The console's web export: the face description, the face art and the sprites.
 #include "face/console/Console.h"
 
+#include "cabinets/IrFileNames.h"
 #include "face/export/ExportFolder.h"
 #include "face/export/WebShapes.h"
 #include "face/export/WebpWriter.h"
@@ -25,6 +26,15 @@ std::vector<juce::Point<float>> outline (const std::vector<float>& pairs)
     for (size_t i = 0; i + 1 < pairs.size(); i += 2)
         points.emplace_back (pairs[i], pairs[i + 1]);
     return points;
+}
+
+juce::var cabinetJson (const juce::String& file, const juce::String& name, const juce::String& folder)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("file", file);
+    o->setProperty ("name", name);
+    o->setProperty ("folder", folder);
+    return juce::var (o);
 }
 
 WebLook webLookOf (const ConsoleLook& look)
@@ -255,9 +265,31 @@ juce::var Console::lineupJson (const juce::File& folder)
         }
     }
     lineup->setProperty ("channels", channelList);
-    lineup->setProperty ("cabinet", cabTitle);
-    lineup->setProperty ("cabinets", juce::Array<juce::var>());
-    lineup->setProperty ("cabSteps", 2);
+    juce::String cabinet;
+    juce::Array<juce::var> cabinets;
+    if (engine != nullptr)
+    {
+        auto& ch = engine->channels;
+        cabinet = ch.def.defaultIrName;
+        if (isDrawnCabinetMode())
+        {
+            const auto& slots = ch.def.cabinetSlots;
+            const auto current = (size_t) ch.activeCabinetSlot();
+            if (current < slots.size() && slots[current].cabinetId)
+                cabinet = *slots[current].cabinetId;
+            for (int i = 0; i < (int) slots.size(); ++i)
+                cabinets.add (cabinetJson (slots[(size_t) i].cabinetId.value_or (juce::String()), ch.cabinetSlotLabel (i), {}));
+        }
+        else
+        {
+            const auto& files = ch.irLibrary.files();
+            for (int i = 0; i < files.size(); ++i)
+                cabinets.add (cabinetJson (displayStem (files[i]), irDisplayName (files[i]), ch.irLibrary.group (i)));
+        }
+    }
+    lineup->setProperty ("cabinet", cabinet);
+    lineup->setProperty ("cabinets", cabinets);
+    lineup->setProperty ("cabSteps", cabinets.size() >= 3 ? cabinets.size() : 2);
     auto* delay = new juce::DynamicObject();
     const auto first = [&] (const juce::String& id)
     { return engine != nullptr ? engine->channels.defaultValue (0, id) : 0.0f; };
