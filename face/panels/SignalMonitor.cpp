@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace meridian::face
 {
@@ -37,6 +39,23 @@ float heightShare (float v) noexcept
     return std::clamp ((std::max (20.0f * std::log10 (v), -historyDb) + historyDb) / historyDb, 0.0f, 1.0f);
 }
 
+/** An FNV-1a hash over the bits of what a view draws. */
+struct Fingerprint
+{
+    void add (float v) noexcept
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &v, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+    }
+    void add (juce::Rectangle<float> r) noexcept
+    {
+        for (const float v : { r.getX(), r.getY(), r.getWidth(), r.getHeight() })
+            add (v);
+    }
+    std::uint64_t hash = 14695981039346656037ull;
+};
+
 void addPoint (juce::Path& path, bool first, float x, float y)
 {
     if (first)
@@ -65,6 +84,7 @@ void Monitor::setView (int newView)
         stopTimer();
     else
         startTimerHz (shown == spectrum ? 30 : 60);
+    drawnKnown = false;
     repaint();
 }
 
@@ -291,10 +311,74 @@ void Monitor::timerCallback()
         wet.update (amp.spectrumAfter);
     }
     if (shown == shape && fades)
+    {
+        (void) readShapeTap(); // the fade follows the tap whether or not the view is painted
         stepFade();
+    }
+    const auto drawn = drawnFingerprint();
+    if (drawnKnown && drawn == lastDrawn)
+        return; // nothing new to draw: no repaint, so nothing under the monitor repaints either
+    lastDrawn = drawn;
+    drawnKnown = true;
     const auto r = area();
     repaint (juce::Rectangle<float>::leftTopRightBottom (std::floor (r.getX()), std::floor (r.getY()),
                                                           std::ceil (r.getRight()), std::ceil (r.getBottom())).toNearestInt());
+}
+
+std::uint64_t Monitor::drawnFingerprint() noexcept
+{
+    Fingerprint f;
+    const auto r = area();
+    f.add (r);
+    f.add (static_cast<float> (shown));
+    if (shown == spectrum)
+    {
+        // The curves' points as the clip shows them: levels sinking out of sight change nothing.
+        const double rate = processor->getSampleRate();
+        const SpectrumFrame frame { r, rate > 0.0 ? rate : 48000.0 };
+        for (const auto* analyser : { &dry, &wet })
+        {
+            analyser->curve (frame, scratch);
+            for (const auto& point : scratch.trace())
+                f.add (std::clamp (point.y, r.getY() - 4.0f, r.getBottom() + 4.0f));
+        }
+        return f.hash;
+    }
+    if (shown == wave)
+    {
+        if (! readOverview())
+            return f.hash;
+        const auto heights = [] (const std::array<float, 4>& c)
+        { return std::pair { heightShare (std::max (-c[0], c[1])), heightShare (std::max (-c[2], c[3])) }; };
+        const auto first = heights (overview[0]);
+        bool flat = true;
+        for (const auto& c : overview)
+        {
+            const auto h = heights (c);
+            flat = flat && h == first;
+            f.add (h.first);
+            f.add (h.second);
+        }
+        if (! flat) // a flat history looks the same wherever it has scrolled to
+        {
+            const auto& amp = processor->ampStage();
+            f.add (static_cast<float> (amp.overviewBinFill.load (relaxed)) / static_cast<float> (std::max (1, amp.overviewSamplesPerBin())));
+        }
+        return f.hash;
+    }
+    if (shown == shape && fades)
+    {
+        f.add (fade);
+        if (! (fade > 0.0f))
+            return f.hash; // faded out: nothing is drawn whatever the tap holds
+    }
+    else if (! readShapeTap())
+        return f.hash;
+    for (const float x : dryShape)
+        f.add (x);
+    for (const float x : wetShape)
+        f.add (x);
+    return f.hash;
 }
 
 void Monitor::stepFade() noexcept

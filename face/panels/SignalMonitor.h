@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 namespace meridian
@@ -40,7 +41,8 @@ public:
     explicit Monitor (AmpProcessor* processorToRead);
     ~Monitor() override;
 
-    /** Shows the view (hidden for 0), runs the timer at 30 Hz for Spectrum, 60 Hz otherwise. */
+    /** Shows the view (hidden for 0), runs the timer at 30 Hz for Spectrum, 60 Hz otherwise;
+        each tick repaints only when what the view draws has changed since the last one. */
     void setView (int newView);
     [[nodiscard]] int view() const noexcept { return shown; }
 
@@ -69,6 +71,7 @@ private:
     void paintEnvelope (juce::Graphics& g, juce::Rectangle<float> r);
     void paintTransfer (juce::Graphics& g, juce::Rectangle<float> r) const;
     void stepFade() noexcept;
+    std::uint64_t drawnFingerprint() noexcept;
 
     AmpProcessor* processor = nullptr;
     int shown = none;
@@ -80,6 +83,8 @@ private:
     float peakOfDry = 0.0f;
     double lastTick = 0.0;
     ColumnTrace scratch;
+    std::uint64_t lastDrawn = 0;
+    bool drawnKnown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Monitor)
 };

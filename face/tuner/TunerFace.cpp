@@ -42,6 +42,17 @@ TunerFace::~TunerFace()
     stopTimer();
 }
 
+void TunerFace::timerCallback()
+{
+    auto now = reading();
+    const bool bandsMove = now.strobeMode && now.hasReading;
+    if (shownOnce && ! bandsMove && now == lastShown)
+        return; // the same picture again: leave it, and what lies under it, alone
+    lastShown = std::move (now);
+    shownOnce = true;
+    repaint();
+}
+
 TunerFace::Reading TunerFace::reading() const
 {
     Reading r;

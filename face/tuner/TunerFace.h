@@ -9,7 +9,8 @@ namespace meridian::face
 {
 /** The tuner's read-out: status, reference pitch away from 440, the note and octave (or a hum
     warning), and a needle over a cents scale or, in strobe mode, three moving bands. It reads
-    the trackers' published values at each paint and repaints at 30 Hz; it takes no clicks. */
+    the trackers' published values at each paint and looks at them at 30 Hz, repainting when the
+    reading changed or the strobe bands are moving; it takes no clicks. */
 class TunerFace : public juce::Component, private juce::Timer
 {
 public:
@@ -23,6 +24,8 @@ public:
         juce::String letter, octave, status, referenceText, humText;
         juce::Colour statusColour, letterColour, needleColour, barColour;
         float needlePosition = 50.0f; // 0..100 across the scale
+
+        bool operator== (const Reading&) const = default;
     };
 
     struct StrobeWeights
@@ -44,13 +47,15 @@ public:
     static StrobeWeights strobeWeights (const StrobeHarmonic& harmonic, int multiplier);
 
     void paint (juce::Graphics& g) override;
+    void timerCallback() override;
 
 private:
-    void timerCallback() override { repaint(); }
     void paintScale (juce::Graphics& g, const Reading& shown, juce::Rectangle<float> meter, float top, float contentHeight);
     void paintStrobeBands (juce::Graphics& g, const Reading& shown, juce::Rectangle<float> area);
 
     const NeedleTracker* needle;
     const StrobeTracker* strobe;
+    Reading lastShown;
+    bool shownOnce = false;
 };
 } // namespace meridian::face

@@ -3,6 +3,7 @@
 #include "processor/AmpProcessor.h"
 #include "resources/ParameterIds.h"
 #include "tests/support/FaceKit.h"
+#include "tests/support/RepaintCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,42 @@ TEST (Monitor, TheSpectrumViewAnalysesTheProcessorsFeedsOnItsTimerOnly)
         shown.monitor.timerCallback();
     EXPECT_NEAR (shown.monitor.dryAnalyser().levelDb (42), -6.02f, 0.3f);
     EXPECT_EQ (shown.monitor.dryAnalyser().idleUpdates(), 0);
+}
+
+TEST (Monitor, EachViewStopsRepaintingOnceSilenceSettlesAndASignalWakesIt)
+{
+    struct Case { int view; bool fades; };
+    for (const auto& c : { Case { Monitor::spectrum, false }, Case { Monitor::wave, false }, Case { Monitor::shape, false },
+                           Case { Monitor::shape, true }, Case { Monitor::envelope, false }, Case { Monitor::transfer, false } })
+    {
+        SCOPED_TRACE (juce::String (c.view) + (c.fades ? " fading" : ""));
+        Rig rig;
+        Shown shown (rig, c.view);
+        double now = 1000.0;
+        shown.monitor.clock = [&now] { return now; };
+        shown.monitor.fades = c.fades;
+        test::RepaintCounter repaints (shown.monitor);
+        // One block per tick, as a running device delivers them, silence after a tone.
+        const auto tick = [&] (const std::function<float (double)>& signal, int ticks)
+        {
+            for (int t = 0; t < ticks; ++t, now += 10.0)
+            {
+                rig.play (signal, 0.01);
+                shown.monitor.timerCallback();
+            }
+        };
+        const auto silence = [] (double) { return 0.0f; };
+        tick (Rig::sine (220.0, 0.5f), 60);
+        EXPECT_GT (repaints.repaints(), 10);
+        tick (silence, 400);
+        repaints.reset();
+        tick (silence, 100);
+        EXPECT_EQ (repaints.repaints(), 0);
+
+        tick (Rig::sine (220.0, 0.5f), 30); // the spectrum's smoothing needs a few snapshots to rise into view
+        EXPECT_GT (repaints.repaints(), 5);
+        EXPECT_GT (test::inkCount (shown.paint(), ground), 100);
+    }
 }
 
 TEST (Monitor, TraceStylesWriteTheColourWithItsAlphaLast)

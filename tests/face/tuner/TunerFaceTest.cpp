@@ -1,5 +1,6 @@
 #include "face/tuner/TunerFace.h"
 #include "tests/support/FaceKit.h"
+#include "tests/support/RepaintCounter.h"
 #include "tests/support/TunerSignals.h"
 
 #include <gtest/gtest.h>
@@ -137,3 +138,23 @@ TEST (TunerFace, StrobeBandsMoveWhenDetunedAndStandStillInTune)
     EXPECT_LT (bandsAfter (0.0), 100);
 }
 } // namespace
+
+TEST (TunerFace, RepaintsOnlyWhenTheReadingChanges)
+{
+    vesper::test::TunerRig rig (48000.0);
+    Face shown (rig);
+    test::RepaintCounter repaints (shown.face);
+    for (int tick = 0; tick < 30; ++tick)
+        shown.face.timerCallback();
+    EXPECT_EQ (repaints.repaints(), 1); // the first look, then the same empty reading
+
+    rig.run (vesper::test::pureTone (vesper::test::noteHz (57), 48000.0, 1.5, 0.3, 0.1));
+    repaints.reset();
+    shown.face.timerCallback();
+    EXPECT_EQ (repaints.repaints(), 1);
+    shown.face.isOn = false;
+    shown.face.timerCallback();
+    EXPECT_EQ (repaints.repaints(), 2);
+    shown.face.timerCallback();
+    EXPECT_EQ (repaints.repaints(), 2);
+}
