@@ -15,9 +15,9 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
 cmake --build build/asan -j"$jobs"
 # Left to the release run: tests through JUCE's lazily loaded libcurl (its allocations outlive the
 # unloaded library, so the leak checker cannot name them) and through juce::URL assignment, which in
-# JUCE 7.0.5 copies an empty block from a null pointer.
+# JUCE 7.0.5 copies an empty block from a null pointer (the face review draws the about panel too).
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" -E '^script\.|^WebRequest\.|^AboutPanel\.|^VersionBadge\.|TheVersionLegendOpensTheAboutPanel' -LE 'no-sanitizer')
+  ctest --output-on-failure -j"$jobs" -E '^script\.|^review\.|^WebRequest\.|^AboutPanel\.|^VersionBadge\.|TheVersionLegendOpensTheAboutPanel' -LE 'no-sanitizer')
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DVESPER_TSAN=ON -DVESPER_APP=OFF -DVESPER_BENCH=OFF
