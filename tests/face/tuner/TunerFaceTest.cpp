@@ -169,4 +169,31 @@ TEST (TunerFace, EachStrobeBandShowsBarsOnlyForAPartialThatIsPlayed)
     EXPECT_EQ (threePartials[2], 0);
     EXPECT_GT (barsPerBand (4)[2], 500);
 }
+// The octave beside the letter and the scale's "-50" share the bottom rows; at least one clean
+// pixel column has to stay between them.
+TEST (TunerFace, TheOctaveDigitKeepsClearOfTheScalesFirstLabel)
+{
+    vesper::test::TunerRig rig (48000.0);
+    Face shown (rig);
+    rig.needle->referenceHz = 440.0f;
+    for (const int note : { 45, 40, 35 }) // A2, E2, B1
+    {
+        SCOPED_TRACE (note);
+        rig.needle->frequencyHz = (float) vesper::test::noteHz (note);
+        rig.needle->cents = 0.0f;
+        const auto played = test::paintComponent (shown.face, 1.0f, juce::Colours::black);
+        rig.needle->frequencyHz = 0.0f;
+        const auto idle = test::paintComponent (shown.face, 1.0f, juce::Colours::black);
+        // Letter and octave are what a reading adds left of the scale; the labels are in both.
+        int octaveRight = -1;
+        for (int x = 88; x < 122; ++x)
+            for (int y = 40; y < 80; ++y)
+                if (test::colourDistance (played.getPixelAt (x, y), idle.getPixelAt (x, y)) > 40)
+                    octaveRight = x;
+        const auto label = test::inkColumns (idle, juce::Colours::black, 40, { 88, 56, 40, 24 });
+        ASSERT_GE (octaveRight, 90);
+        ASSERT_FALSE (label.empty());
+        EXPECT_LT (octaveRight + 1, label.first);
+    }
+}
 } // namespace
