@@ -163,7 +163,8 @@ bool AmpStage::process (float* const* channels, int numChannels, int numSamples,
     clock.add (slotCaptures, start);
 
     const auto eqStart = StageClock::now();
-    spectrumBefore.push (channels[0], numSamples, spectrumExponent.load (relaxed));
+    // The dry spectrum is the captures' input, as the monitor's other dry traces are.
+    spectrumBefore.push (covers ? captureInput.data() : nullptr, numSamples, spectrumExponent.load (relaxed));
     if (! silent)
         equaliser.process (channels, numChannels, numSamples);
     clock.add (slotAmpEq, eqStart);

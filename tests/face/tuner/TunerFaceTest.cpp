@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <numbers>
+#include <vector>
+
 namespace
 {
 using namespace meridian;
@@ -136,6 +140,62 @@ TEST (TunerFace, StrobeBandsMoveWhenDetunedAndStandStillInTune)
     };
     EXPECT_GT (bandsAfter (5.0), 200);
     EXPECT_LT (bandsAfter (0.0), 100);
+}
+// The 4x band lies at the top and the fundamental's at the bottom: a string without a fourth
+// partial leaves the top band bare, one with it fills the top band with bars too.
+TEST (TunerFace, EachStrobeBandShowsBarsOnlyForAPartialThatIsPlayed)
+{
+    const auto barsPerBand = [] (int partials) {
+        vesper::test::TunerRig rig (48000.0);
+        rig.tick.displayMode = 1;
+        Face shown (rig);
+        const double hz = vesper::test::noteHz (45);
+        std::vector<float> tone (static_cast<std::size_t> (3.0 * 48000.0));
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            for (int k = 1; k <= partials; ++k)
+                tone[i] += static_cast<float> (0.3 / k * std::sin (2.0 * std::numbers::pi * k * hz * static_cast<double> (i) / 48000.0));
+        rig.run (tone);
+        const auto image = test::paintComponent (shown.face, 1.0f, juce::Colours::black);
+        std::array<int, 3> bars {}; // bottom (1x), middle (2x), top (4x)
+        const int rows[3][2] { { 59, 74 }, { 38, 52 }, { 16, 31 } };
+        for (int band = 0; band < 3; ++band)
+            for (int y = rows[band][0]; y <= rows[band][1]; ++y)
+                for (int x = 122; x < 284; ++x)
+                    bars[(std::size_t) band] += image.getPixelAt (x, y).getBrightness() > 0.3f;
+        return bars;
+    };
+    const auto threePartials = barsPerBand (3);
+    EXPECT_GT (threePartials[0], 500);
+    EXPECT_GT (threePartials[1], 500);
+    EXPECT_EQ (threePartials[2], 0);
+    EXPECT_GT (barsPerBand (4)[2], 500);
+}
+// The octave beside the letter and the scale's "-50" share the bottom rows; at least one clean
+// pixel column has to stay between them.
+TEST (TunerFace, TheOctaveDigitKeepsClearOfTheScalesFirstLabel)
+{
+    vesper::test::TunerRig rig (48000.0);
+    Face shown (rig);
+    rig.needle->referenceHz = 440.0f;
+    for (const int note : { 45, 40, 35 }) // A2, E2, B1
+    {
+        SCOPED_TRACE (note);
+        rig.needle->frequencyHz = (float) vesper::test::noteHz (note);
+        rig.needle->cents = 0.0f;
+        const auto played = test::paintComponent (shown.face, 1.0f, juce::Colours::black);
+        rig.needle->frequencyHz = 0.0f;
+        const auto idle = test::paintComponent (shown.face, 1.0f, juce::Colours::black);
+        // Letter and octave are what a reading adds left of the scale; the labels are in both.
+        int octaveRight = -1;
+        for (int x = 88; x < 122; ++x)
+            for (int y = 40; y < 80; ++y)
+                if (test::colourDistance (played.getPixelAt (x, y), idle.getPixelAt (x, y)) > 40)
+                    octaveRight = x;
+        const auto label = test::inkColumns (idle, juce::Colours::black, 40, { 88, 56, 40, 24 });
+        ASSERT_GE (octaveRight, 90);
+        ASSERT_FALSE (label.empty());
+        EXPECT_LT (octaveRight + 1, label.first);
+    }
 }
 } // namespace
 
