@@ -1,22 +1,89 @@
-// The console's web export on one core, with posters off: the whole export (art rendering, WebP
-// encoding of the face art and sprites, the description) and, apart, the face art's render and its
-// three-size encode. Art comes from VESPER_ART_DIR (the build tree's Factory/Faces/VesperAmp). The last
-// line is the export time without posters, in seconds.
+// The console's web export on one core: the whole export without posters (art rendering, WebP
+// encoding of the face art and sprites, the description), the face art's render and its three-size
+// encode apart, then the posters of every place with their waits cut short, split into encoding (the
+// written posters encoded again) and the rest (posing and rendering). Art comes from VESPER_ART_DIR (the
+// build tree's Factory/Faces/VesperAmp). The last line is the export time without posters, in seconds.
 #include "face/console/Console.h"
+#include "face/export/PosterRun.h"
 #include "face/export/WebpWriter.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
 
 #include <juce_events/juce_events.h>
 
+#include <webp/decode.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
 double secondsSince (Clock::time_point start) { return std::chrono::duration<double> (Clock::now() - start).count(); }
+
+/** Decodes a WebP file of the export, or an invalid image. */
+juce::Image readWebp (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    int w = 0, h = 0;
+    if (! file.loadFileAsData (bytes) || ! WebPGetInfo ((const uint8_t*) bytes.getData(), bytes.getSize(), &w, &h))
+        return {};
+    juce::Image image (juce::Image::ARGB, w, h, false);
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    if (WebPDecodeBGRAInto ((const uint8_t*) bytes.getData(), bytes.getSize(), pixels.data,
+                            (size_t) (pixels.lineStride * h), pixels.lineStride) == nullptr)
+        return {};
+    return image;
+}
+
+/** The poster run of the export's description in `folder`, each wait cut to the next message. */
+double runPosters (meridian::face::Console& console, const juce::File& folder, int& posters)
+{
+    console.posterRun.reset();
+    meridian::face::PosterRun run (console.board, [] (int, std::function<void()> task) {
+        juce::MessageManager::callAsync (std::move (task));
+    });
+    const auto start = Clock::now();
+    run.start (folder, console.posterHooks, console.webFace);
+    while (! run.isFinished() && secondsSince (start) < 600.0)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    posters = (int) run.shotResults().size();
+    return secondsSince (start);
+}
+
+/** Every WebP file under the folder. */
+juce::Array<juce::File> webpFiles (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFiles, true, "*.webp");
+}
+
+/** Encodes again, at the posters' quality, every WebP file that is not in `before`. */
+double encodeAgain (const juce::File& folder, const juce::Array<juce::File>& before)
+{
+    double seconds = 0.0;
+    const auto scratch = folder.getChildFile ("again.webp");
+    for (const auto& file : webpFiles (folder))
+    {
+        if (before.contains (file))
+            continue;
+        const auto image = readWebp (file);
+        if (! image.isValid())
+            continue;
+        const auto start = Clock::now();
+        (void) meridian::face::writeWebp (scratch, image, 70.0f);
+        seconds += secondsSince (start);
+    }
+    scratch.deleteFile();
+    return seconds;
+}
 } // namespace
 
 int main()
@@ -50,11 +117,18 @@ int main()
     start = Clock::now();
     console->exportForWeb (folder); // the cockpit's poster chain starts here and is not run
     const double whole = secondsSince (start);
-    console->posterRun.reset();
+    int posters = 0;
+    const auto beforePosters = webpFiles (folder);
+    const double posterRun = runPosters (*console, folder, posters);
+    const double posterEncode = encodeAgain (folder, beforePosters);
+    const int places = std::max (1, console->posterHooks.placeCount);
     folder.deleteRecursively();
 
     std::printf ("face art render 3344x1882: %.3f s\n", render);
     std::printf ("face art WebP set (3 sizes): %.3f s\n", encode);
+    std::printf ("posters: %d shots of %d places in %.3f s (%.3f s a place; WebP encoding about %.3f s, "
+                 "posing and rendering the rest)\n",
+                 posters, console->posterHooks.placeCount, posterRun, posterRun / places, posterEncode);
     std::printf ("export without posters: %.3f s\n", whole);
     return 0;
 }
