@@ -143,7 +143,8 @@ TEST_F (ConsoleMenus, ValuesOutOfTheItemsRangeTickTheNearestItem)
     console->fillOutputMenu (output);
     console->fillGateMenu (gate);
     EXPECT_EQ (tickedIn (output), juce::StringArray ({ "On", "-0.1 dB" }));
-    const auto* threshold = find (linesOf (gate), "Threshold  -80 dB");
+    const auto gateLines = linesOf (gate);
+    const auto* threshold = find (gateLines, "Threshold  -80 dB");
     ASSERT_NE (threshold, nullptr);
     EXPECT_EQ (tickedIn (*threshold->item->subMenu), juce::StringArray ("-80 dB"));
 }

@@ -117,10 +117,17 @@ TEST_F (ConsoleExportFixture, TheVariablePostsOneExportThatRunsOnlyWhileTheConso
         vesper::test::pumpMessagesUntil ([] { return false; }, 200);
         EXPECT_FALSE (folder.exists());
     }
+    // The posted export writes the face and starts its poster run; closing the console ends the
+    // run with nothing more written (the whole run to "done.txt" is the cockpit export's test).
     ScopedVariable variable (folder.getFullPathName());
     auto console = open();
-    EXPECT_TRUE (vesper::test::pumpMessagesUntil ([&] { return folder.getChildFile ("done.txt").existsAsFile(); }, 200000));
-    EXPECT_TRUE (folder.getChildFile ("places.json").existsAsFile());
+    ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&] { return console->posterRun != nullptr; }, 400000));
+    EXPECT_TRUE (folder.getChildFile ("cockpit.json").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("sprites").findChildFiles (juce::File::findFiles, true, "*.webp").isEmpty());
+    console.reset();
+    vesper::test::pumpMessagesUntil ([] { return false; }, 3000);
+    EXPECT_FALSE (folder.getChildFile ("done.txt").exists());
+    EXPECT_FALSE (folder.getChildFile ("places.json").exists());
     folderName.getFile().deleteRecursively();
 }
 
