@@ -286,6 +286,9 @@ void Picker::enableInputs (std::uint64_t mask)
 
 std::optional<Picker::Choice> Picker::parseChoice (const juce::String& text)
 {
+    // Checked before any cut: the framework's substring overflows on overlong UTF-8 forms.
+    if (text.length() > 5 || ! text.containsOnly ("0123456789+/"))
+        return std::nullopt;
     const int sign = text.indexOfAnyOf ("+/");
     if (sign < 0)
     {

@@ -108,7 +108,8 @@ TEST (Picker, ParsesStoredChoicesAndRefusesEverythingElse)
                          { "1+", false, 0, 0, 0 },              { "+2", false, 0, 0, 0 },
                          { "1-2", false, 0, 0, 0 },             { " 1", false, 0, 0, 0 },
                          { "1/2/3", false, 0, 0, 0 },           { "1+65", false, 0, 0, 0 },
-                         { "\xd9\xa1", false, 0, 0, 0 } };
+                         { "\xd9\xa1", false, 0, 0, 0 },
+                         { "1/\xc1\x81\xc1\x81/\xc1\x81+\xc1\x81", false, 0, 0, 0 } }; // overlong UTF-8
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
