@@ -19,12 +19,19 @@ juce::var threeNames (const juce::String& base)
 }
 } // namespace
 
-PosterRun::PosterRun (juce::Component& boardToShoot, Schedule scheduleToUse)
+PosterRun::PosterRun (juce::Component& boardToShoot, Schedule scheduleToUse, int encoderThreads)
     : board (boardToShoot), schedule (std::move (scheduleToUse))
 {
+    if (encoderThreads == automaticThreads)
+        encoderThreads = schedule ? 0 : EncodeQueue::defaultThreads();
+    encoder = std::make_unique<EncodeQueue> (encoderThreads);
 }
 
-PosterRun::~PosterRun() { *alive = false; }
+PosterRun::~PosterRun()
+{
+    *alive = false;
+    encoder.reset();
+}
 
 void PosterRun::later (int delayMs, std::function<void()> task)
 {
@@ -43,11 +50,13 @@ void PosterRun::later (int delayMs, std::function<void()> task)
     delays.push_back (std::move (timer));
 }
 
-void PosterRun::start (const juce::File& target, const PosterHooks& newHooks, juce::var description)
+void PosterRun::start (const juce::File& target, const PosterHooks& newHooks, juce::var description,
+                       std::function<void (juce::DynamicObject&)> settleDescription)
 {
     folder = target;
     hooks = newHooks;
     webFace = std::move (description);
+    settle = std::move (settleDescription);
     results.clear();
     failed.clear();
     finished = false;
@@ -135,14 +144,14 @@ void PosterRun::writeShot (const Shot& shot, const juce::Image& frame)
 
     const auto live = frame.isValid();
     if (live)
-        writeSprite (folder, shot.name, compose (frame, face), "poster", 70.0f, &failed);
-    writeSprite (folder, shot.name + "-still", compose (still, face), "poster", 70.0f, &failed);
+        writeSprite (*encoder, folder, shot.name, compose (frame, face), "poster", 70.0f, &failed);
+    writeSprite (*encoder, folder, shot.name + "-still", compose (still, face), "poster", 70.0f, &failed);
     juce::Image holeImage (juce::Image::ARGB, hole.getWidth(), hole.getHeight(), true);
     {
         juce::Graphics g (holeImage);
         g.drawImageAt (hole, 0, 0);
     }
-    writeSprite (folder, shot.name + "-hole", holeImage, "poster", 70.0f, &failed);
+    writeSprite (*encoder, folder, shot.name + "-hole", holeImage, "poster", 70.0f, &failed);
 
     results[shot.name] = live;
     if (shot.done)
@@ -209,6 +218,15 @@ bool PosterRun::writeText (const juce::String& fileName, const juce::String& tex
 
 void PosterRun::finish()
 {
+    std::weak_ptr<bool> token = alive;
+    encoder->whenIdle ([this, token] {
+        if (auto live = token.lock(); live != nullptr && *live)
+            writeDescription();
+    });
+}
+
+void PosterRun::writeDescription()
+{
     if (auto* description = webFace.getDynamicObject())
     {
         int liveShots = 0;
@@ -233,6 +251,8 @@ void PosterRun::finish()
             posters.add (posterEntry (name, found != results.end() && found->second));
         }
         description->setProperty ("posters", posters);
+        if (settle)
+            settle (*description);
         writeText ("places.json", placesText (webFace));
     }
     else
