@@ -104,7 +104,7 @@ void PosterRun::shootPoster (int place, const juce::String& shotName, std::funct
     });
 }
 
-juce::Image PosterRun::compose (const juce::Image& behind, const juce::Image& face) const
+juce::Image PosterRun::compose (const juce::Image& behind, const juce::Image& face, juce::Rectangle<float> window)
 {
     juce::Image image (juce::Image::ARGB, face.getWidth(), face.getHeight(), true);
     juce::Graphics g (image);
@@ -112,7 +112,7 @@ juce::Image PosterRun::compose (const juce::Image& behind, const juce::Image& fa
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     if (behind.isValid())
     {
-        const auto w = hooks.window * 2.0f;
+        const auto w = window * 2.0f;
         g.drawImage (behind, w, juce::RectanglePlacement::stretchToFit);
     }
     g.drawImageAt (face, 0, 0);
@@ -142,16 +142,20 @@ void PosterRun::writeShot (const Shot& shot, const juce::Image& frame)
     for (auto& [component, wasVisible] : hidden)
         component->setVisible (wasVisible);
 
+    // Composed and encoded on the encoder's threads; only the snapshots are taken here.
     const auto live = frame.isValid();
+    const auto window = hooks.window;
     if (live)
-        writeSprite (*encoder, folder, shot.name, compose (frame, face), "poster", 70.0f, &failed);
-    writeSprite (*encoder, folder, shot.name + "-still", compose (still, face), "poster", 70.0f, &failed);
-    juce::Image holeImage (juce::Image::ARGB, hole.getWidth(), hole.getHeight(), true);
-    {
+        writeSprite (*encoder, folder, shot.name, [behind = frame.createCopy(), face, window] { return compose (behind, face, window); },
+                     "poster", 70.0f, &failed);
+    writeSprite (*encoder, folder, shot.name + "-still", [still, face, window] { return compose (still, face, window); }, "poster", 70.0f,
+                 &failed);
+    writeSprite (*encoder, folder, shot.name + "-hole", [hole] {
+        juce::Image holeImage (juce::Image::ARGB, hole.getWidth(), hole.getHeight(), true);
         juce::Graphics g (holeImage);
         g.drawImageAt (hole, 0, 0);
-    }
-    writeSprite (*encoder, folder, shot.name + "-hole", holeImage, "poster", 70.0f, &failed);
+        return holeImage;
+    }, "poster", 70.0f, &failed);
 
     results[shot.name] = live;
     if (shot.done)

@@ -64,7 +64,8 @@ private:
     };
 
     void writeShot (const Shot& shot, const juce::Image& frame);
-    juce::Image compose (const juce::Image& behind, const juce::Image& face) const;
+    /** The frame or still stretched over the window (stage units), the face over it; any thread. */
+    static juce::Image compose (const juce::Image& behind, const juce::Image& face, juce::Rectangle<float> window);
     void finish();
     void writeDescription();
     void later (int delayMs, std::function<void()> task);

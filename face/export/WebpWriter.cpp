@@ -4,6 +4,8 @@
 
 #include <webp/encode.h>
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace meridian::face
@@ -146,8 +148,24 @@ juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juc
 {
     if (! image.isValid())
         return {};
+    return writeSprite (encodes, folder, name, [image] { return image; }, key, halfQuality, failed);
+}
+
+juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, std::function<juce::Image()> makeImage,
+                       const juce::String& key, float halfQuality, juce::StringArray* failed)
+{
+    struct Made
+    {
+        std::once_flag once;
+        std::function<juce::Image()> make;
+        juce::Image image;
+    };
+    auto made = std::make_shared<Made>();
+    made->make = std::move (makeImage);
     const auto write = [&] (const juce::String& file, int divisor, float quality) {
-        encodes.add ([target = folder.getChildFile (file), image, divisor, quality] {
+        encodes.add ([target = folder.getChildFile (file), made, divisor, quality] {
+                         std::call_once (made->once, [&made] { made->image = made->make(); });
+                         const auto& image = made->image;
                          const auto picture = divisor == 1 ? image : downscaled (image, image.getWidth() / divisor, image.getHeight() / divisor);
                          return writeWebp (target, picture, quality);
                      },

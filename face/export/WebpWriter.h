@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace meridian::face
 {
 class EncodeQueue;
@@ -28,6 +30,11 @@ juce::var writeSprite (const juce::File& folder, const juce::String& name, const
     at once and the failed names are added to `failed` (which must outlive the queue's results)
     in the same order. The image must not be drawn into afterwards. */
 juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, const juce::Image& image,
+                       const juce::String& key, float halfQuality, juce::StringArray* failed = nullptr);
+
+/** The same for an image made on the first worker that needs it (its making must not touch the
+    message thread's state); the record is returned whatever the image turns out to be. */
+juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, std::function<juce::Image()> makeImage,
                        const juce::String& key, float halfQuality, juce::StringArray* failed = nullptr);
 
 /** Writes sprites/N.webp at quality 70 and returns its relative path, void when it failed. */
