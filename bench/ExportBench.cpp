@@ -2,8 +2,11 @@
 // encoding of the face art and sprites, the description), the face art's render and its three-size
 // encode apart, then the posters of every place with their waits cut short, split into encoding (the
 // written posters encoded again) and the rest (posing and rendering). Art comes from VESPER_ART_DIR (the
-// build tree's Factory/Faces/VesperAmp). The last line is the export time without posters, in seconds.
+// build tree's Factory/Faces/VesperAmp). The encodes run on the export's worker threads; the longest
+// stretch the message thread spent in one call (the export's start or one message) is printed too.
+// The last line is the export time without posters, in seconds.
 #include "face/console/Console.h"
+#include "face/export/EncodeQueue.h"
 #include "face/export/PosterRun.h"
 #include "face/export/WebpWriter.h"
 #include "processor/AmpProcessor.h"
@@ -13,6 +16,7 @@
 
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -43,18 +47,31 @@ juce::Image readWebp (const juce::File& file)
     return image;
 }
 
-/** The poster run of the export's description in `folder`, each wait cut to the next message. */
-double runPosters (meridian::face::Console& console, const juce::File& folder, int& posters)
+/** Dispatches messages until `done`, keeping the longest single dispatch in `longest`. */
+template <typename Done>
+void pumpUntil (Done done, double& longest)
 {
-    console.posterRun.reset();
-    meridian::face::PosterRun run (console.board, [] (int, std::function<void()> task) {
-        juce::MessageManager::callAsync (std::move (task));
-    });
     const auto start = Clock::now();
-    run.start (folder, console.posterHooks, console.webFace);
-    while (! run.isFinished() && secondsSince (start) < 600.0)
+    while (! done() && secondsSince (start) < 600.0)
+    {
+        const auto call = Clock::now();
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        longest = std::max (longest, secondsSince (call));
+    }
+}
+
+/** The poster run of the export's description in `folder`, each wait cut to the next message. */
+double runPosters (meridian::face::Console& console, const juce::File& folder, int& posters, double& longest)
+{
+    console.posterRun.reset();
+    meridian::face::PosterRun run (
+        console.board, [] (int, std::function<void()> task) { juce::MessageManager::callAsync (std::move (task)); },
+        meridian::face::EncodeQueue::defaultThreads());
+    const auto start = Clock::now();
+    run.start (folder, console.posterHooks, console.webFace);
+    longest = std::max (longest, secondsSince (start));
+    pumpUntil ([&] { return run.isFinished(); }, longest);
     posters = (int) run.shotResults().size();
     return secondsSince (start);
 }
@@ -115,11 +132,14 @@ int main()
 
     console->posterRun.reset();
     start = Clock::now();
-    console->exportForWeb (folder); // the cockpit's poster chain starts here and is not run
+    console->describeForWeb (folder); // the poster chain is not started; its own run follows
+    double exportLongest = secondsSince (start);
+    pumpUntil ([&] { return console->webEncodes().isIdle(); }, exportLongest);
     const double whole = secondsSince (start);
     int posters = 0;
+    double posterLongest = 0.0;
     const auto beforePosters = webpFiles (folder);
-    const double posterRun = runPosters (*console, folder, posters);
+    const double posterRun = runPosters (*console, folder, posters, posterLongest);
     const double posterEncode = encodeAgain (folder, beforePosters);
     const int places = std::max (1, console->posterHooks.placeCount);
     folder.deleteRecursively();
@@ -129,6 +149,8 @@ int main()
     std::printf ("posters: %d shots of %d places in %.3f s (%.3f s a place; WebP encoding about %.3f s, "
                  "posing and rendering the rest)\n",
                  posters, console->posterHooks.placeCount, posterRun, posterRun / places, posterEncode);
+    std::printf ("encoder threads: %d\n", meridian::face::EncodeQueue::defaultThreads());
+    std::printf ("longest message-thread stretch: %.3f s in the export, %.3f s in the posters\n", exportLongest, posterLongest);
     std::printf ("export without posters: %.3f s\n", whole);
     return 0;
 }

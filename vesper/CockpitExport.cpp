@@ -4,6 +4,7 @@
 
 #include "face/art/ArtFiles.h"
 #include "face/art/CockpitArt.h"
+#include "face/export/EncodeQueue.h"
 #include "face/export/PosterRun.h"
 #include "face/export/WebShapes.h"
 #include "face/export/WebpWriter.h"
@@ -64,7 +65,7 @@ juce::var monitorShape (const face::Monitor& monitor)
 void VesperEditor::webExtras (const juce::File& folder, juce::DynamicObject& top, juce::DynamicObject& world)
 {
     const auto& art = face::cockpitArt().images;
-    const auto sprite = [&] (const juce::String& name, const juce::Image& image) { return spriteExport.exportSprite (folder, name, image); };
+    const auto sprite = [&] (const juce::String& name, const juce::Image& image) { return spriteExport.exportSprite (webEncodes(), folder, name, image); };
     sprite ("lever-grip", art[gripSlot]);
     sprite ("guard-closed", art[guardClosedSlot]);
     const auto socket = sprite ("socket", art[socketSlot]);
@@ -80,7 +81,9 @@ void VesperEditor::webExtras (const juce::File& folder, juce::DynamicObject& top
     for (int i = 0; i < channelCount; ++i)
     {
         const auto name = "sky-" + juce::String (i) + ".webp";
-        face::writeWebp (folder.getChildFile (name), face::loadArt ("VesperAmp", StillSky::stillNames[(size_t) std::min (i, 3)]), 70.0f);
+        webEncodes().add ([target = folder.getChildFile (name), sky = face::loadArt ("VesperAmp", StillSky::stillNames[(size_t) std::min (i, 3)])] {
+            return face::writeWebp (target, sky, 70.0f);
+        });
         stills.add (name);
         channelNames.add (engine->channels.def.specs[(size_t) i].name);
     }

@@ -197,9 +197,19 @@ public:
     FaceLayout faceLayout;
     juce::String cabTitle, cabSubtitle;
 
+    // Web export off the message thread
+    /** exportForWeb without waiting for the face's encodes: they end with the poster run, which
+        writes "places.json" once they and its own finished. */
+    void startWebExport (const juce::File& folder);
+    /** The description in webFace, its images handed to a new poster run's encodes. */
+    void describeForWeb (const juce::File& folder);
+    /** Mends the description for the encodes done so far and starts the poster run. */
+    void startPosterRun (const juce::File& folder);
+    EncodeQueue& webEncodes() { return posterRun->encodes(); }
+
     // Web export
-    /** Writes the face description, the face art and the sprites into the folder, then starts
-        the poster run that writes "places.json" and "done.txt". */
+    /** Writes the face description, the face art and the sprites into the folder (waiting for
+        their encodes), then starts the poster run that writes "places.json" and "done.txt". */
     void exportForWeb (const juce::File& folder);
     /** An edition's own files and members; the console adds nothing. */
     virtual void webExtras (const juce::File&, juce::DynamicObject& /*top*/, juce::DynamicObject& /*world*/) {}

@@ -63,15 +63,36 @@ void Console::exportWhenAsked()
             juce::Logger::writeToLog ("web export refused: " + target.refusal);
             return;
         }
-        safe->exportForWeb (target.folder);
+        safe->startWebExport (target.folder);
     });
 }
 
 void Console::exportForWeb (const juce::File& folder)
 {
+    describeForWeb (folder);
+    webEncodes().waitUntilIdle();
+    startPosterRun (folder);
+}
+
+void Console::startWebExport (const juce::File& folder)
+{
+    describeForWeb (folder);
+    startPosterRun (folder);
+}
+
+void Console::startPosterRun (const juce::File& folder)
+{
+    if (auto* top = webFace.getDynamicObject())
+        spriteExport.settle (*top);
+    posterRun->start (folder, posterHooks, webFace, [this] (juce::DynamicObject& description) { spriteExport.settle (description); });
+}
+
+void Console::describeForWeb (const juce::File& folder)
+{
     folder.createDirectory();
-    spriteExport.clear();
     posterRun.reset();
+    spriteExport.clear();
+    posterRun = std::make_unique<PosterRun> (board);
 
     juce::Image art (juce::Image::ARGB, 2 * Picture::designWidth, 2 * Picture::designHeight, true);
     {
@@ -81,10 +102,10 @@ void Console::exportForWeb (const juce::File& folder)
         picture->paintPicture (g);
         picture->paintPictureExtras (g);
     }
-    const auto cabin = writeSprite (folder, "cabin", art, "cabin", 80.0f);
+    const auto cabin = writeSprite (webEncodes(), folder, "cabin", art, "cabin", 80.0f);
 
     for (const auto& [name, image] : spriteList)
-        spriteExport.exportSprite (folder, name, image);
+        spriteExport.exportSprite (webEncodes(), folder, name, image);
 
     auto* top = new juce::DynamicObject();
     juce::var topVar (top);
@@ -119,7 +140,7 @@ void Console::exportForWeb (const juce::File& folder)
     {
         auto* o = new juce::DynamicObject();
         const auto rise = (double) springRiseSeconds (emblem.glowSpring.stiffness, emblem.glowSpring.damping);
-        o->setProperty ("sprite", spriteExport.exportSprite (folder, "emblem-lit", lit));
+        o->setProperty ("sprite", spriteExport.exportSprite (webEncodes(), folder, "emblem-lit", lit));
         o->setProperty ("box", rectJson (emblem.litBox()));
         o->setProperty ("lamp", colourJson (emblem.lampColour));
         o->setProperty ("lights", "mark");
@@ -195,8 +216,6 @@ void Console::exportForWeb (const juce::File& folder)
     top->setProperty ("spriteBounds", spriteExport.spriteBoundsJson());
 
     webFace = topVar;
-    posterRun = std::make_unique<PosterRun> (board);
-    posterRun->start (folder, posterHooks, webFace);
 }
 
 juce::var Console::lineupJson (const juce::File& folder)
@@ -311,7 +330,7 @@ juce::var Console::channelFaceJson (const juce::File& folder, int channel, const
         t->setProperty ("box", rectJson (knob.knob));
         t->setProperty ("label", rectJson (knob.label));
         const auto sprite = toneCurveSprite (knob.curve, knob.label, layout.knobLabelSize, picture->curveColour());
-        t->setProperty ("icon", spriteExport.exportSprite (folder, "tone-" + juce::String (channel) + "-" + juce::String (knob.index), sprite));
+        t->setProperty ("icon", spriteExport.exportSprite (webEncodes(), folder, "tone-" + juce::String (channel) + "-" + juce::String (knob.index), sprite));
         t->setProperty ("text", knob.name);
         t->setProperty ("tone", knob.index);
         t->setProperty ("param", knob.paramId);

@@ -19,12 +19,19 @@ juce::var threeNames (const juce::String& base)
 }
 } // namespace
 
-PosterRun::PosterRun (juce::Component& boardToShoot, Schedule scheduleToUse)
+PosterRun::PosterRun (juce::Component& boardToShoot, Schedule scheduleToUse, int encoderThreads)
     : board (boardToShoot), schedule (std::move (scheduleToUse))
 {
+    if (encoderThreads == automaticThreads)
+        encoderThreads = schedule ? 0 : EncodeQueue::defaultThreads();
+    encoder = std::make_unique<EncodeQueue> (encoderThreads);
 }
 
-PosterRun::~PosterRun() { *alive = false; }
+PosterRun::~PosterRun()
+{
+    *alive = false;
+    encoder.reset();
+}
 
 void PosterRun::later (int delayMs, std::function<void()> task)
 {
@@ -43,11 +50,13 @@ void PosterRun::later (int delayMs, std::function<void()> task)
     delays.push_back (std::move (timer));
 }
 
-void PosterRun::start (const juce::File& target, const PosterHooks& newHooks, juce::var description)
+void PosterRun::start (const juce::File& target, const PosterHooks& newHooks, juce::var description,
+                       std::function<void (juce::DynamicObject&)> settleDescription)
 {
     folder = target;
     hooks = newHooks;
     webFace = std::move (description);
+    settle = std::move (settleDescription);
     results.clear();
     failed.clear();
     finished = false;
@@ -95,7 +104,7 @@ void PosterRun::shootPoster (int place, const juce::String& shotName, std::funct
     });
 }
 
-juce::Image PosterRun::compose (const juce::Image& behind, const juce::Image& face) const
+juce::Image PosterRun::compose (const juce::Image& behind, const juce::Image& face, juce::Rectangle<float> window)
 {
     juce::Image image (juce::Image::ARGB, face.getWidth(), face.getHeight(), true);
     juce::Graphics g (image);
@@ -103,7 +112,7 @@ juce::Image PosterRun::compose (const juce::Image& behind, const juce::Image& fa
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     if (behind.isValid())
     {
-        const auto w = hooks.window * 2.0f;
+        const auto w = window * 2.0f;
         g.drawImage (behind, w, juce::RectanglePlacement::stretchToFit);
     }
     g.drawImageAt (face, 0, 0);
@@ -133,16 +142,20 @@ void PosterRun::writeShot (const Shot& shot, const juce::Image& frame)
     for (auto& [component, wasVisible] : hidden)
         component->setVisible (wasVisible);
 
+    // Composed and encoded on the encoder's threads; only the snapshots are taken here.
     const auto live = frame.isValid();
+    const auto window = hooks.window;
     if (live)
-        writeSprite (folder, shot.name, compose (frame, face), "poster", 70.0f, &failed);
-    writeSprite (folder, shot.name + "-still", compose (still, face), "poster", 70.0f, &failed);
-    juce::Image holeImage (juce::Image::ARGB, hole.getWidth(), hole.getHeight(), true);
-    {
+        writeSprite (*encoder, folder, shot.name, [behind = frame.createCopy(), face, window] { return compose (behind, face, window); },
+                     "poster", 70.0f, &failed);
+    writeSprite (*encoder, folder, shot.name + "-still", [still, face, window] { return compose (still, face, window); }, "poster", 70.0f,
+                 &failed);
+    writeSprite (*encoder, folder, shot.name + "-hole", [hole] {
+        juce::Image holeImage (juce::Image::ARGB, hole.getWidth(), hole.getHeight(), true);
         juce::Graphics g (holeImage);
         g.drawImageAt (hole, 0, 0);
-    }
-    writeSprite (folder, shot.name + "-hole", holeImage, "poster", 70.0f, &failed);
+        return holeImage;
+    }, "poster", 70.0f, &failed);
 
     results[shot.name] = live;
     if (shot.done)
@@ -209,6 +222,15 @@ bool PosterRun::writeText (const juce::String& fileName, const juce::String& tex
 
 void PosterRun::finish()
 {
+    std::weak_ptr<bool> token = alive;
+    encoder->whenIdle ([this, token] {
+        if (auto live = token.lock(); live != nullptr && *live)
+            writeDescription();
+    });
+}
+
+void PosterRun::writeDescription()
+{
     if (auto* description = webFace.getDynamicObject())
     {
         int liveShots = 0;
@@ -233,6 +255,8 @@ void PosterRun::finish()
             posters.add (posterEntry (name, found != results.end() && found->second));
         }
         description->setProperty ("posters", posters);
+        if (settle)
+            settle (*description);
         writeText ("places.json", placesText (webFace));
     }
     else

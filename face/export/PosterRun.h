@@ -1,5 +1,6 @@
 #pragma once
 
+#include "face/export/EncodeQueue.h"
 #include "face/export/PosterHooks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,11 +25,20 @@ public:
     static constexpr int poseMs = 2500;
     static constexpr int frameTimeoutMs = 10000;
 
-    explicit PosterRun (juce::Component& board, Schedule schedule = {});
+    /** Encoder threads: EncodeQueue::defaultThreads(), or none (each encode at once, so that
+        the clock alone moves the run) when a schedule is given. */
+    static constexpr int automaticThreads = -1;
+
+    explicit PosterRun (juce::Component& board, Schedule schedule = {}, int encoderThreads = automaticThreads);
     ~PosterRun();
 
-    /** Starts the run over the description `webFace` (an object the run fills in place). */
-    void start (const juce::File& folder, const PosterHooks& hooks, juce::var webFace);
+    /** Starts the run over the description `webFace` (an object the run fills in place);
+        `settle` mends it when every encode finished, before it is written. */
+    void start (const juce::File& folder, const PosterHooks& hooks, juce::var webFace,
+                std::function<void (juce::DynamicObject&)> settle = {});
+
+    /** The run's encodes; the export hands its own here too so that they end with the run. */
+    EncodeQueue& encodes() noexcept { return *encoder; }
 
     void poseNext (int place);
     void shootPoster (int place, const juce::String& shotName, std::function<void()> done);
@@ -54,8 +64,10 @@ private:
     };
 
     void writeShot (const Shot& shot, const juce::Image& frame);
-    juce::Image compose (const juce::Image& behind, const juce::Image& face) const;
+    /** The frame or still stretched over the window (stage units), the face over it; any thread. */
+    static juce::Image compose (const juce::Image& behind, const juce::Image& face, juce::Rectangle<float> window);
     void finish();
+    void writeDescription();
     void later (int delayMs, std::function<void()> task);
     bool writeText (const juce::String& fileName, const juce::String& text);
 
@@ -64,10 +76,12 @@ private:
     juce::File folder;
     PosterHooks hooks;
     juce::var webFace;
+    std::function<void (juce::DynamicObject&)> settle;
     std::map<juce::String, bool> results;
     juce::StringArray failed;
     bool finished = false;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     std::vector<std::unique_ptr<juce::Timer>> delays; // the run's own one-shot timers, gone with it
+    std::unique_ptr<EncodeQueue> encoder;              // last: gone first, before what its results touch
 };
 } // namespace meridian::face

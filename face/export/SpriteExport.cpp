@@ -1,6 +1,7 @@
 #include "face/export/SpriteExport.h"
 
 #include "face/art/OpaqueBounds.h"
+#include "face/export/EncodeQueue.h"
 #include "face/export/WebShapes.h"
 #include "face/export/WebpWriter.h"
 #include "face/text/FaceText.h"
@@ -13,6 +14,52 @@ juce::var SpriteExport::exportSprite (const juce::File& folder, const juce::Stri
     if (! path.isVoid())
         spriteBounds.emplace_back (name, opaqueBounds (image));
     return path;
+}
+
+juce::var SpriteExport::exportSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, const juce::Image& image)
+{
+    if (! image.isValid() || image.getWidth() >= 16384 || image.getHeight() >= 16384)
+        return {};
+    const juce::String path = "sprites/" + name + ".webp";
+    spriteBounds.emplace_back (name, opaqueBounds (image));
+    encodes.add ([target = folder.getChildFile (path), picture = image.createCopy()] { return writeWebp (target, picture, 70.0f); },
+                 [this, name, path] (bool written) {
+                     if (written)
+                         return;
+                     unwritten.add (path);
+                     std::erase_if (spriteBounds, [&name] (const auto& entry) { return entry.first == name; });
+                 });
+    return path;
+}
+
+namespace
+{
+void nullPaths (juce::var& value, const juce::StringArray& paths);
+
+void nullMembers (juce::NamedValueSet& members, const juce::StringArray& paths)
+{
+    for (int i = 0; i < members.size(); ++i)
+        nullPaths (*members.getVarPointerAt (i), paths);
+}
+
+void nullPaths (juce::var& value, const juce::StringArray& paths)
+{
+    if (value.isString() && paths.contains (value.toString()))
+        value = juce::var();
+    else if (auto* list = value.getArray())
+        for (auto& item : *list)
+            nullPaths (item, paths);
+    else if (auto* object = value.getDynamicObject())
+        nullMembers (object->getProperties(), paths);
+}
+} // namespace
+
+void SpriteExport::settle (juce::DynamicObject& description) const
+{
+    if (! unwritten.isEmpty())
+        nullMembers (description.getProperties(), unwritten);
+    if (description.hasProperty ("spriteBounds"))
+        description.setProperty ("spriteBounds", spriteBoundsJson());
 }
 
 void SpriteExport::addPatch (const juce::String& name, const juce::Component* component)
@@ -40,6 +87,7 @@ void SpriteExport::clear()
 {
     spriteBounds.clear();
     patches.clear();
+    unwritten.clear();
 }
 
 juce::var SpriteExport::spriteBoundsJson() const

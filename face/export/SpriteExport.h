@@ -7,6 +7,8 @@
 
 namespace meridian::face
 {
+class EncodeQueue;
+
 /** The export's sprites and patches: each sprite written as "sprites/<name>.webp" with the
     bounds of its opaque pixels, each patch a named visible component's place on the face. */
 class SpriteExport
@@ -14,6 +16,13 @@ class SpriteExport
 public:
     /** Writes the sprite; its path when written (and its bounds recorded), else void. */
     juce::var exportSprite (const juce::File& folder, const juce::String& name, const juce::Image& image);
+    /** The same with the encode handed to `encodes`: the path is returned at once (void for an
+        image that cannot be encoded); a write that fails later drops its bounds, and `settle`
+        turns its path into null. Message thread; this must outlive the queue's results. */
+    juce::var exportSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, const juce::Image& image);
+    /** Once the queue is idle: every member of the description (nested too) naming a sprite
+        that was not written becomes null, and its "spriteBounds" member is set afresh. */
+    void settle (juce::DynamicObject& description) const;
     /** Records a patch when the component exists, is visible and has an area. */
     void addPatch (const juce::String& name, const juce::Component* component);
     /** The history strip's patch: the picture's history area joined with every visible button. */
@@ -31,6 +40,7 @@ public:
 private:
     std::vector<std::pair<juce::String, juce::Rectangle<float>>> spriteBounds;
     std::vector<std::pair<juce::String, juce::Rectangle<float>>> patches;
+    juce::StringArray unwritten; // paths handed back as written that failed later
 };
 
 /** A knob's tone curve as its sprite: twice the label's size, the curve min(label width, 52)

@@ -1,7 +1,11 @@
 #include "face/export/WebpWriter.h"
 
+#include "face/export/EncodeQueue.h"
+
 #include <webp/encode.h>
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace meridian::face
@@ -136,6 +140,43 @@ juce::var writeSprite (const juce::File& folder, const juce::String& name, const
     write (name + ".webp", image, 70.0f);
     write (name + "@1x.webp", downscaled (image, image.getWidth() / 2, image.getHeight() / 2), 70.0f);
     write (name + "@half.webp", downscaled (image, image.getWidth() / 4, image.getHeight() / 4), halfQuality);
+    return spriteRecord (name, key);
+}
+
+juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, const juce::Image& image,
+                       const juce::String& key, float halfQuality, juce::StringArray* failed)
+{
+    if (! image.isValid())
+        return {};
+    return writeSprite (encodes, folder, name, [image] { return image; }, key, halfQuality, failed);
+}
+
+juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, std::function<juce::Image()> makeImage,
+                       const juce::String& key, float halfQuality, juce::StringArray* failed)
+{
+    struct Made
+    {
+        std::once_flag once;
+        std::function<juce::Image()> make;
+        juce::Image image;
+    };
+    auto made = std::make_shared<Made>();
+    made->make = std::move (makeImage);
+    const auto write = [&] (const juce::String& file, int divisor, float quality) {
+        encodes.add ([target = folder.getChildFile (file), made, divisor, quality] {
+                         std::call_once (made->once, [&made] { made->image = made->make(); });
+                         const auto& image = made->image;
+                         const auto picture = divisor == 1 ? image : downscaled (image, image.getWidth() / divisor, image.getHeight() / divisor);
+                         return writeWebp (target, picture, quality);
+                     },
+                     [failed, file] (bool written) {
+                         if (! written && failed != nullptr)
+                             failed->add (file);
+                     });
+    };
+    write (name + ".webp", 1, 70.0f);
+    write (name + "@1x.webp", 2, 70.0f);
+    write (name + "@half.webp", 4, halfQuality);
     return spriteRecord (name, key);
 }
 

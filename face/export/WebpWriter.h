@@ -2,8 +2,12 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace meridian::face
 {
+class EncodeQueue;
+
 /** Encodes an image as WebP (method 6, quality clamped to 0..100) and replaces the file with it,
     creating its folder. Alpha is written only when some pixel is not opaque. False for a null
     image, a side of 16384 or more, a failed encode or a failed write (the old file is then kept). */
@@ -20,6 +24,17 @@ juce::var spriteRecord (const juce::String& name, const juce::String& key);
     folder; void for a null image. The record names the files whether or not they were written;
     the names of those that failed are added to `failed` when given. */
 juce::var writeSprite (const juce::File& folder, const juce::String& name, const juce::Image& image,
+                       const juce::String& key, float halfQuality, juce::StringArray* failed = nullptr);
+
+/** writeSprite with the encodes and their downscales handed to `encodes`: the record is returned
+    at once and the failed names are added to `failed` (which must outlive the queue's results)
+    in the same order. The image must not be drawn into afterwards. */
+juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, const juce::Image& image,
+                       const juce::String& key, float halfQuality, juce::StringArray* failed = nullptr);
+
+/** The same for an image made on the first worker that needs it (its making must not touch the
+    message thread's state); the record is returned whatever the image turns out to be. */
+juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, std::function<juce::Image()> makeImage,
                        const juce::String& key, float halfQuality, juce::StringArray* failed = nullptr);
 
 /** Writes sprites/N.webp at quality 70 and returns its relative path, void when it failed. */

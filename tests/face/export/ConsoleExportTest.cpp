@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace
 {
 using namespace meridian;
@@ -129,6 +131,44 @@ TEST_F (ConsoleExportFixture, TheVariablePostsOneExportThatRunsOnlyWhileTheConso
     EXPECT_FALSE (folder.getChildFile ("done.txt").exists());
     EXPECT_FALSE (folder.getChildFile ("places.json").exists());
     folderName.getFile().deleteRecursively();
+}
+
+/** The longest gap between the ticks of a 50 ms timer: the longest the message thread was held. */
+struct StretchProbe : juce::Timer
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    double longestSeconds = 0.0;
+
+    StretchProbe() { startTimer (50); }
+    ~StretchProbe() override { stopTimer(); }
+    void timerCallback() override
+    {
+        const auto now = Clock::now();
+        longestSeconds = std::max (longestSeconds, std::chrono::duration<double> (now - last).count());
+        last = now;
+    }
+};
+
+TEST_F (ConsoleExportFixture, TheAppsExportKeepsTheMessageThreadFreeAndNamesOnlyWrittenSprites)
+{
+    auto console = open();
+    ASSERT_NE (console, nullptr);
+    const auto folder = folderName.getFile();
+    StretchProbe probe;
+    juce::MessageManager::callAsync ([&] { console->startWebExport (folder); });
+    ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&] { return folder.getChildFile ("places.json").existsAsFile(); }, 200000));
+    EXPECT_LT (probe.longestSeconds, 1.5);
+    EXPECT_EQ (folder.getChildFile ("done.txt").loadFileAsString(), "done");
+
+    const auto parsed = juce::JSON::parse (folder.getChildFile ("places.json"));
+    auto* bounds = parsed["spriteBounds"].getDynamicObject();
+    ASSERT_NE (bounds, nullptr);
+    EXPECT_GT (bounds->getProperties().size(), 0);
+    for (const auto& sprite : bounds->getProperties())
+        EXPECT_TRUE (folder.getChildFile ("sprites/" + sprite.name.toString() + ".webp").existsAsFile()) << sprite.name.toString();
+    for (const auto* name : { "cabin.webp", "cabin@1x.webp", "cabin@half.webp" })
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
 }
 
 TEST (PlacesText, OddChannelNamesAreEscapedAndReadBackUnchanged)

@@ -297,3 +297,25 @@ TEST (PosterRun, RealTimeRunOnTheMessageLoop)
     EXPECT_TRUE (run.shotResults().at ("poster-0"));
     EXPECT_EQ (folder.getChildFile ("done.txt").loadFileAsString(), "done");
 }
+
+TEST (PosterRun, RunDestroyedMidEncodeWritesNothingAfterwards)
+{
+    juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    Board board;
+    board.setSize (1200, 700); // shots of 2400 × 1400: their encodes outlast the run
+    auto hooks = plainHooks (1);
+    hooks.window = { 0.0f, 0.0f, 80.0f, 30.0f };
+    juce::Array<juce::File> left;
+    {
+        PosterRun run (board);
+        run.start (folder, hooks, description()); // the top poster is shot at once, its encodes queued
+        EXPECT_FALSE (run.isFinished());
+    }
+    left = folder.findChildFiles (juce::File::findFiles, true);
+    vesper::test::pumpMessagesUntil ([] { return false; }, 3 * PosterRun::poseMs / 2);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true), left);
+    EXPECT_FALSE (folder.getChildFile ("poster-0-still.webp").exists());
+    EXPECT_FALSE (folder.getChildFile ("places.json").exists());
+    EXPECT_FALSE (folder.getChildFile ("done.txt").exists());
+}

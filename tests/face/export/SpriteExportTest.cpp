@@ -1,5 +1,8 @@
 #include "face/export/SpriteExport.h"
 
+#include "face/art/ArtFiles.h"
+#include "face/export/EncodeQueue.h"
+
 #include <gtest/gtest.h>
 
 using meridian::face::SpriteExport;
@@ -19,6 +22,44 @@ TEST (SpriteExport, SpritesRecordTheirOpaqueBoundsOnlyWhenWritten)
     ASSERT_EQ (sprites.sprites().size(), 1u);
     EXPECT_EQ (sprites.sprites()[0].second, (juce::Rectangle<float> { 4.0f, 2.0f, 6.0f, 3.0f }));
     EXPECT_EQ (juce::JSON::toString (sprites.spriteBoundsJson(), true), R"({"knob-drive": {"x": 4.0, "y": 2.0, "w": 6.0, "h": 3.0}})");
+}
+
+TEST (SpriteExport, QueuedSpritesThatFailLaterBecomeNullAndLoseTheirBounds)
+{
+    juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE (folder.getChildFile ("sprites/bad.webp").getChildFile ("keep").create()); // a folder where it goes
+    juce::Image image (juce::Image::ARGB, 20, 10, true);
+    image.clear ({ 4, 2, 6, 3 }, juce::Colours::white);
+
+    SpriteExport sprites;
+    meridian::face::EncodeQueue queue (2);
+    const auto good = sprites.exportSprite (queue, folder, "good", image);
+    const auto bad = sprites.exportSprite (queue, folder, "bad", image);
+    EXPECT_EQ (bad.toString(), "sprites/bad.webp") << "named until its write is known to have failed";
+    EXPECT_TRUE (sprites.exportSprite (queue, folder, "huge", juce::Image (juce::Image::ARGB, 1, 16384, true)).isVoid());
+    image.clear (image.getBounds(), juce::Colours::red); // drawn into after the hand-over: the sprite keeps what it had
+
+    auto* nested = new juce::DynamicObject();
+    nested->setProperty ("list", juce::Array<juce::var> { bad, good });
+    auto* top = new juce::DynamicObject();
+    juce::var description (top);
+    top->setProperty ("bad", bad);
+    top->setProperty ("nested", juce::var (nested));
+    top->setProperty ("spriteBounds", sprites.spriteBoundsJson());
+    queue.waitUntilIdle();
+    sprites.settle (*top);
+
+    EXPECT_TRUE (top->getProperty ("bad").isVoid());
+    EXPECT_TRUE (description["nested"]["list"][0].isVoid());
+    EXPECT_EQ (description["nested"]["list"][1].toString(), "sprites/good.webp");
+    EXPECT_EQ (juce::JSON::toString (description["spriteBounds"], true), R"({"good": {"x": 4.0, "y": 2.0, "w": 6.0, "h": 3.0}})");
+    EXPECT_EQ (top->getProperties().getName (2).toString(), "spriteBounds") << "the member keeps its place";
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (folder.getChildFile ("sprites/good.webp").loadFileAsData (bytes));
+    const auto written = meridian::face::decodeArt (bytes.getData(), bytes.getSize(), "good.webp");
+    ASSERT_TRUE (written.isValid());
+    EXPECT_EQ (written.getPixelAt (0, 0).getAlpha(), 0);
 }
 
 TEST (SpriteExport, PatchesTakeOnlyVisibleComponentsWithAnArea)
