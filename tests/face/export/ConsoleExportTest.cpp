@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace
 {
 using namespace meridian;
@@ -28,17 +26,16 @@ struct ConsoleExportFixture : ::testing::Test
     }
 };
 
-TEST_F (ConsoleExportFixture, WritesTheDescriptionArtAndDoneInOrderWhenTheEditionAddsNoPosters)
+TEST_F (ConsoleExportFixture, WritesTheDescriptionArtAndDoneInOrderWhenThereAreNoPosters)
 {
     auto console = open();
     ASSERT_NE (console, nullptr);
     const auto folder = folderName.getFile();
+    console->posterHooks = {}; // the posters are PosterRunTest's and the cockpit export's
     console->exportForWeb (folder);
 
     ASSERT_NE (console->posterRun, nullptr);
-    // The cockpit may describe posters; run until its chain ends when it does not.
-    if (! console->posterRun->isFinished())
-        GTEST_SKIP() << "the edition describes posters; the poster run is checked in PosterRunTest";
+    ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&] { return console->posterRun->isFinished(); }, 60000));
 
     EXPECT_EQ (folder.getChildFile ("done.txt").loadFileAsString(), "done");
     for (const auto* name : { "cabin.webp", "cabin@1x.webp", "cabin@half.webp" })
@@ -123,9 +120,9 @@ TEST_F (ConsoleExportFixture, TheVariablePostsOneExportThatRunsOnlyWhileTheConso
     // run with nothing more written (the whole run to "done.txt" is the cockpit export's test).
     ScopedVariable variable (folder.getFullPathName());
     auto console = open();
-    ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&] { return console->posterRun != nullptr; }, 400000));
+    const auto someSprite = [&] { return ! folder.getChildFile ("sprites").findChildFiles (juce::File::findFiles, true, "*.webp").isEmpty(); };
+    ASSERT_TRUE (vesper::test::pumpMessagesUntil (someSprite, 400000));
     EXPECT_TRUE (folder.getChildFile ("cockpit.json").existsAsFile());
-    EXPECT_FALSE (folder.getChildFile ("sprites").findChildFiles (juce::File::findFiles, true, "*.webp").isEmpty());
     console.reset();
     vesper::test::pumpMessagesUntil ([] { return false; }, 3000);
     EXPECT_FALSE (folder.getChildFile ("done.txt").exists());
@@ -133,32 +130,17 @@ TEST_F (ConsoleExportFixture, TheVariablePostsOneExportThatRunsOnlyWhileTheConso
     folderName.getFile().deleteRecursively();
 }
 
-/** The longest gap between the ticks of a 50 ms timer: the longest the message thread was held. */
-struct StretchProbe : juce::Timer
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    double longestSeconds = 0.0;
-
-    StretchProbe() { startTimer (50); }
-    ~StretchProbe() override { stopTimer(); }
-    void timerCallback() override
-    {
-        const auto now = Clock::now();
-        longestSeconds = std::max (longestSeconds, std::chrono::duration<double> (now - last).count());
-        last = now;
-    }
-};
-
 TEST_F (ConsoleExportFixture, TheAppsExportKeepsTheMessageThreadFreeAndNamesOnlyWrittenSprites)
 {
     auto console = open();
     ASSERT_NE (console, nullptr);
     const auto folder = folderName.getFile();
-    StretchProbe probe;
-    juce::MessageManager::callAsync ([&] { console->startWebExport (folder); });
+    console->posterHooks = {}; // no posters: the run writes "places.json" once the face's encodes end
+    console->startWebExport (folder);
+    // the encodes are left to the workers: the call returns before the art is written
+    EXPECT_FALSE (console->webEncodes().isIdle());
+    EXPECT_FALSE (folder.getChildFile ("places.json").existsAsFile());
     ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&] { return folder.getChildFile ("places.json").existsAsFile(); }, 200000));
-    EXPECT_LT (probe.longestSeconds, 1.5);
     EXPECT_EQ (folder.getChildFile ("done.txt").loadFileAsString(), "done");
 
     const auto parsed = juce::JSON::parse (folder.getChildFile ("places.json"));

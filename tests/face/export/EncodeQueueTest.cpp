@@ -1,3 +1,4 @@
+// Threaded: the ThreadSanitizer build runs these (scripts/test.sh, tests named Concurrency).
 #include "face/export/EncodeQueue.h"
 
 #include "tests/support/BlockDevices.h"
@@ -17,7 +18,7 @@ namespace
 void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
 } // namespace
 
-TEST (EncodeQueue, ResultsComeBackOnTheMessageThreadInTheOrderAddedThenTheIdleTask)
+TEST (EncodeQueueConcurrency, ResultsComeBackOnTheMessageThreadInTheOrderAddedThenTheIdleTask)
 {
     for (const int threads : { 0, 3 })
     {
@@ -50,7 +51,7 @@ TEST (EncodeQueue, ResultsComeBackOnTheMessageThreadInTheOrderAddedThenTheIdleTa
     }
 }
 
-TEST (EncodeQueue, WaitUntilIdleBlocksUntilEveryJobAndHandsTheResultsBack)
+TEST (EncodeQueueConcurrency, WaitUntilIdleBlocksUntilEveryJobAndHandsTheResultsBack)
 {
     EncodeQueue queue (2);
     std::atomic<int> ran { 0 };
@@ -63,7 +64,7 @@ TEST (EncodeQueue, WaitUntilIdleBlocksUntilEveryJobAndHandsTheResultsBack)
     EXPECT_TRUE (queue.isIdle());
 }
 
-TEST (EncodeQueue, DestroyedQueueDropsTheWaitingJobsAndHandsNothingBack)
+TEST (EncodeQueueConcurrency, DestroyedQueueDropsTheWaitingJobsAndHandsNothingBack)
 {
     std::atomic<int> begun { 0 }, ended { 0 };
     std::atomic<bool> release { false };
