@@ -1,6 +1,7 @@
 #include "app/StandaloneHolder.h"
 
 #include "app/AudioSettingsPanel.h"
+#include "appkit/WholeFile.h"
 
 namespace meridian
 {
@@ -248,7 +249,7 @@ void StandaloneHolder::askUserToSaveState()
                      {
                          juce::MemoryBlock data;
                          processor->getStateInformation (data);
-                         if (! file.replaceWithData (data.getData(), data.getSize()))
+                         if (! quillmark::appkit::WholeFile::write (file, data.getData(), data.getSize()))
                              juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
                                                                      "Couldn't write to the specified file!");
                      });

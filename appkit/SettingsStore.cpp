@@ -1,6 +1,7 @@
 #include "appkit/SettingsStore.h"
 
 #include "appkit/SettingsJson.h"
+#include "appkit/WholeFile.h"
 #include "resources/UserFolders.h"
 
 #include <map>
@@ -96,10 +97,7 @@ bool SettingsStore::update (const std::function<void (juce::DynamicObject&)>& ch
     if (! target.getParentDirectory().createDirectory())
         return false;
     const auto text = juce::JSON::toString (current, false, 15) + "\n";
-    juce::TemporaryFile temporary (target);
-    if (! temporary.getFile().replaceWithText (text, false, false, "\n"))
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    return WholeFile::writeText (target, text, "\n");
 }
 
 SettingsStore::Lock::Lock (const SettingsStore& storeIn) : store (storeIn)

@@ -2,6 +2,7 @@
 // world it describes to the web face, and the poster hooks that shoot each channel.
 #include "vesper/VesperEditor.h"
 
+#include "appkit/WholeFile.h"
 #include "face/art/ArtFiles.h"
 #include "face/art/CockpitArt.h"
 #include "face/export/EncodeQueue.h"
@@ -109,7 +110,7 @@ void VesperEditor::webExtras (const juce::File& folder, juce::DynamicObject& top
                              { "damping", (double) lever.spring.damping } }) },
     });
     // Not reported when it fails: the web face can do without it, the export goes on.
-    (void) folder.getChildFile ("cockpit.json").replaceWithText (face::PosterRun::placesText (description), false, false, nullptr);
+    (void) quillmark::appkit::WholeFile::writeText (folder.getChildFile ("cockpit.json"), face::PosterRun::placesText (description));
     for (const auto& member : description.getDynamicObject()->getProperties())
         world.setProperty (member.name, member.value);
 

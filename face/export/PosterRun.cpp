@@ -1,5 +1,6 @@
 #include "face/export/PosterRun.h"
 
+#include "appkit/WholeFile.h"
 #include "face/export/WebpWriter.h"
 #include "face/widgets/OneShotTimer.h"
 
@@ -214,7 +215,7 @@ juce::String PosterRun::placesText (const juce::var& description)
 bool PosterRun::writeText (const juce::String& fileName, const juce::String& text)
 {
     const auto file = folder.getChildFile (fileName);
-    const auto written = file.replaceWithText (text, false, false, nullptr);
+    const auto written = quillmark::appkit::WholeFile::writeText (file, text);
     if (! written)
         failed.add (fileName);
     return written;

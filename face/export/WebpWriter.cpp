@@ -1,5 +1,6 @@
 #include "face/export/WebpWriter.h"
 
+#include "appkit/WholeFile.h"
 #include "face/export/EncodeQueue.h"
 
 #include <webp/encode.h>
@@ -104,7 +105,7 @@ bool writeWebp (const juce::File& target, const juce::Image& image, float qualit
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
         return false;
-    return target.replaceWithData (bytes.getData(), bytes.getSize());
+    return quillmark::appkit::WholeFile::write (target, bytes.getData(), bytes.getSize());
 }
 
 juce::Image downscaled (const juce::Image& image, int width, int height)

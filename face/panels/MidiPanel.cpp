@@ -1,5 +1,6 @@
 #include "face/panels/MidiPanel.h"
 
+#include "appkit/WholeFile.h"
 #include "face/text/FaceText.h"
 #include "resources/Palette.h"
 
@@ -121,7 +122,7 @@ void MidiPanel::saveCommands()
         {
             if (panel == nullptr || file == juce::File())
                 return;
-            const bool written = file.replaceWithText (panel->commandText, false, false, "\n");
+            const bool written = quillmark::appkit::WholeFile::writeText (file, panel->commandText, "\n");
             panel->save.flash (written ? "Saved" : "Not saved", flashMs);
         });
 }

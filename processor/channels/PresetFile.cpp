@@ -1,6 +1,7 @@
 #include "processor/channels/PresetFile.h"
 
 #include "appkit/DamagedFileGuard.h"
+#include "appkit/WholeFile.h"
 #include "cabinets/UserIrStore.h"
 #include "resources/UserFolders.h"
 
@@ -147,15 +148,6 @@ bool PresetFile::write (const juce::File& file, const juce::String& text)
     // Replacing would remove an empty folder of that name.
     if (file == juce::File() || text.isEmpty() || file.isDirectory())
         return false;
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (out.failedToOpen() || ! out.writeText (text, false, false, "\r\n"))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return quillmark::appkit::WholeFile::writeText (file, text, "\r\n");
 }
 } // namespace meridian::channels

@@ -5,6 +5,7 @@
 #include "processor/edition/Product.h"
 #include "resources/UserFolders.h"
 #include "resources/SettingsKeys.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,21 @@ TEST (SettingsStore, WritesWholeFilesAndKeepsADamagedOne)
         EXPECT_EQ (store.file().getSiblingFile ("settings.json.damaged").loadFileAsString(), damaged);
         EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_display, 5)), 0);
     }
+}
+
+TEST (SettingsStore, AFullDiskKeepsTheSettingsAndSaysNotWritten)
+{
+    auto& store = freshStore ("StoreFullDisk");
+    ASSERT_TRUE (store.set (settingsKeys::tuner_reference_hz, 432));
+    const auto before = store.file().loadFileAsString();
+    {
+        vesper::test::FileSizeLimit full (8);
+        ASSERT_TRUE (full.ok);
+        EXPECT_FALSE (store.set (settingsKeys::tuner_display, 1));
+    }
+    EXPECT_EQ (store.file().loadFileAsString(), before);
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_reference_hz, 440)), 432);
+    EXPECT_FALSE (store.file().getSiblingFile ("settings.json.damaged").exists());
 }
 
 TEST (SettingsStoreConcurrency, ASetThatCannotTakeTheLockChangesNothingAndSaysSo)

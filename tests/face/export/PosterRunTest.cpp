@@ -3,6 +3,7 @@
 #include "face/art/ArtFiles.h"
 
 #include "tests/support/BlockDevices.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,23 @@ TEST (PosterRun, FailedFilesLeaveNoDoneMark)
     other.start (second.getFile(), {}, description());
     EXPECT_EQ (other.failedFiles(), juce::StringArray ("places.json"));
     EXPECT_FALSE (second.getFile().getChildFile ("done.txt").exists());
+}
+
+TEST (PosterRun, AFullDiskFailsEveryBigFileAndLeavesNoDoneMarkThoughItWouldFit)
+{
+    juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    Board board;
+    ManualSchedule clock;
+    PosterRun run (board, clock.schedule());
+    vesper::test::FileSizeLimit full (16); // "done" fits, nothing else does
+    ASSERT_TRUE (full.ok);
+    run.start (folder, plainHooks (2), description());
+    clock.advance (2 * PosterRun::poseMs);
+    ASSERT_TRUE (run.isFinished());
+    EXPECT_EQ (run.failedFiles().size(), 13) << run.failedFiles().joinIntoString (", "); // 2 × 2 sets and "places.json"
+    EXPECT_EQ (run.failedFiles()[run.failedFiles().size() - 1], "places.json");
+    EXPECT_FALSE (folder.getChildFile ("done.txt").exists());
 }
 
 TEST (PosterRun, DestroyedRunStopsWithNothingMoreWritten)

@@ -1,11 +1,11 @@
 #include "face/art/ArtFiles.h"
 #include "face/export/WebpWriter.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <gtest/gtest.h>
 #include <webp/decode.h>
-
-#include <unistd.h>
 
 namespace
 {
@@ -87,22 +87,22 @@ TEST (WriteWebp, RefusesNullOversizedAndUnwritableTargets)
     EXPECT_FALSE (face::writeWebp (blocker.getChildFile ("a.webp"), filled (4, 4, juce::Colours::red), 70.0f));
 }
 
-TEST (WriteWebp, AReadOnlyFolderFailsAndKeepsTheOldFile)
+TEST (WriteWebp, AReadOnlyFolderOrAFullDiskFailsAndKeepsTheOldFile)
 {
     vesper::test::TemporaryFolder folder;
-    const auto locked = folder.get().getChildFile ("locked");
-    locked.createDirectory();
-    const auto old = locked.getChildFile ("old.webp");
-    old.replaceWithText ("old bytes");
-    locked.setReadOnly (true);
-    if (::access (locked.getFullPathName().toRawUTF8(), W_OK) == 0)
+    const auto old = folder.get().getChildFile ("old.webp");
+    ASSERT_TRUE (old.replaceWithText ("old bytes"));
     {
-        locked.setReadOnly (false);
-        GTEST_SKIP() << "running with rights that ignore a read-only folder";
+        vesper::test::FileSizeLimit full (16);
+        ASSERT_TRUE (full.ok);
+        EXPECT_FALSE (face::writeWebp (old, filled (64, 64, juce::Colours::red), 70.0f));
     }
+    EXPECT_EQ (old.loadFileAsString(), "old bytes");
+
+    vesper::test::ReadOnlyFolder locked (folder.get());
+    VESPER_REQUIRE_READ_ONLY (locked);
     EXPECT_FALSE (face::writeWebp (old, filled (4, 4, juce::Colours::red), 70.0f));
     EXPECT_EQ (old.loadFileAsString(), "old bytes");
-    locked.setReadOnly (false);
 }
 
 TEST (Downscaled, HalvesWhileMoreThanTwiceTheTargetThenMeetsItExactly)
