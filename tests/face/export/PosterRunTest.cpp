@@ -242,7 +242,7 @@ TEST (PosterRun, MixedFramesNameTheStillWhereAFrameWasMissing)
     EXPECT_EQ (places["posters"][1]["poster"].toString(), "poster-1-still.webp");
 }
 
-TEST (PosterRun, FailedFilesLeaveNoDoneMark)
+TEST (PosterRun, FailedFilesOrAFullDiskLeaveNoDoneMark)
 {
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();
@@ -264,23 +264,18 @@ TEST (PosterRun, FailedFilesLeaveNoDoneMark)
     other.start (second.getFile(), {}, description());
     EXPECT_EQ (other.failedFiles(), juce::StringArray ("places.json"));
     EXPECT_FALSE (second.getFile().getChildFile ("done.txt").exists());
-}
 
-TEST (PosterRun, AFullDiskFailsEveryBigFileAndLeavesNoDoneMarkThoughItWouldFit)
-{
-    juce::TemporaryFile temporary;
-    const auto folder = temporary.getFile();
-    Board board;
-    ManualSchedule clock;
-    PosterRun run (board, clock.schedule());
-    vesper::test::FileSizeLimit full (16); // "done" fits, nothing else does
-    ASSERT_TRUE (full.ok);
-    run.start (folder, plainHooks (2), description());
+    // A full disk: "done" would fit, nothing else does.
+    juce::TemporaryFile third;
+    PosterRun full (board, clock.schedule());
+    vesper::test::FileSizeLimit limit (16);
+    ASSERT_TRUE (limit.ok);
+    full.start (third.getFile(), plainHooks (2), description());
     clock.advance (2 * PosterRun::poseMs);
-    ASSERT_TRUE (run.isFinished());
-    EXPECT_EQ (run.failedFiles().size(), 13) << run.failedFiles().joinIntoString (", "); // 2 × 2 sets and "places.json"
-    EXPECT_EQ (run.failedFiles()[run.failedFiles().size() - 1], "places.json");
-    EXPECT_FALSE (folder.getChildFile ("done.txt").exists());
+    ASSERT_TRUE (full.isFinished());
+    EXPECT_EQ (full.failedFiles().size(), 13) << full.failedFiles().joinIntoString (", "); // 2 × 2 sets and "places.json"
+    EXPECT_EQ (full.failedFiles()[full.failedFiles().size() - 1], "places.json");
+    EXPECT_FALSE (third.getFile().getChildFile ("done.txt").exists());
 }
 
 TEST (PosterRun, DestroyedRunStopsWithNothingMoreWritten)
