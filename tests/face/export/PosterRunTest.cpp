@@ -311,7 +311,7 @@ TEST (PosterRun, RealTimeRunOnTheMessageLoop)
     EXPECT_EQ (folder.getChildFile ("done.txt").loadFileAsString(), "done");
 }
 
-TEST (PosterRun, RunDestroyedMidEncodeWritesNothingAfterwards)
+TEST (PosterRunConcurrency, RunDestroyedMidEncodeWritesNothingAfterwards)
 {
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();

@@ -24,7 +24,7 @@ TEST (SpriteExport, SpritesRecordTheirOpaqueBoundsOnlyWhenWritten)
     EXPECT_EQ (juce::JSON::toString (sprites.spriteBoundsJson(), true), R"({"knob-drive": {"x": 4.0, "y": 2.0, "w": 6.0, "h": 3.0}})");
 }
 
-TEST (SpriteExport, QueuedSpritesThatFailLaterBecomeNullAndLoseTheirBounds)
+TEST (SpriteExportConcurrency, QueuedSpritesThatFailLaterBecomeNullAndLoseTheirBounds)
 {
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();
