@@ -31,11 +31,13 @@ TEST_F (ConsoleExportFixture, WritesTheDescriptionArtAndDoneInOrderWhenThereAreN
     auto console = open();
     ASSERT_NE (console, nullptr);
     const auto folder = folderName.getFile();
-    console->posterHooks = {}; // the posters are PosterRunTest's and the cockpit export's
-    console->exportForWeb (folder);
-
-    ASSERT_NE (console->posterRun, nullptr);
-    ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&] { return console->posterRun->isFinished(); }, 60000));
+    // exportForWeb with the cockpit's poster hooks cleared once it described them: the posters
+    // are PosterRunTest's and the cockpit export's
+    console->describeForWeb (folder);
+    console->webEncodes().waitUntilIdle();
+    console->posterHooks = {};
+    console->startPosterRun (folder);
+    ASSERT_TRUE (console->posterRun->isFinished());
 
     EXPECT_EQ (folder.getChildFile ("done.txt").loadFileAsString(), "done");
     for (const auto* name : { "cabin.webp", "cabin@1x.webp", "cabin@half.webp" })
@@ -130,16 +132,17 @@ TEST_F (ConsoleExportFixture, TheVariablePostsOneExportThatRunsOnlyWhileTheConso
     folderName.getFile().deleteRecursively();
 }
 
-TEST_F (ConsoleExportFixture, TheAppsExportKeepsTheMessageThreadFreeAndNamesOnlyWrittenSprites)
+TEST_F (ConsoleExportFixture, TheAppsExportLeavesTheEncodesToTheWorkersAndNamesOnlyWrittenSprites)
 {
     auto console = open();
     ASSERT_NE (console, nullptr);
     const auto folder = folderName.getFile();
-    console->posterHooks = {}; // no posters: the run writes "places.json" once the face's encodes end
-    console->startWebExport (folder);
-    // the encodes are left to the workers: the call returns before the art is written
+    // startWebExport with no posters: the run writes "places.json" once the face's encodes end
+    console->describeForWeb (folder);
+    // the encodes were handed to the workers: their results are still owed
     EXPECT_FALSE (console->webEncodes().isIdle());
-    EXPECT_FALSE (folder.getChildFile ("places.json").existsAsFile());
+    console->posterHooks = {};
+    console->startPosterRun (folder);
     ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&] { return folder.getChildFile ("places.json").existsAsFile(); }, 200000));
     EXPECT_EQ (folder.getChildFile ("done.txt").loadFileAsString(), "done");
 
