@@ -3,7 +3,6 @@
 #include "vesper/VesperEditor.h"
 
 #include "appkit/WholeFile.h"
-#include "face/art/ArtFiles.h"
 #include "face/art/CockpitArt.h"
 #include "face/export/EncodeQueue.h"
 #include "face/export/PosterRun.h"
@@ -82,7 +81,7 @@ void VesperEditor::webExtras (const juce::File& folder, juce::DynamicObject& top
     for (int i = 0; i < channelCount; ++i)
     {
         const auto name = "sky-" + juce::String (i) + ".webp";
-        webEncodes().add ([target = folder.getChildFile (name), sky = face::loadArt ("VesperAmp", StillSky::stillNames[(size_t) std::min (i, 3)])] {
+        webEncodes().add ([target = folder.getChildFile (name), sky = StillSky::stillFor (i)] {
             return face::writeWebp (target, sky, 70.0f);
         });
         stills.add (name);
@@ -149,7 +148,7 @@ void VesperEditor::webExtras (const juce::File& folder, juce::DynamicObject& top
         refreshChannelFace();
         lever.placeAt (juce::jlimit (0, lever.detentCount - 1, i));
     };
-    posterHooks.stillFor = [] (int i) { return face::loadArt ("VesperAmp", StillSky::stillNames[(size_t) juce::jlimit (0, 3, i)]); };
+    posterHooks.stillFor = [] (int i) { return StillSky::stillFor (i); };
     posterHooks.grabFrame = [this] (int i, std::function<void (juce::Image)> done)
     {
         if (glSky == nullptr)

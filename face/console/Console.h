@@ -203,7 +203,7 @@ public:
     void startWebExport (const juce::File& folder);
     /** The description in webFace, its images handed to a new poster run's encodes. */
     void describeForWeb (const juce::File& folder);
-    /** Mends the description for the encodes done so far and starts the poster run. */
+    /** Starts the poster run; it settles the description once every encode finished. */
     void startPosterRun (const juce::File& folder);
     EncodeQueue& webEncodes() { return posterRun->encodes(); }
 

@@ -71,6 +71,8 @@ void Console::exportForWeb (const juce::File& folder)
 {
     describeForWeb (folder);
     webEncodes().waitUntilIdle();
+    if (auto* top = webFace.getDynamicObject())
+        spriteExport.settle (*top); // read at once by callers, before the run writes it
     startPosterRun (folder);
 }
 
@@ -82,8 +84,6 @@ void Console::startWebExport (const juce::File& folder)
 
 void Console::startPosterRun (const juce::File& folder)
 {
-    if (auto* top = webFace.getDynamicObject())
-        spriteExport.settle (*top);
     posterRun->start (folder, posterHooks, webFace, [this] (juce::DynamicObject& description) { spriteExport.settle (description); });
 }
 

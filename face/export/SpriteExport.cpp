@@ -8,21 +8,13 @@
 
 namespace meridian::face
 {
-juce::var SpriteExport::exportSprite (const juce::File& folder, const juce::String& name, const juce::Image& image)
-{
-    auto path = writeSingleSprite (folder, name, image);
-    if (! path.isVoid())
-        spriteBounds.emplace_back (name, opaqueBounds (image));
-    return path;
-}
-
 juce::var SpriteExport::exportSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, const juce::Image& image)
 {
-    if (! image.isValid() || image.getWidth() >= 16384 || image.getHeight() >= 16384)
+    if (! fitsWebp (image))
         return {};
     const juce::String path = "sprites/" + name + ".webp";
     spriteBounds.emplace_back (name, opaqueBounds (image));
-    encodes.add ([target = folder.getChildFile (path), picture = image.createCopy()] { return writeWebp (target, picture, 70.0f); },
+    encodes.add ([folder, name, picture = image.createCopy()] { return ! writeSingleSprite (folder, name, picture).isVoid(); },
                  [this, name, path] (bool written) {
                      if (written)
                          return;

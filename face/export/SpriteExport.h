@@ -14,11 +14,10 @@ class EncodeQueue;
 class SpriteExport
 {
 public:
-    /** Writes the sprite; its path when written (and its bounds recorded), else void. */
-    juce::var exportSprite (const juce::File& folder, const juce::String& name, const juce::Image& image);
-    /** The same with the encode handed to `encodes`: the path is returned at once (void for an
-        image that cannot be encoded); a write that fails later drops its bounds, and `settle`
-        turns its path into null. Message thread; this must outlive the queue's results. */
+    /** Hands the sprite's encode to `encodes` and records its bounds: the path is returned at
+        once (void for an image that cannot be encoded); a write that fails later drops its
+        bounds, and `settle` turns its path into null. Message thread; this must outlive the
+        queue's results. */
     juce::var exportSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, const juce::Image& image);
     /** Once the queue is idle: every member of the description (nested too) naming a sprite
         that was not written becomes null, and its "spriteBounds" member is set afresh. */

@@ -95,9 +95,14 @@ juce::MemoryBlock encode (const juce::Image& argb, float quality)
 }
 } // namespace
 
+bool fitsWebp (const juce::Image& image)
+{
+    return image.isValid() && image.getWidth() < 16384 && image.getHeight() < 16384;
+}
+
 bool writeWebp (const juce::File& target, const juce::Image& image, float quality)
 {
-    if (! image.isValid() || image.getWidth() >= 16384 || image.getHeight() >= 16384)
+    if (! fitsWebp (image))
         return false;
     const auto bytes = encode (image.convertedToFormat (juce::Image::ARGB), quality);
     if (bytes.isEmpty())
@@ -132,16 +137,8 @@ juce::var spriteRecord (const juce::String& name, const juce::String& key)
 juce::var writeSprite (const juce::File& folder, const juce::String& name, const juce::Image& image,
                        const juce::String& key, float halfQuality, juce::StringArray* failed)
 {
-    if (! image.isValid())
-        return {};
-    const auto write = [&] (const juce::String& file, const juce::Image& picture, float quality) {
-        if (! writeWebp (folder.getChildFile (file), picture, quality) && failed != nullptr)
-            failed->add (file);
-    };
-    write (name + ".webp", image, 70.0f);
-    write (name + "@1x.webp", downscaled (image, image.getWidth() / 2, image.getHeight() / 2), 70.0f);
-    write (name + "@half.webp", downscaled (image, image.getWidth() / 4, image.getHeight() / 4), halfQuality);
-    return spriteRecord (name, key);
+    EncodeQueue atOnce (0); // each encode runs inside add
+    return writeSprite (atOnce, folder, name, image, key, halfQuality, failed);
 }
 
 juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, const juce::Image& image,

@@ -13,6 +13,9 @@ class EncodeQueue;
     image, a side of 16384 or more, a failed encode or a failed write (the old file is then kept). */
 bool writeWebp (const juce::File& target, const juce::Image& image, float quality);
 
+/** Whether writeWebp can encode the image at all: valid, each side below 16384. */
+bool fitsWebp (const juce::Image& image);
+
 /** The image scaled to width × height (each at least 1), halving with high quality first while
     it is more than twice the target in either direction. */
 juce::Image downscaled (const juce::Image& image, int width, int height);

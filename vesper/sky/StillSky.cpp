@@ -6,12 +6,17 @@ namespace meridian::vesper
 {
 StillSky::StillSky() { setInterceptsMouseClicks (false, false); }
 
+juce::Image StillSky::stillFor (int channel)
+{
+    return face::loadArt ("VesperAmp", stillNames[(size_t) juce::jlimit (0, 3, channel)]);
+}
+
 void StillSky::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff010104u));
     if (channel != shownChannel)
     {
-        still = face::loadArt ("VesperAmp", stillNames[(size_t) juce::jlimit (0, 3, channel)]);
+        still = stillFor (channel);
         shownChannel = channel;
         scaled = {};
     }

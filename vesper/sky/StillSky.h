@@ -21,6 +21,8 @@ public:
     int channel = 0;
 
     static constexpr std::array<const char*, 4> stillNames { "sky-clean.jpg", "sky-edge.jpg", "sky-crunch.jpg", "sky-hi-gain.jpg" };
+    /** The channel's picture (channel clamped to 0..3), loaded afresh; invalid when missing. */
+    static juce::Image stillFor (int channel);
 
 private:
     int shownChannel = -1;

@@ -15,10 +15,11 @@ TEST (SpriteExport, SpritesRecordTheirOpaqueBoundsOnlyWhenWritten)
     image.clear ({ 4, 2, 6, 3 }, juce::Colours::white);
 
     SpriteExport sprites;
-    EXPECT_EQ (sprites.exportSprite (folder, "knob-drive", image).toString(), "sprites/knob-drive.webp");
+    meridian::face::EncodeQueue atOnce (0);
+    EXPECT_EQ (sprites.exportSprite (atOnce, folder, "knob-drive", image).toString(), "sprites/knob-drive.webp");
     EXPECT_TRUE (folder.getChildFile ("sprites/knob-drive.webp").existsAsFile());
-    EXPECT_TRUE (sprites.exportSprite (folder, "empty", {}).isVoid());
-    EXPECT_TRUE (sprites.exportSprite (folder, "huge", juce::Image (juce::Image::ARGB, 16384, 1, true)).isVoid());
+    EXPECT_TRUE (sprites.exportSprite (atOnce, folder, "empty", {}).isVoid());
+    EXPECT_TRUE (sprites.exportSprite (atOnce, folder, "huge", juce::Image (juce::Image::ARGB, 16384, 1, true)).isVoid());
     ASSERT_EQ (sprites.sprites().size(), 1u);
     EXPECT_EQ (sprites.sprites()[0].second, (juce::Rectangle<float> { 4.0f, 2.0f, 6.0f, 3.0f }));
     EXPECT_EQ (juce::JSON::toString (sprites.spriteBoundsJson(), true), R"({"knob-drive": {"x": 4.0, "y": 2.0, "w": 6.0, "h": 3.0}})");
