@@ -81,6 +81,7 @@ void VesperEditor::webExtras (const juce::File& folder, juce::DynamicObject& top
     for (int i = 0; i < channelCount; ++i)
     {
         const auto name = "sky-" + juce::String (i) + ".webp";
+        // a still that fails is not reported: the web face can do without it
         webEncodes().add ([target = folder.getChildFile (name), sky = StillSky::stillFor (i)] {
             return face::writeWebp (target, sky, 70.0f);
         });

@@ -36,9 +36,15 @@ EncodeQueue::~EncodeQueue()
 
 void EncodeQueue::add (std::function<bool()> work, std::function<void (bool)> then)
 {
+    addFile ({}, std::move (work), std::move (then));
+}
+
+void EncodeQueue::addFile (const juce::String& file, std::function<bool()> write, std::function<void (bool)> then)
+{
     auto job = std::make_shared<Job>();
-    job->work = std::move (work);
+    job->work = std::move (write);
     job->then = std::move (then);
+    job->file = file;
     inOrder.push_back (job);
     if (workers.empty())
     {
@@ -123,6 +129,8 @@ void EncodeQueue::collect()
             written = job->written;
         }
         inOrder.pop_front();
+        if (! written && job->file.isNotEmpty())
+            failed.add (job->file);
         if (job->then)
             job->then (written);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,6 +28,9 @@ public:
     /** Queues `work` (any thread; it must not touch the message thread's state); `then` gets
         its result on the message thread once every earlier job's result was handed back. */
     void add (std::function<bool()> work, std::function<void (bool)> then = {});
+    /** The same for the write of one of the export's files: when it fails, `file` joins
+        failedFiles as its result is handed back. */
+    void addFile (const juce::String& file, std::function<bool()> write, std::function<void (bool)> then = {});
     /** Runs `task` on the message thread when every job added so far has handed back its
         result: at once when none is left. */
     void whenIdle (std::function<void()> task);
@@ -33,12 +38,15 @@ public:
     void waitUntilIdle();
     /** Message thread: no job is waiting, running or holding back its result. */
     bool isIdle() const;
+    /** Message thread: the files whose writes failed, in the order added, as far as handed back. */
+    const juce::StringArray& failedFiles() const noexcept { return failed; }
 
 private:
     struct Job
     {
         std::function<bool()> work;
         std::function<void (bool)> then;
+        juce::String file;
         bool finished = false; // guarded by lock
         bool written = false;  // guarded by lock
     };
@@ -52,6 +60,7 @@ private:
     std::deque<std::shared_ptr<Job>> waiting;  // guarded by lock: not begun
     std::deque<std::shared_ptr<Job>> inOrder;  // message thread: every job whose result is due
     std::vector<std::function<void()>> idleTasks;
+    juce::StringArray failed;
     bool stopping = false;                     // guarded by lock
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     std::vector<std::thread> workers;

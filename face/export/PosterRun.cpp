@@ -148,15 +148,14 @@ void PosterRun::writeShot (const Shot& shot, const juce::Image& frame)
     const auto window = hooks.window;
     if (live)
         writeSprite (*encoder, folder, shot.name, [behind = frame.createCopy(), face, window] { return compose (behind, face, window); },
-                     "poster", 70.0f, &failed);
-    writeSprite (*encoder, folder, shot.name + "-still", [still, face, window] { return compose (still, face, window); }, "poster", 70.0f,
-                 &failed);
+                     "poster", 70.0f);
+    writeSprite (*encoder, folder, shot.name + "-still", [still, face, window] { return compose (still, face, window); }, "poster", 70.0f);
     writeSprite (*encoder, folder, shot.name + "-hole", [hole] {
         juce::Image holeImage (juce::Image::ARGB, hole.getWidth(), hole.getHeight(), true);
         juce::Graphics g (holeImage);
         g.drawImageAt (hole, 0, 0);
         return holeImage;
-    }, "poster", 70.0f, &failed);
+    }, "poster", 70.0f);
 
     results[shot.name] = live;
     if (shot.done)
@@ -232,6 +231,7 @@ void PosterRun::finish()
 
 void PosterRun::writeDescription()
 {
+    failed = encoder->failedFiles(); // the export's images and the posters, then the texts
     if (auto* description = webFace.getDynamicObject())
     {
         int liveShots = 0;

@@ -46,7 +46,8 @@ public:
     bool isFinished() const noexcept { return finished; }
     /** Shot name → whether it had a valid live frame. */
     const std::map<juce::String, bool>& shotResults() const noexcept { return results; }
-    /** Files of this run that could not be written, in the order tried. */
+    /** Once finished: the export's files that could not be written (every encode handed to
+        `encodes`, then the run's texts), in the order tried. */
     const juce::StringArray& failedFiles() const noexcept { return failed; }
 
     static juce::var posterEntry (const juce::String& shotName, bool live);

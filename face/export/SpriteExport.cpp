@@ -14,7 +14,7 @@ juce::var SpriteExport::exportSprite (EncodeQueue& encodes, const juce::File& fo
         return {};
     const juce::String path = "sprites/" + name + ".webp";
     spriteBounds.emplace_back (name, opaqueBounds (image));
-    encodes.add ([folder, name, picture = image.createCopy()] { return ! writeSingleSprite (folder, name, picture).isVoid(); },
+    encodes.addFile (path, [folder, name, picture = image.createCopy()] { return ! writeSingleSprite (folder, name, picture).isVoid(); },
                  [this, name, path] (bool written) {
                      if (written)
                          return;

@@ -138,19 +138,22 @@ juce::var writeSprite (const juce::File& folder, const juce::String& name, const
                        const juce::String& key, float halfQuality, juce::StringArray* failed)
 {
     EncodeQueue atOnce (0); // each encode runs inside add
-    return writeSprite (atOnce, folder, name, image, key, halfQuality, failed);
+    auto record = writeSprite (atOnce, folder, name, image, key, halfQuality);
+    if (failed != nullptr)
+        failed->addArray (atOnce.failedFiles());
+    return record;
 }
 
 juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, const juce::Image& image,
-                       const juce::String& key, float halfQuality, juce::StringArray* failed)
+                       const juce::String& key, float halfQuality)
 {
     if (! image.isValid())
         return {};
-    return writeSprite (encodes, folder, name, [image] { return image; }, key, halfQuality, failed);
+    return writeSprite (encodes, folder, name, [image] { return image; }, key, halfQuality);
 }
 
 juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, std::function<juce::Image()> makeImage,
-                       const juce::String& key, float halfQuality, juce::StringArray* failed)
+                       const juce::String& key, float halfQuality)
 {
     struct Made
     {
@@ -161,16 +164,12 @@ juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juc
     auto made = std::make_shared<Made>();
     made->make = std::move (makeImage);
     const auto write = [&] (const juce::String& file, int divisor, float quality) {
-        encodes.add ([target = folder.getChildFile (file), made, divisor, quality] {
-                         std::call_once (made->once, [&made] { made->image = made->make(); });
-                         const auto& image = made->image;
-                         const auto picture = divisor == 1 ? image : downscaled (image, image.getWidth() / divisor, image.getHeight() / divisor);
-                         return writeWebp (target, picture, quality);
-                     },
-                     [failed, file] (bool written) {
-                         if (! written && failed != nullptr)
-                             failed->add (file);
-                     });
+        encodes.addFile (file, [target = folder.getChildFile (file), made, divisor, quality] {
+            std::call_once (made->once, [&made] { made->image = made->make(); });
+            const auto& image = made->image;
+            const auto picture = divisor == 1 ? image : downscaled (image, image.getWidth() / divisor, image.getHeight() / divisor);
+            return writeWebp (target, picture, quality);
+        });
     };
     write (name + ".webp", 1, 70.0f);
     write (name + "@1x.webp", 2, 70.0f);

@@ -29,16 +29,15 @@ juce::var spriteRecord (const juce::String& name, const juce::String& key);
 juce::var writeSprite (const juce::File& folder, const juce::String& name, const juce::Image& image,
                        const juce::String& key, float halfQuality, juce::StringArray* failed = nullptr);
 
-/** writeSprite with the encodes and their downscales handed to `encodes`: the record is returned
-    at once and the failed names are added to `failed` (which must outlive the queue's results)
-    in the same order. The image must not be drawn into afterwards. */
+/** writeSprite with the encodes and their downscales handed to `encodes`, which reports the
+    names that fail: the record is returned at once. The image must not be drawn into afterwards. */
 juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, const juce::Image& image,
-                       const juce::String& key, float halfQuality, juce::StringArray* failed = nullptr);
+                       const juce::String& key, float halfQuality);
 
 /** The same for an image made on the first worker that needs it (its making must not touch the
     message thread's state); the record is returned whatever the image turns out to be. */
 juce::var writeSprite (EncodeQueue& encodes, const juce::File& folder, const juce::String& name, std::function<juce::Image()> makeImage,
-                       const juce::String& key, float halfQuality, juce::StringArray* failed = nullptr);
+                       const juce::String& key, float halfQuality);
 
 /** Writes sprites/N.webp at quality 70 and returns its relative path, void when it failed. */
 juce::var writeSingleSprite (const juce::File& folder, const juce::String& name, const juce::Image& image);

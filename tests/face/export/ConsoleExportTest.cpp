@@ -94,6 +94,20 @@ TEST_F (ConsoleExportFixture, ABrokenFolderWritesNoDoneAndDoesNotCrash)
     console->exportForWeb (file);
     EXPECT_EQ (file.loadFileAsString(), "not a folder");
     EXPECT_FALSE (file.getChildFile ("done.txt").existsAsFile());
+
+    // A file where the sprites go: the description is written, the export is not marked done.
+    file.deleteFile();
+    ASSERT_TRUE (file.getChildFile ("sprites").create());
+    console->describeForWeb (file);
+    console->webEncodes().waitUntilIdle();
+    console->posterHooks = {};
+    console->startPosterRun (file);
+    ASSERT_TRUE (console->posterRun->isFinished());
+    EXPECT_TRUE (console->posterRun->failedFiles().contains ("sprites/knob-drive.webp")) << console->posterRun->failedFiles().joinIntoString (", ");
+    EXPECT_FALSE (console->posterRun->failedFiles().contains ("cabin.webp"));
+    EXPECT_TRUE (file.getChildFile ("places.json").existsAsFile());
+    EXPECT_FALSE (file.getChildFile ("done.txt").exists());
+    file.deleteRecursively();
 }
 
 /** Sets an environment variable for one scope. */
