@@ -5,6 +5,7 @@
 // build tree's Factory/Faces/VesperAmp). The encodes run on the export's worker threads; the longest
 // stretch the message thread spent in one call (the export's start or one message) is printed too.
 // The last line is the export time without posters, in seconds.
+#include "face/art/ArtFiles.h"
 #include "face/console/Console.h"
 #include "face/export/EncodeQueue.h"
 #include "face/export/PosterRun.h"
@@ -13,8 +14,6 @@
 #include "processor/edition/Product.h"
 
 #include <juce_events/juce_events.h>
-
-#include <webp/decode.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,21 +30,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 double secondsSince (Clock::time_point start) { return std::chrono::duration<double> (Clock::now() - start).count(); }
-
-/** Decodes a WebP file of the export, or an invalid image. */
-juce::Image readWebp (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    int w = 0, h = 0;
-    if (! file.loadFileAsData (bytes) || ! WebPGetInfo ((const uint8_t*) bytes.getData(), bytes.getSize(), &w, &h))
-        return {};
-    juce::Image image (juce::Image::ARGB, w, h, false);
-    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    if (WebPDecodeBGRAInto ((const uint8_t*) bytes.getData(), bytes.getSize(), pixels.data,
-                            (size_t) (pixels.lineStride * h), pixels.lineStride) == nullptr)
-        return {};
-    return image;
-}
 
 /** Dispatches messages until `done`, keeping the longest single dispatch in `longest`. */
 template <typename Done>
@@ -91,7 +75,9 @@ double encodeAgain (const juce::File& folder, const juce::Array<juce::File>& bef
     {
         if (before.contains (file))
             continue;
-        const auto image = readWebp (file);
+        juce::MemoryBlock bytes;
+        const auto image = file.loadFileAsData (bytes) ? meridian::face::decodeArt (bytes.getData(), bytes.getSize(), file.getFileName())
+                                                       : juce::Image();
         if (! image.isValid())
             continue;
         const auto start = Clock::now();
