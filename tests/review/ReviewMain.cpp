@@ -461,16 +461,15 @@ int main (int argc, char** argv)
         ::vesper::test::TemporaryHome home;
         return drawUndecodableArt (juce::File (juce::String::fromUTF8 (argv[2])));
     }
+    // Nothing to review without the art: the last review is left as it was.
+    if (! test::hasGeneratedCockpitArt())
+    {
+        std::cerr << "face_review: " << test::missingGeneratedCockpitArtReason() << "\n";
+        return 77; // ctest's skip
+    }
     const auto started = juce::Time::getMillisecondCounterHiRes();
     ::vesper::test::TemporaryHome home;
     review::ReviewRecord record (juce::File (VESPER_BINARY_DIR).getChildFile ("gui-review"));
-    if (! test::hasGeneratedCockpitArt())
-    {
-        std::cout << "skipped: the generated cockpit art is not built\n";
-        record.addRemark ("Skipped: the generated cockpit art is not built.");
-        record.writeIndex();
-        return 0;
-    }
 
     std::thread steps ([&] {
         runReview (record);

@@ -13,7 +13,17 @@ inline juce::File generatedCockpitArtFolder()
     return juce::File (VESPER_BINARY_DIR).getChildFile ("Factory/Faces/VesperAmp");
 }
 
-inline bool hasGeneratedCockpitArt() { return generatedCockpitArtFolder().getChildFile ("cockpit.webp").existsAsFile(); }
+/** The file whose presence says the art set was drawn. */
+inline juce::File generatedCockpitArtFile() { return generatedCockpitArtFolder().getChildFile ("cockpit.webp"); }
+
+inline bool hasGeneratedCockpitArt() { return generatedCockpitArtFile().existsAsFile(); }
+
+/** Why a test that needs the generated art cannot run, and how to make the art. */
+inline juce::String missingGeneratedCockpitArtReason()
+{
+    return "no generated art at " + generatedCockpitArtFile().getFullPathName() + ": build the factory_folder target (cmake --build "
+           + juce::String (VESPER_BINARY_DIR) + " --target factory_folder)";
+}
 
 /** Points the art lookup at the generated art for one test, as an installed program finds its
     Factory art: the processor then opens the cockpit, not the missing-data page. */
@@ -34,3 +44,8 @@ inline face::CockpitArt loadGeneratedCockpitArt()
     return face::CockpitArt::load();
 }
 } // namespace meridian::test
+
+/** Skips the calling test, or the fixture's SetUp, naming the missing art and how to make it. */
+#define VESPER_REQUIRE_GENERATED_ART()                                                     \
+    if (! ::meridian::test::hasGeneratedCockpitArt())                                      \
+    GTEST_SKIP() << ::meridian::test::missingGeneratedCockpitArtReason()

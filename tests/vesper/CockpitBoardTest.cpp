@@ -31,8 +31,7 @@ struct CockpitBoardFixture : ::testing::Test
 
     void SetUp() override
     {
-        if (! test::hasGeneratedCockpitArt())
-            GTEST_SKIP() << "the generated cockpit art is not built";
+        VESPER_REQUIRE_GENERATED_ART();
         environment.set ("VESPER_SKY", juce::String ("off"));
         environment.set ("VESPER_DETENT", std::nullopt);
         // The generated Factory folder, when built (target factory_folder), gives the channels their knobs.

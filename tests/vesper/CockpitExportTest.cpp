@@ -79,8 +79,7 @@ struct CockpitExportFixture : ::testing::Test
 
     void SetUp() override
     {
-        if (! meridian::test::hasGeneratedCockpitArt())
-            GTEST_SKIP() << "the generated cockpit art is not built";
+        VESPER_REQUIRE_GENERATED_ART();
         environment.set ("VESPER_SKY", juce::String ("cpu"));
         environment.set ("VESPER_DETENT", juce::String ("1"));
         environment.set ("MERIDIAN_WEB_EXPORT", std::nullopt);

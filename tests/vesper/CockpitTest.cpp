@@ -221,8 +221,7 @@ TEST (Cockpit, WithoutArtTheGroundIsClearAndTheInstrumentWindowStillDrawn)
 
 TEST (Cockpit, PaintsTheGeneratedCockpitWithItsWellsAtBothScales)
 {
-    if (! test::hasGeneratedCockpitArt())
-        GTEST_SKIP() << "the art set has not been built (target vesper_art)";
+    VESPER_REQUIRE_GENERATED_ART();
     const auto art = test::loadGeneratedCockpitArt();
     PictureRig rig (art);
     rig.picture.setNames ("TOLLAND ROOK", "VESPER AMP");

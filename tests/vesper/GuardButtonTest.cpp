@@ -204,8 +204,7 @@ TEST (GuardButton, PaintsTheCrossFadeOfItsThreePieces)
 
 TEST (GuardButton, PaintsTheGeneratedArtInEveryState)
 {
-    if (! test::hasGeneratedCockpitArt())
-        GTEST_SKIP() << "the art set has not been built (target vesper_art)";
+    VESPER_REQUIRE_GENERATED_ART();
     const auto art = test::loadGeneratedCockpitArt();
     GuardRig rig (art);
     const char* names[] = { "closed", "open", "on" };

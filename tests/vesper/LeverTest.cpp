@@ -173,10 +173,10 @@ TEST (Lever, PaintsTheLitDetentAndTheGripAtBothScales)
     const auto art = test::loadGeneratedCockpitArt();
     for (const bool withArt : { false, true })
     {
-        if (withArt && ! art.images[4].isValid())
+        if (withArt)
         {
-            std::puts ("lever art: the generated grip is not built, drawn only with the fallback");
-            continue;
+            VESPER_REQUIRE_GENERATED_ART(); // after the fallback's checks
+            ASSERT_TRUE (art.images[4].isValid()) << "the generated grip";
         }
         LeverRig rig (withArt ? art : LeverRig::noArt());
         rig.lever.placeAt (2);

@@ -32,12 +32,11 @@ struct VesperEditorFixture : ::testing::Test
 
     void SetUp() override
     {
-        if (! meridian::test::hasGeneratedCockpitArt())
-            GTEST_SKIP() << "the generated cockpit art is not built";
+        VESPER_REQUIRE_GENERATED_ART();
         environment.set ("VESPER_SKY", juce::String ("cpu"));
         environment.set ("VESPER_DETENT", std::nullopt);
         processor.emplace (vesperProduct());
-        // The store keeps the folder of its first request, so each test starts it afresh.
+        // The settings the editor reads as it opens, in this test's own home.
         store ("window", 3);
         store ("stars", "opengl");
         store ("view_lit_by_guitar", false);

@@ -2,6 +2,7 @@
 #include "face/art/CockpitArt.h"
 #include "resources/CockpitLayout.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/GeneratedCockpitArt.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,7 @@ juce::Image loadGenerated (const char* name)
 
 TEST (GeneratedArt, EveryFileLoadsWithAlphaAtTwiceItsPlace)
 {
-    if (! generatedArt().getChildFile ("cockpit.webp").existsAsFile())
-        GTEST_SKIP() << "the art set has not been built (target vesper_art)";
+    VESPER_REQUIRE_GENERATED_ART();
     struct Size { const char* name; int width, height; };
     const Size sizes[] = {
         { "cockpit.webp", 1672, 941 },  { "knob-drive.webp", 344, 344 },  { "knob-tone.webp", 255, 255 },
@@ -50,8 +50,7 @@ TEST (GeneratedArt, EveryFileLoadsWithAlphaAtTwiceItsPlace)
 
 TEST (GeneratedArt, TheCockpitIsClearOverTheGlassAndOpaqueElsewhere)
 {
-    if (! generatedArt().getChildFile ("cockpit.webp").existsAsFile())
-        GTEST_SKIP() << "the art set has not been built (target vesper_art)";
+    VESPER_REQUIRE_GENERATED_ART();
     const auto cockpitImage = loadGenerated ("cockpit.webp");
     ASSERT_TRUE (cockpitImage.isValid());
     const auto glass = cockpit::glass.toNearestInt();

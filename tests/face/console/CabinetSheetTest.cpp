@@ -40,8 +40,9 @@ face::panel::WordKey* keyIn (juce::Component& parent, const juce::String& word)
 
 struct CabinetSheet : ::testing::Test
 {
-    CabinetSheet()
+    void SetUp() override
     {
+        VESPER_REQUIRE_GENERATED_ART();
         environment.set ("XDG_DATA_HOME", home.get().getChildFile (".local/share").getFullPathName());
         unsigned seed = 11;
         for (const auto* name : { "01 Green.wav", "02 Red.wav", "zz Last.wav" })

@@ -17,6 +17,7 @@ using namespace meridian;
 
 TEST (CabinetSlider, FewerThanTwoFilesDimTheSliderAndTwoLetItStep)
 {
+    VESPER_REQUIRE_GENERATED_ART();
     ::vesper::test::TemporaryHome home;
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { ::vesper::test::productWithFileCabinets() };

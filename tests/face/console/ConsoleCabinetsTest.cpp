@@ -34,6 +34,7 @@ struct DrawnCabinets : ::testing::Test
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { vesperProduct() };
     std::unique_ptr<Console> console { dynamic_cast<Console*> (processor.createEditor()) };
+    void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
     channels::Channels& model() { return console->engine->channels; }
 };
 
@@ -96,6 +97,7 @@ struct FileCabinets : ::testing::Test
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { ::vesper::test::productWithFileCabinets() };
     std::unique_ptr<Console> console { dynamic_cast<Console*> (processor.createEditor()) };
+    void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
     channels::Channels& model() { return console->engine->channels; }
     juce::File irs() const { return userIrFolder (processor.getProduct().keyText()); }
 };

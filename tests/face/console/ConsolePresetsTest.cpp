@@ -17,6 +17,7 @@ struct PresetsRig : meridian::test::ConsoleRig
     juce::StringArray notices;             // "title: message" of every box shown
     void SetUp() override
     {
+        VESPER_REQUIRE_GENERATED_ART();
         ASSERT_NE (console, nullptr);
         console->promptPresenter = [this] (const juce::String&, const juce::String&, quillmark::appkit::TextPrompt::Finish finish)
         {

@@ -189,6 +189,7 @@ struct StaleCabinetRig : ::testing::Test
     AmpProcessor processor { ::vesper::test::productWithFileCabinets() };
     std::unique_ptr<face::Console> console { dynamic_cast<face::Console*> (processor.createEditor()) };
 
+    void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
     channels::Channels& channels() { return console->engine->channels; }
     int position (const juce::String& stem)
     {

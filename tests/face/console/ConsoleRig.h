@@ -20,6 +20,8 @@ struct ConsoleRig : ::testing::Test
     AmpProcessor processor { vesperProduct() };
     std::unique_ptr<face::Console> console { dynamic_cast<face::Console*> (processor.createEditor()) };
 
+    void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
+
     float plain (const char* id)
     {
         auto* p = processor.parameterState().getParameter (id);

@@ -58,6 +58,8 @@ struct CaptureRig : ::testing::Test
     test::GeneratedArtScope art;
     AmpProcessor processor { vesperProduct() };
     std::unique_ptr<face::Console> console { dynamic_cast<face::Console*> (processor.createEditor()) };
+
+    void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
 };
 
 std::vector<float> render (const std::string& text)

@@ -34,6 +34,8 @@ struct ConsoleFixture : ::testing::Test
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { vesperProduct() };
 
+    void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
+
     std::unique_ptr<Console> open()
     {
         std::unique_ptr<Console> console (dynamic_cast<Console*> (processor.createEditor()));
@@ -200,6 +202,7 @@ TEST_F (ConsoleFixture, ADamagedDriveStepsSettingReadsAsItsDefault)
 
 TEST (ConsoleStandalone, TheFirstRunSetsTheStereoSpaceOnce)
 {
+    VESPER_REQUIRE_GENERATED_ART();
     meridian::test::GeneratedArtScope art;
     ::vesper::test::TemporaryFolder folder;
     juce::PropertiesFile settings (folder.get().getChildFile ("standalone.settings"), juce::PropertiesFile::Options());

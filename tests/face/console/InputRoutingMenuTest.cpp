@@ -105,6 +105,8 @@ struct InputRouting : ::testing::Test
     AmpProcessor processor { vesperProduct() };
     std::unique_ptr<Console> console { dynamic_cast<Console*> (processor.createEditor()) };
     HostNotes notes;
+
+    void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
 };
 
 TEST_F (InputRouting, TheChosenInputIsTheOneTheChainPlays)

@@ -16,6 +16,7 @@ using namespace meridian;
 
 TEST (MidiMailbox, ControllersSetTheBassMiddleAndTrebleKnobsOfTheSelectedDevice)
 {
+    VESPER_REQUIRE_GENERATED_ART();
     ::vesper::test::TemporaryHome home;
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { ::vesper::test::productOfBassKind() };

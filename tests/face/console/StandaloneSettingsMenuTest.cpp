@@ -48,6 +48,8 @@ struct StandaloneSettings : ::testing::Test
     meridian::test::GeneratedArtScope art;
     std::unique_ptr<AmpProcessor> processor = standaloneProcessor();
     std::unique_ptr<Console> console { dynamic_cast<Console*> (processor->createEditor()) };
+
+    void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
 };
 
 TEST_F (StandaloneSettings, TheMenuOpensWithTheWindowAndInputSectionsAndOffersMidi)

@@ -20,6 +20,8 @@ struct ConsoleExportFixture : ::testing::Test
     AmpProcessor processor { vesperProduct() };
     juce::TemporaryFile folderName;
 
+    void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
+
     std::unique_ptr<face::Console> open()
     {
         return std::unique_ptr<face::Console> (dynamic_cast<face::Console*> (processor.createEditor()));

@@ -245,5 +245,7 @@ TEST (MidiPanel, TheShippedCommandTextNamesTheConsolesControllers)
     test::shotIfAsked (test::paintComponent (panel), "midi-panel-commands");
 
     const auto beside = juce::File (VESPER_BINARY_DIR).getChildFile ("Factory/Faces/VesperAmp/midi.txt");
+    if (! beside.existsAsFile())
+        GTEST_SKIP() << "no " << beside.getFullPathName() << ": build the factory_folder target";
     EXPECT_EQ (beside.loadFileAsString(), text) << "the build places it beside the art";
 }

@@ -135,6 +135,7 @@ TEST (MissingFileBanner, SitsInAMarkedRoomAndCountsOnlySmallClickingControls)
 
 TEST (MissingFileBanner, NamesTheMissingDeviceBeforeTheCabinetAndHidesWhenNothingIsMissing)
 {
+    VESPER_REQUIRE_GENERATED_ART();
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { vesperProduct() };
     processor.prepareToPlay (48000.0, 64);

@@ -1,6 +1,7 @@
 #include "face/art/ArtFiles.h"
 #include "face/widgets/ArtKnob.h"
 #include "tests/support/FaceKit.h"
+#include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/RepaintCounter.h"
 
 #include <gtest/gtest.h>
@@ -223,9 +224,8 @@ TEST (ArtKnob, WithoutArtItDrawsADarkDiscInTheCentredSquare)
 
 TEST (ArtKnob, WithTheGeneratedSpriteTheArtFillsTheSquare)
 {
-    const auto file = juce::File (VESPER_BINARY_DIR).getChildFile ("Factory/Faces/VesperAmp/knob-tone.webp");
-    if (! file.existsAsFile())
-        GTEST_SKIP() << "the art set has not been built (target vesper_art)";
+    VESPER_REQUIRE_GENERATED_ART();
+    const auto file = meridian::test::generatedCockpitArtFolder().getChildFile ("knob-tone.webp");
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
     KnobRig rig;

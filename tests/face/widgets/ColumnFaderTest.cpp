@@ -1,6 +1,7 @@
 #include "face/art/ArtFiles.h"
 #include "face/widgets/ColumnFader.h"
 #include "tests/support/FaceKit.h"
+#include "tests/support/GeneratedCockpitArt.h"
 
 #include <gtest/gtest.h>
 
@@ -194,9 +195,9 @@ juce::Image generatedSprite (const char* name)
 
 TEST (ColumnFader, DrawsTheGeneratedCapSprite)
 {
+    VESPER_REQUIRE_GENERATED_ART();
     const auto cap = generatedSprite ("fader-cap.webp");
-    if (! cap.isValid())
-        GTEST_SKIP() << "the art set has not been built (target vesper_art)";
+    ASSERT_TRUE (cap.isValid()) << "fader-cap.webp";
     meridian::face::ColumnFader fader (cap);
     fader.setBounds (0, 0, 40, 300);
     fader.glowColour = juce::Colour (0xff9778ffu);

@@ -1,6 +1,7 @@
 #include "face/art/ArtFiles.h"
 #include "face/widgets/Lamp.h"
 #include "tests/support/FaceKit.h"
+#include "tests/support/GeneratedCockpitArt.h"
 
 #include <gtest/gtest.h>
 
@@ -129,11 +130,11 @@ TEST (Lamp, DrawsTheArtFadedOrTheRoundLampWithoutIt)
 
 TEST (Lamp, DrawsTheGeneratedLampSpriteFadingOut)
 {
+    VESPER_REQUIRE_GENERATED_ART();
     juce::MemoryBlock bytes;
-    juce::File (VESPER_BINARY_DIR).getChildFile ("Factory/Faces/VesperAmp/lamp-0.webp").loadFileAsData (bytes);
+    meridian::test::generatedCockpitArtFolder().getChildFile ("lamp-0.webp").loadFileAsData (bytes);
     const auto art = face::decodeArt (bytes.getData(), bytes.getSize(), "lamp-0.webp");
-    if (! art.isValid())
-        GTEST_SKIP() << "the art set has not been built (target vesper_art)";
+    ASSERT_TRUE (art.isValid()) << "lamp-0.webp";
     Rig rig (1000.0, 500.0, art);
     rig.lamp.setBounds (0, 0, 66, 38);
     rig.source = 1.0f;

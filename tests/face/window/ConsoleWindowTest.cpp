@@ -40,6 +40,7 @@ TEST (FaceWindow, TheConsoleShowsEveryControlInsideItsScaledPlace)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display (run through tests/scripts/face_window.sh)";
+    VESPER_REQUIRE_GENERATED_ART();
     ::vesper::test::TemporaryHome home;
     StandaloneProcessor made;
     meridian::test::GeneratedArtScope art;
