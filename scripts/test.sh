@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build, the AddressSanitizer/UBSan build,
-# the ThreadSanitizer build of the concurrency tests, and each fuzz target for 30 s.
+# Builds and runs every test: the README's run command on a first start, the release build,
+# the AddressSanitizer/UBSan build, the ThreadSanitizer build of the concurrency tests, and
+# each fuzz target for 30 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
+
+# First run: the README's run command itself, in a fresh home, as a new user meets it. On a
+# clean checkout this is the build tree's first build.
+bash tests/stages/first_run.sh
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j"$jobs"

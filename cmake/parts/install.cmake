@@ -11,5 +11,11 @@ function(vesper_install_program)
 endfunction()
 cmake_language(DEFER CALL vesper_install_program)
 
-# The Factory folder is assembled in the build folder; nothing is installed until it is.
-install(DIRECTORY ${CMAKE_BINARY_DIR}/Factory/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vesper-amp/Factory OPTIONAL)
+# The Factory folder goes through its one rule first, so an install always carries the whole
+# folder, art included, as the build tree's rule last made it.
+install(CODE "
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target factory_folder RESULT_VARIABLE made)
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR \"The Factory folder could not be made\")
+  endif()")
+install(DIRECTORY ${CMAKE_BINARY_DIR}/Factory/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vesper-amp/Factory)

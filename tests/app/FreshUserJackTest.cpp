@@ -2,6 +2,7 @@
 
 #include "tests/support/DummyJackServer.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/JackRiffPlayer.h"
 #include "tools/factory/FactoryFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -23,6 +24,10 @@
 namespace
 {
 using vesper::test::DummyJackServer;
+using vesper::test::JackRiffPlayer;
+using vesper::test::readMono;
+using vesper::test::rmsDb;
+using vesper::test::unexplainedShare;
 
 /** An X server of its own, on the first free display (the window tests' helper script). */
 class PrivateDisplay
@@ -63,84 +68,6 @@ public:
     bool started = false;
 };
 
-/** Plays a recording into the amp, over and over, and keeps what comes back beside what was sent. */
-struct Player
-{
-    explicit Player (std::vector<float> recording) : source (std::move (recording))
-    {
-        sent.resize (capacity);
-        received.resize (capacity);
-    }
-
-    static int process (jack_nframes_t n, void* arg)
-    {
-        auto& self = *static_cast<Player*> (arg);
-        auto* out = static_cast<float*> (jack_port_get_buffer (self.output, n));
-        const auto* in = static_cast<const float*> (jack_port_get_buffer (self.input, n));
-        const bool playing = self.playing.load();
-        auto frame = self.frames.load();
-        for (jack_nframes_t i = 0; i < n; ++i)
-        {
-            const float x = playing ? self.source[self.position++ % self.source.size()] : 0.0f;
-            out[i] = x;
-            if (playing && frame < capacity)
-            {
-                self.sent[frame] = x;
-                self.received[frame] = in[i];
-                ++frame;
-            }
-        }
-        self.frames.store (frame);
-        return 0;
-    }
-
-    static constexpr std::size_t capacity = 48000 * 40;
-    std::vector<float> source, sent, received;
-    std::size_t position = 0;
-    std::atomic<bool> playing { false };
-    std::atomic<std::size_t> frames { 0 };
-    jack_port_t* output = nullptr;
-    jack_port_t* input = nullptr;
-};
-
-std::vector<float> readMono (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer (1, static_cast<int> (reader->lengthInSamples));
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
-}
-
-/** The energy left after the best gain-and-delay fit of `sent` to `received`, relative to `received`:
-    near 0 for a delayed, scaled copy of the input, large for a shaped one. */
-double unexplainedShare (const std::vector<float>& sent, const std::vector<float>& received, std::size_t from, std::size_t to)
-{
-    double best = 1.0;
-    for (std::size_t lag = 0; lag < 4096 && lag < from; lag += 1)
-    {
-        double xy = 0.0, xx = 0.0, yy = 0.0;
-        for (std::size_t i = from; i < to; i += 4)
-        {
-            const double x = sent[i - lag], y = received[i];
-            xy += x * y, xx += x * x, yy += y * y;
-        }
-        if (xx > 0.0 && yy > 0.0)
-            best = std::min (best, 1.0 - (xy * xy) / (xx * yy));
-    }
-    return best;
-}
-
-double rmsDb (const std::vector<float>& x, std::size_t from, std::size_t to)
-{
-    double sum = 0.0;
-    for (std::size_t i = from; i < to; ++i)
-        sum += static_cast<double> (x[i]) * x[i];
-    return 10.0 * std::log10 (std::max (1e-20, sum / static_cast<double> (to - from)));
-}
 } // namespace
 
 TEST (FreshUserJack, AGuitarOnTheInputComesOutThroughAnAmpAndACabinet)
@@ -158,11 +85,11 @@ TEST (FreshUserJack, AGuitarOnTheInputComesOutThroughAnAmpAndACabinet)
     auto* client = server.connect ("player");
     if (client == nullptr)
         GTEST_SKIP() << "the dummy JACK server did not start";
-    Player player (readMono (riff));
+    JackRiffPlayer player (readMono (riff));
     ASSERT_FALSE (player.source.empty());
     player.output = jack_port_register (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     player.input = jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback (client, Player::process, &player);
+    jack_set_process_callback (client, JackRiffPlayer::process, &player);
     ASSERT_EQ (jack_activate (client), 0);
 
     PrivateDisplay display;
