@@ -2,11 +2,17 @@
 
 #include "processor/AmpProcessor.h"
 #include "tests/support/EnvironmentScope.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/GeneratedCockpitArt.h"
 #include "vesper/VesperEditor.h"
 #include "tests/support/FaceKit.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 using namespace meridian;
 
@@ -28,6 +34,54 @@ TEST (FactoryMissingEditor, NamesEveryCandidateFolderOnItsOwnLines)
 
     environment.set ("VESPER_FACTORY_DIR", "/opt/vesper/Factory");
     EXPECT_TRUE (ui::dataFolderMessage (vesperProduct()).contains ("here:\n\n/opt/vesper/Factory\n" + beside.getFullPathName() + "\n"));
+}
+
+// A Factory folder that exists but lacks its pictures: the page names the folder it found and
+// the first entry on the way to the cockpit picture that stops it, and how to make it again.
+TEST (FactoryMissingEditor, AnIncompleteFolderIsNamedWithWhatIsMissingInIt)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (const juce::File&)> make;
+        const char* entry;
+        const char* problem;
+        bool needsPermissions;
+    };
+    const Case cases[] {
+        { "empty", [] (const juce::File&) {}, "Faces", "is missing", false },
+        { "no product folder", [] (const juce::File& f) { f.getChildFile ("Faces").createDirectory(); }, "Faces/VesperAmp", "is missing", false },
+        { "no picture", [] (const juce::File& f) { f.getChildFile ("Faces/VesperAmp/midi.txt").create(); }, "Faces/VesperAmp/cockpit.webp", "is missing", false },
+        { "picture a folder", [] (const juce::File& f) { f.getChildFile ("Faces/VesperAmp/cockpit.webp").createDirectory(); },
+          "Faces/VesperAmp/cockpit.webp", "is a folder, not a file", false },
+        { "faces a file", [] (const juce::File& f) { f.getChildFile ("Faces").create(); }, "Faces", "is a file, not a folder", false },
+        { "unreadable art folder", [] (const juce::File& f)
+          {
+              f.getChildFile ("Faces/VesperAmp/cockpit.webp").create();
+              ::chmod (f.getChildFile ("Faces/VesperAmp").getFullPathName().toRawUTF8(), 0);
+          },
+          "Faces/VesperAmp", "cannot be read", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        if (c.needsPermissions && ::geteuid() == 0)
+            continue; // permissions do not stop root
+        ::vesper::test::TemporaryFolder factory;
+        ::vesper::test::EnvironmentScope environment;
+        environment.set ("VESPER_FACTORY_DIR", factory.get().getFullPathName());
+        c.make (factory.get());
+        const auto gap = ui::findFactoryGap (vesperProduct());
+        const auto message = ui::dataFolderMessage (vesperProduct());
+        ::chmod (factory.get().getChildFile ("Faces/VesperAmp").getFullPathName().toRawUTF8(), 0755);
+        EXPECT_EQ (gap.folder, factory.get());
+        EXPECT_EQ (gap.entry, factory.get().getChildFile (c.entry));
+        EXPECT_EQ (gap.problem, c.problem);
+        EXPECT_TRUE (message.startsWith ("Vesper Amp found its data folder, but not its pictures.\n\n")) << message;
+        EXPECT_TRUE (message.contains ("\n\n" + factory.get().getFullPathName() + "\n\n")) << message;
+        EXPECT_TRUE (message.contains (juce::String ("In it, \"") + c.entry + "\" " + c.problem + ".")) << message;
+        EXPECT_TRUE (message.contains ("\"bash scripts/run.sh\"")) << message;
+    }
 }
 
 TEST (FactoryMissingEditor, PaintsTheHeadlineAndBodyOnTheDarkPage)
@@ -71,8 +125,7 @@ TEST (FactoryMissingEditor, TheProcessorOpensItOnlyWithoutTheCockpitArt)
     page.reset();
 
     meridian::test::GeneratedArtScope art; // the art alone, with no factory folder: the cockpit
-    if (! meridian::test::hasGeneratedCockpitArt())
-        GTEST_SKIP() << "the generated art is not built";
+    VESPER_REQUIRE_GENERATED_ART();
     std::unique_ptr<juce::AudioProcessorEditor> cockpit (processor.createEditor());
     EXPECT_NE (dynamic_cast<meridian::vesper::VesperEditor*> (cockpit.get()), nullptr);
 }
