@@ -110,7 +110,8 @@ public:
         success, else the reason, with the loop before kept. Message thread. */
     juce::String loadDemoLoop (int index);
     /** The demo loops folder of the settings store ("demo_loops_folder"), relative to the
-        user's home folder or absolute; the default folder when none is set. */
+        user's home folder or absolute; when none is set, the Factory folder's "Demo Loops" as an
+        absolute path. */
     juce::String demoLoopsFolder() const;
     /** Stores the demo loops folder in the settings store; false when it could not be written. */
     [[nodiscard]] bool setDemoLoopsFolder (const juce::String& folder);

@@ -2,6 +2,7 @@
 
 #include "appkit/SettingsStore.h"
 #include "resources/SettingsKeys.h"
+#include "resources/UserFolders.h"
 
 // Demo loops: the file of a table entry, decoded here and handed to the player.
 namespace meridian
@@ -9,9 +10,11 @@ namespace meridian
 juce::String AmpProcessor::demoLoopsFolder() const
 {
     const auto stored = quillmark::appkit::SettingsStore::forProductKey (product.keyText())
-                            .get (demoKeys::demo_loops_folder, defaultDemoLoopsFolder)
+                            .get (demoKeys::demo_loops_folder, {})
                             .toString();
-    return stored.isNotEmpty() ? stored : juce::String (defaultDemoLoopsFolder);
+    if (stored.isNotEmpty())
+        return stored;
+    return factoryFolder (product.keyText()).getChildFile (factoryDemoLoopsFolder).getFullPathName();
 }
 
 bool AmpProcessor::setDemoLoopsFolder (const juce::String& folder)

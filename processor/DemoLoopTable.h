@@ -16,7 +16,7 @@ struct DemoLoopTable
 /** The bass or the guitar table, built on first use. */
 const DemoLoopTable& demoLoops (bool bass);
 
-/** Where the demo loops folder is looked for unless the processor is told another one:
-    relative to the user's home folder (an absolute path stands for itself). */
-inline constexpr const char* defaultDemoLoopsFolder = "Music/Tolland Rook/Demo Loops";
+/** The demo loops folder inside the Factory folder: where the loops are looked for until the
+    user chooses another folder (a chosen one is relative to the home folder unless absolute). */
+inline constexpr const char* factoryDemoLoopsFolder = "Demo Loops";
 } // namespace meridian

@@ -4,7 +4,9 @@
 #include "appkit/SettingsStore.h"
 #include "resources/ParameterIds.h"
 #include "resources/SettingsKeys.h"
+#include "resources/UserFolders.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/RepeatingThread.h"
 
@@ -181,15 +183,15 @@ TEST (DemoLoops, LoadingPicksTheEntryAndKeepsTheOldLoopWhenAFileFails)
     EXPECT_GT (peak, 0.0f);
 }
 
-// The folder is a setting of the product: unset it is the default, a set one reaches the next
-// processor, and a folder relative to the home folder is looked for there.
+// The folder is a setting of the product: unset it is the Factory folder's loops, a set one
+// reaches the next processor, and a folder relative to the home folder is looked for there.
 TEST (DemoLoops, TheFolderIsASettingOfTheProduct)
 {
     const auto& store = quillmark::appkit::SettingsStore::forProductKey (vesperProduct().keyText());
     ASSERT_TRUE (store.update ([] (juce::DynamicObject& o) { o.removeProperty (demoKeys::demo_loops_folder); }));
     {
         AmpProcessor p (vesperProduct());
-        EXPECT_EQ (p.demoLoopsFolder(), defaultDemoLoopsFolder);
+        EXPECT_EQ (p.demoLoopsFolder(), factoryFolder (vesperProduct().keyText()).getChildFile ("Demo Loops").getFullPathName());
         ASSERT_TRUE (p.setDemoLoopsFolder ("Loops Here"));
     }
     EXPECT_EQ (store.get (demoKeys::demo_loops_folder, {}).toString(), "Loops Here");
@@ -202,6 +204,24 @@ TEST (DemoLoops, TheFolderIsASettingOfTheProduct)
     EXPECT_EQ (q.loadDemoLoop (2), "");
     (void) loop.getParentDirectory().deleteRecursively();
     ASSERT_TRUE (store.update ([] (juce::DynamicObject& o) { o.removeProperty (demoKeys::demo_loops_folder); }));
+}
+
+// A first start, with no folder chosen, plays the loops the Factory folder holds.
+TEST (DemoLoops, UnsetTheFolderIsTheFactoryFoldersLoops)
+{
+    const auto& store = quillmark::appkit::SettingsStore::forProductKey (vesperProduct().keyText());
+    ASSERT_TRUE (store.update ([] (juce::DynamicObject& o) { o.removeProperty (demoKeys::demo_loops_folder); }));
+    TemporaryFolder factory;
+    EnvironmentScope environment;
+    environment.set ("VESPER_FACTORY_DIR", factory.get().getFullPathName());
+    const auto& table = demoLoops (false);
+    writeLoop (factory.get().getChildFile ("Demo Loops").getChildFile (table.files[8]), 100, 48000.0, 1, 3.0f);
+
+    AmpProcessor p (vesperProduct());
+    p.prepareToPlay (48000.0, 64);
+    EXPECT_EQ (p.loadDemoLoop (99), "");
+    EXPECT_EQ (p.getDemoLoopIndex(), 8);
+    EXPECT_TRUE (p.getDemoPlayer().hasLoop());
 }
 
 TEST (DemoLoops, ABassEditionReadsItsOwnFolder)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/DemoLoopTable.h"
 #include "tools/factory/FactoryFile.h"
 
 #include <string>
@@ -13,7 +14,7 @@ namespace vesper::factory
 class DemoLoops
 {
 public:
-    static constexpr const char* folderName = "Demo Loops";
+    static constexpr const char* folderName = meridian::factoryDemoLoopsFolder;
     static constexpr double sampleRate = 48000.0;
 
     /** File names in the loop table's order. */

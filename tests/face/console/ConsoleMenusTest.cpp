@@ -76,6 +76,8 @@ struct ConsoleMenus : ::testing::Test
     AmpProcessor processor { vesperProduct() };
     std::unique_ptr<Console> console { dynamic_cast<Console*> (processor.createEditor()) };
 
+    void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
+
     juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameterState().getParameter (id); }
     float plain (const char* id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
     void set (const char* id, float value) { parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value)); }
@@ -233,6 +235,8 @@ TEST_F (ConsoleMenus, SettingsMenuHasItsSectionsAndDriveTurnsFollowTheSmoothingP
 
 TEST_F (ConsoleMenus, TheDemoSectionAppearsWithALoopFileAndPlaysIt)
 {
+    ::vesper::test::EnvironmentScope environment; // no folder chosen: the Factory folder's loops
+    environment.set ("VESPER_FACTORY_DIR", home.get().getChildFile ("Factory").getFullPathName());
     const auto& table = demoLoops (processor.getProduct().isBass());
     ASSERT_FALSE (table.files.isEmpty());
     const auto file = home.get().getChildFile (processor.demoLoopsFolder()).getChildFile (table.folder).getChildFile (table.files[0]);
