@@ -182,7 +182,7 @@ void Console::showDelayDivisionMenu()
     endTapRun();
     juce::PopupMenu menu;
     fillDelayDivisionMenu (menu);
-    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (delayDivision));
+    showMenu (std::move (menu), menuBelow (delayDivision, *this));
 }
 
 void Console::tapTempo()
@@ -240,7 +240,7 @@ void Console::showReverbMenu()
     endTapRun();
     juce::PopupMenu menu;
     fillReverbMenu (menu);
-    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (reverbLegend));
+    showMenu (std::move (menu), menuBelow (reverbLegend, *this));
 }
 
 void Console::addBoostLevels (juce::PopupMenu& menu)

@@ -23,10 +23,8 @@ void Console::showRegisterMenu (int source)
 {
     juce::PopupMenu menu;
     fillRegisterMenu (menu, source);
-    auto options = juce::PopupMenu::Options();
-    if (source >= 0 && source + 2 < (int) historyKeys.size())
-        options = options.withTargetComponent (historyKeys[(size_t) source + 2].get());
-    showMenu (std::move (menu), options);
+    const bool keyed = source >= 0 && source + 2 < (int) historyKeys.size();
+    showMenu (std::move (menu), keyed ? menuBelow (*historyKeys[(size_t) source + 2], *this) : menuAtMouse());
 }
 
 void Console::copyRegister (int source, int target)

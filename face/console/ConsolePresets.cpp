@@ -44,7 +44,7 @@ void Console::showPresetMenu()
     juce::PopupMenu menu;
     fillPresetMenu (menu);
     if (menu.getNumItems() > 0)
-        showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (presetLegend));
+        showMenu (std::move (menu), menuBelow (presetLegend, *this));
 }
 
 void Console::followPreset (PresetMenuModel::Next next)

@@ -57,6 +57,12 @@ juce::PopupMenu::Options menuAtMouse()
     return juce::PopupMenu::Options().withTargetScreenArea ({ mouse.x, mouse.y, 0, 0 });
 }
 
+juce::PopupMenu::Options menuBelow (juce::Component& control, juce::Component& editor)
+{
+    // A menu window on the desktop would be placed by the screen's room, not the editor's.
+    return juce::PopupMenu::Options().withTargetComponent (control).withParentComponent (&editor);
+}
+
 MenuLook::MenuLook()
 {
     setColour (juce::PopupMenu::backgroundColourId, loadPanelFill);

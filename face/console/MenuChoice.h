@@ -19,14 +19,20 @@ void addSeparatorOnce (juce::PopupMenu& menu);
 /** Where the console's menus open: at the mouse, as the framework places a menu there. */
 juce::PopupMenu::Options menuAtMouse();
 
+/** A control's menu: a window inside the editor, below the control when it fits there, else
+    above it; moved, or split into columns, rather than run past the editor's edges. */
+juce::PopupMenu::Options menuBelow (juce::Component& control, juce::Component& editor);
+
 /** The console's menus: the face's palette, its font, item text in lavender. The console owns
-    one and gives it to every menu it shows. */
+    one and gives it to every menu it shows. A menu keeps the look's size whatever the scale of
+    the control it belongs to, so every menu draws its items at one size. */
 class MenuLook : public juce::LookAndFeel_V4
 {
 public:
     MenuLook();
 
     juce::Font getPopupMenuFont() override;
+    bool shouldPopupMenuScaleWithTargetComponent (const juce::PopupMenu::Options&) override { return false; }
     void drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& name) override;
 };
 } // namespace meridian::face

@@ -7,7 +7,14 @@ namespace meridian::face
 Sheet::Sheet (std::unique_ptr<juce::Component> shown) : content (std::move (shown))
 {
     jassert (content != nullptr);
+    setWantsKeyboardFocus (true);
     addAndMakeVisible (*content);
+}
+
+Sheet::~Sheet()
+{
+    if (heard != nullptr)
+        heard->removeKeyListener (this);
 }
 
 juce::Rectangle<int> Sheet::cardBounds() const
@@ -55,5 +62,26 @@ bool Sheet::keyPressed (const juce::KeyPress& key)
     if (onClose)
         onClose();
     return true;
+}
+
+void Sheet::parentHierarchyChanged()
+{
+    if (auto* parent = getParentComponent(); parent != heard.getComponent())
+    {
+        if (heard != nullptr)
+            heard->removeKeyListener (this);
+        heard = parent;
+        if (parent != nullptr)
+            parent->addKeyListener (this);
+    }
+    takeFocus();
+}
+
+void Sheet::visibilityChanged() { takeFocus(); }
+
+void Sheet::takeFocus()
+{
+    if (isShowing() && ! hasKeyboardFocus (true))
+        grabKeyboardFocus();
 }
 } // namespace meridian::face
