@@ -1,6 +1,8 @@
-// Arbitrary bytes as the product's picture of the about panel: an image or an SVG document,
-// or nothing. Whatever is made must draw into a small square without failing.
+// Arbitrary bytes as the product's picture of the about panel (an image or an SVG document, or
+// nothing) and as a logo mask, the other reader of SVG documents. Whatever either makes must draw
+// into a small square without failing.
 #include "face/about/AboutTheProduct.h"
+#include "face/widgets/LogoMask.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,5 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         juce::Graphics g (image);
         config.productArt (g, 24.0f, 24.0f, 40.0f);
     }
+    meridian::face::LogoMask logo (meridian::face::LogoMask::parse (data, size));
+    logo.update (1.0f, { 0.0f, 0.0f, 48.0f, 48.0f });
     return 0;
 }

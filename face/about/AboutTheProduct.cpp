@@ -1,11 +1,6 @@
 #include "face/about/AboutTheProduct.h"
 
-#include "appkit/DamagedFileGuard.h"
-
-#include <cmath>
-#include <cstdlib>
-#include <string>
-
+#include "appkit/SvgScreen.h"
 #include "appkit/chrome/LogoDrawables.h"
 #include "appkit/credits/BuildStamp.h"
 #include "appkit/credits/CreditsTable.h"
@@ -23,29 +18,6 @@ namespace meridian
 {
 namespace
 {
-/** Every number of the document (not a "#" colour) lies within ±10⁶. */
-bool hasOnlyModestNumbers (const std::string& text)
-{
-    const auto isNumberChar = [] (char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; };
-    for (std::size_t i = 0; i < text.size();)
-    {
-        const auto c = text[i];
-        if (! ((c >= '0' && c <= '9') || c == '.') || (i > 0 && (text[i - 1] == '#' || isNumberChar (text[i - 1]))))
-        {
-            ++i;
-            continue;
-        }
-        auto end = i;
-        while (end < text.size() && isNumberChar (text[end]))
-            ++end;
-        const auto value = std::strtod (text.substr (i, end - i).c_str(), nullptr);
-        if (! std::isfinite (value) || std::abs (value) > 1.0e6)
-            return false;
-        i = end;
-    }
-    return true;
-}
-
 juce::String campaign (const ProductInfo* row, bool standalone)
 {
     const auto source = row != nullptr ? row->webName() : juce::String();
@@ -77,10 +49,9 @@ std::shared_ptr<const juce::Drawable> pictureFrom (const juce::MemoryBlock& byte
     auto svgText = juce::String::fromUTF8 (text, (int) bytes.getSize()).trimStart();
     if (svgText.startsWith ("<?xml"))
         svgText = svgText.fromFirstOccurrenceOf ("?>", false, false);
-    // The framework's XML reader hangs or reads past the text on some damaged documents, and its
-    // drawing code overflows on coordinates far out of range.
-    if (! quillmark::appkit::isReadableXml (svgText.toRawUTF8(), svgText.getNumBytesAsUTF8())
-        || ! hasOnlyModestNumbers (svgText.toStdString()))
+    // The framework's XML and SVG readers hang, recurse, read past the text or overflow on some
+    // damaged documents: only what the screen admits reaches them.
+    if (! quillmark::appkit::SvgScreen::admits (svgText.toRawUTF8(), svgText.getNumBytesAsUTF8()))
         return {};
     const auto document = juce::parseXML (svgText);
     if (document == nullptr || ! document->hasTagName ("svg"))

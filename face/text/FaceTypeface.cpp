@@ -27,9 +27,12 @@ bool freeTypeOpens (const unsigned char* bytes, std::size_t size)
     if (FT_Init_FreeType (&library) != 0)
         return false;
     FT_Face faceHandle = nullptr;
+    // The framework falls back to the first charmap when there is no Unicode one, and reads it
+    // even when the face has none.
     const bool opened = FT_New_Memory_Face (library, bytes, (FT_Long) size, 0, &faceHandle) == 0
                         && faceHandle != nullptr && faceHandle->num_glyphs > 0
-                        && (faceHandle->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
+                        && (faceHandle->face_flags & FT_FACE_FLAG_SCALABLE) != 0
+                        && FT_Select_Charmap (faceHandle, FT_ENCODING_UNICODE) == 0;
     if (faceHandle != nullptr)
         FT_Done_Face (faceHandle);
     FT_Done_FreeType (library);

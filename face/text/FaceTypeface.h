@@ -13,7 +13,8 @@ juce::Typeface::Ptr faceTypeface();
 juce::Font faceFont (float heightPx);
 
 /** A typeface from font bytes, or null when FreeType cannot open them as a plain sfnt
-    (TrueType or OpenType). Checked first because JUCE 7 crashes on bytes it cannot open. */
+    (TrueType or OpenType) with glyphs, outlines and a Unicode charmap. Checked first because
+    JUCE 7 crashes on bytes it cannot open and on a face without a charmap. */
 juce::Typeface::Ptr typefaceFromBytes (const void* data, std::size_t size);
 
 /** Font from a given typeface, or the bold fallback when it is null. */

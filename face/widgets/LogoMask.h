@@ -15,7 +15,8 @@ class LogoMask
 public:
     explicit LogoMask (std::unique_ptr<juce::Drawable> logoDrawable);
 
-    /** A drawable from SVG (or image) bytes; null for empty or damaged bytes or a logo with no extent. */
+    /** A drawable from SVG bytes; null for empty or damaged bytes, a document `SvgScreen` refuses or
+        a logo with no extent. */
     static std::unique_ptr<juce::Drawable> parse (const void* data, std::size_t size);
 
     /** Brings the mask up to date for this scale and area (in any coordinates; only its size counts). */

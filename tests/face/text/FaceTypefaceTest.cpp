@@ -83,6 +83,7 @@ TEST (FaceTypeface, FixtureFontsOpenOnlyWhenWhole)
         { broken.getChildFile ("font_junk_4_bytes.otf"), false },
         { broken.getChildFile ("font_table_directory_cut.otf"), false },
         { broken.getChildFile ("font_table_offsets_past_end.ttf"), false },
+        { broken.getChildFile ("font_without_charmap.ttf"), false }, // FreeType opens it; the framework would crash
         { real.getChildFile ("font_OpenSans.woff2"), false },
         { real.getChildFile ("font_SourceSansPro-Regular.otf"), true },
         { real.getChildFile ("font_ArefRuqaa-Regular.ttf"), true },
