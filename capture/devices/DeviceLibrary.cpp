@@ -1,13 +1,11 @@
 #include "capture/devices/DeviceLibrary.h"
 
 #include "resources/UserFolders.h"
-#include "capture/devices/NamzMetadataHook.h"
+#include "capture/devices/CaptureMetadataReader.h"
 #include "capture/devices/PackMemberReader.h"
 #include "capture/devices/RigReader.h"
 #include "capture/devices/detail/DeviceOrdering.h"
 #include "capture/devices/detail/ScanBounds.h"
-
-#include <nlohmann/json.hpp>
 
 namespace meridian::device
 {
@@ -30,53 +28,9 @@ void noteSkipped (DeviceLibrary::SkipList* skipped, const juce::File& item, cons
         skipped->push_back ({ item.getFullPathName(), reason });
 }
 
-// A metadata value as the framework's value-to-text conversion gives it; objects and
-// arrays give the empty text rather than a pointer text.
-std::string metadataText (const nlohmann::json& value)
-{
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_boolean())
-        return value.get<bool>() ? "1" : "0";
-    if (value.is_number_unsigned())
-        return juce::var ((juce::int64) std::min<std::uint64_t> (value.get<std::uint64_t>(), (std::uint64_t) std::numeric_limits<juce::int64>::max()))
-            .toString().toStdString();
-    if (value.is_number_integer())
-        return juce::var ((juce::int64) value.get<std::int64_t>()).toString().toStdString();
-    if (value.is_number_float())
-        return juce::var (value.get<double>()).toString().toStdString();
-    return {};
-}
-
-TextMap readCaptureMetadata (const juce::File& file)
-{
-    Pack probe;
-    probe.path = file.getFullPathName();
-    probe.loose = true;
-    const auto bytes = readPackMember (probe, {});
-    if (bytes.isEmpty())
-        return {};
-
-    if (file.getFileExtension().equalsIgnoreCase (".namz"))
-        return readNamzMetadata (bytes.getData(), bytes.getSize());
-
-    // The parser is not recursive, so deeply nested captures cannot exhaust the stack.
-    const auto* begin = static_cast<const char*> (bytes.getData());
-    const auto root = nlohmann::json::parse (begin, begin + bytes.getSize(), nullptr, false, false);
-    TextMap metadata;
-    if (! root.is_object())
-        return metadata;
-    const auto it = root.find ("metadata");
-    if (it == root.end() || ! it->is_object())
-        return metadata;
-    for (const auto& [key, value] : it->items())
-        metadata[key] = metadataText (value);
-    return metadata;
-}
-
 void addCaptureEntry (const juce::File& file, bool isFactory, const juce::StringArray& folders, juce::Array<Pack>& entries)
 {
-    const auto metadata = readCaptureMetadata (file);
+    const auto metadata = CaptureMetadataReader::read (file).metadata;
     const auto value = [&metadata] (const char* key) { return metaValue (metadata, key); };
 
     Pack entry;

@@ -317,6 +317,22 @@ TEST (DeviceLibraryScan, PackedCaptureMetadataComesFromTheInstalledReader)
     EXPECT_EQ (scanUser (devices)[0].name, "p");
 }
 
+TEST (DeviceLibraryScan, ALongCaptureIsListedByTheMetadataAfterItsWeights)
+{
+    vesper::test::TemporaryFolder temp;
+    const auto devices = temp.get().getChildFile ("Devices");
+    ASSERT_TRUE (devices.createDirectory().wasOk());
+    const std::string text = "{\"version\": \"0.5.4\", \"architecture\": \"Linear\", \"weights\": [" + std::string (2 << 20, ' ')
+                             + "0.5], \"metadata\": {\"gear_model\": \"Long Lead\", \"gear_type\": \"pedal\", \"tone_type\": \"edge\"}}";
+    ASSERT_TRUE (devices.getChildFile ("Long.nam").replaceWithData (text.data(), text.size()));
+
+    const auto list = scanUser (devices);
+    ASSERT_EQ (list.size(), 1);
+    EXPECT_EQ (list[0].name, "Long Lead");
+    EXPECT_EQ (list[0].gearSlot, DeviceLibrary::pedal);
+    EXPECT_EQ (list[0].toneClass, DeviceLibrary::toneEdge);
+}
+
 TEST (DeviceLibraryScan, FindsItemsDownToEightFolderLevels)
 {
     vesper::test::TemporaryFolder temp;
