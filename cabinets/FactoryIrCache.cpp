@@ -11,6 +11,9 @@ namespace
     constexpr int redGiant = 29;
 
     juce::String text (std::string_view v) { return juce::String::fromUTF8 (v.data(), static_cast<int> (v.size())); }
+
+    // A product's lists and late files belong to the folder they came from.
+    juce::String placeOf (const juce::String& productKey, const juce::File& folder) { return productKey + "\n" + folder.getFullPathName(); }
 } // namespace
 
 
@@ -22,14 +25,13 @@ FactoryIrCache& FactoryIrCache::shared()
     return cache;
 }
 
-const FactoryIrCache::Entries& FactoryIrCache::entriesFor (const juce::String& productKey)
+const FactoryIrCache::Entries& FactoryIrCache::entriesFor (const juce::String& productKey, const juce::File& folder)
 {
-    auto& slot = lists[productKey];
+    auto& slot = lists[placeOf (productKey, folder)];
     if (slot != nullptr)
         return *slot;
 
     auto entries = std::make_unique<Entries>();
-    const auto folder = folderFor (productKey);
     const auto set = folder == juce::File() ? juce::StringArray() : irSetEntries (folder, productKey);
     for (int i = 0; i < factoryIrCount; ++i)
     {
@@ -68,11 +70,12 @@ FactoryIr FactoryIrCache::find (const juce::String& productKey, EditionKind kind
         return result;
     };
 
+    const auto folder = folderFor (productKey);
     FactoryIr result;
     bool lookLate = false;
     {
         const std::lock_guard<std::mutex> lock (listsLock);
-        const auto& entries = entriesFor (productKey);
+        const auto& entries = entriesFor (productKey, folder);
         const auto& entry = entries[static_cast<std::size_t> (index)];
         if (entry.bytes != nullptr)
             return view (entry, index);
@@ -84,7 +87,7 @@ FactoryIr FactoryIrCache::find (const juce::String& productKey, EditionKind kind
     if (lookLate)
     {
         const std::lock_guard<std::mutex> lock (lateLock);
-        const auto it = lateFound.find ({ productKey, index });
+        const auto it = lateFound.find ({ placeOf (productKey, folder), index });
         if (it != lateFound.end() && it->second != nullptr)
         {
             result.data = it->second->getData();
@@ -98,8 +101,9 @@ void FactoryIrCache::addLateFound (const juce::String& productKey, int index, st
 {
     if (bytes == nullptr || bytes->getSize() == 0 || factoryIrRow (index) == nullptr)
         return;
+    const auto place = placeOf (productKey, folderFor (productKey));
     const std::lock_guard<std::mutex> lock (lateLock);
-    lateFound.emplace (std::make_pair (productKey, index), std::move (bytes));
+    lateFound.emplace (std::make_pair (place, index), std::move (bytes));
 }
 
 bool FactoryIrCache::preload (const juce::String& productKey, int index)

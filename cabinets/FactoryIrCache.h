@@ -25,7 +25,9 @@ struct FactoryIr
 };
 
 /** The factory responses of each product, read from its Factory folder once and kept for
-    the cache's life, and the responses found later (by product key and index). Any thread. */
+    the cache's life, and the responses found later (by product key and index). Both belong to
+    the folder they came from: when the folder a product resolves to changes, its lists are read
+    from the new one (the earlier ones stay, so bytes handed out stay valid). Any thread. */
 class FactoryIrCache
 {
 public:
@@ -56,13 +58,13 @@ private:
     };
     using Entries = std::array<Entry, factoryIrCount>;
 
-    const Entries& entriesFor (const juce::String& productKey);
+    const Entries& entriesFor (const juce::String& productKey, const juce::File& folder);
 
     FolderForKey folderFor;
     std::mutex listsLock;
-    std::map<juce::String, std::unique_ptr<Entries>> lists;
+    std::map<juce::String, std::unique_ptr<Entries>> lists; // by product key and folder
     std::mutex lateLock;
-    std::map<std::pair<juce::String, int>, std::shared_ptr<const juce::MemoryBlock>> lateFound;
+    std::map<std::pair<juce::String, int>, std::shared_ptr<const juce::MemoryBlock>> lateFound; // by key and folder, index
 };
 
 /** FactoryIrCache::shared().find. */

@@ -2,6 +2,10 @@
 
 #include "face/art/ArtFiles.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace meridian::face
 {
 const std::array<const char*, CockpitArt::count>& CockpitArt::fileNames()
@@ -30,7 +34,27 @@ CockpitArt CockpitArt::load()
 
 const CockpitArt& cockpitArt()
 {
-    static const CockpitArt art = CockpitArt::load();
-    return art;
+    // One set per place the files are found in, kept until exit so that a set once handed out
+    // stays valid; the places are looked up again only when the variables that choose them change.
+    static std::mutex lock;
+    static std::map<juce::String, std::unique_ptr<CockpitArt>> sets;
+    static juce::String chosenBy;
+    static const CockpitArt* current = nullptr;
+
+    const auto variables = juce::SystemStats::getEnvironmentVariable ("VESPER_ART_DIR", {}) + "\n"
+                           + juce::SystemStats::getEnvironmentVariable ("VESPER_FACTORY_DIR", {});
+    const std::scoped_lock hold (lock);
+    if (current == nullptr || variables != chosenBy)
+    {
+        juce::String places;
+        for (const auto* name : CockpitArt::fileNames())
+            places << findArtFile ("VesperAmp", name, "VESPER_ART_DIR").getFullPathName() << "\n";
+        auto& set = sets[places];
+        if (set == nullptr)
+            set = std::make_unique<CockpitArt> (CockpitArt::load());
+        current = set.get();
+        chosenBy = variables;
+    }
+    return *current;
 }
 } // namespace meridian::face

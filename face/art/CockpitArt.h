@@ -21,6 +21,7 @@ struct CockpitArt
     std::array<juce::Image, count> images;
 };
 
-/** The process-wide art set, loaded on first use and kept until exit. */
+/** The process-wide art set, loaded on first use and kept until exit; a change of VESPER_ART_DIR
+    or VESPER_FACTORY_DIR that finds the files elsewhere gives the set from there. Any thread. */
 const CockpitArt& cockpitArt();
 } // namespace meridian::face

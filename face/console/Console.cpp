@@ -8,7 +8,6 @@
 #include "face/console/ConsoleStatus.h"
 #include "face/console/ValueWords.h"
 #include "face/text/FaceTypeface.h"
-#include "face/export/GpuLog.h"
 #include "face/panels/MissingFileBanner.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
@@ -97,7 +96,6 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
       presetLegend (legendPx),
       bindings (processorIn.parameterState())
 {
-    face::setGpuLogSink (&face::writeGpuLog);
     standaloneInputs::Picker::install(); // once per process, and only in the stand-alone program
 
     auto& history = processor.getHistory();

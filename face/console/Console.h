@@ -19,6 +19,7 @@
 #include "face/console/ChannelFace.h"
 #include "face/console/FaceLayout.h"
 #include "face/console/MenuChoice.h"
+#include "face/export/GpuLogSinkScope.h"
 #include "face/export/PosterHooks.h"
 #include "face/export/PosterRun.h"
 #include "face/export/SpriteExport.h"
@@ -120,6 +121,7 @@ public:
     /** Shows one sheet over the console in place of any earlier one. */
     void showSheet (std::unique_ptr<juce::Component> content);
 
+    GpuLogSinkScope gpuLog { &writeGpuLog }; // first: the sink outlives every part of the console
     AmpProcessor& processor;
     channels::Engine* const engine; // null in an edition without channels
     const Places places;

@@ -33,6 +33,8 @@ public:
 
     /** Lights the legend for 110 ms and repaints 120 ms later (safely, should it be gone by then). */
     void flash();
+    /** The delay of the repaint that ends a flash while it is due, else 0. */
+    int flashRepaintDueMs() const noexcept { return flashEnd.isTimerRunning() ? flashEnd.getTimerInterval() : 0; }
 
     static constexpr float flashMs = 110.0f;
     static constexpr int flashRepaintMs = 120;

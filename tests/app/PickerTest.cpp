@@ -316,12 +316,14 @@ TEST (Picker, TheMenuRowShowsTheChoiceAndPassesClicks)
 TEST (PickerConcurrency, RoutesOnTheAudioThreadWhileTheMessageThreadRefreshesAndClicks)
 {
     HandPicker rig ("hand", 8, 8);
+    Picker::inputLevels.fill (0.0f); // the levels are process-wide: none left by an earlier test
     Picker::install();
     auto& picker = *Picker::instance;
     auto* callback = rig.device().callback;
     ASSERT_NE (callback, nullptr);
 
     std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&]
                        {
                            juce::AudioBuffer<float> input (8, announcedBlock), output (2, announcedBlock);
@@ -329,9 +331,12 @@ TEST (PickerConcurrency, RoutesOnTheAudioThreadWhileTheMessageThreadRefreshesAnd
                                for (int i = 0; i < announcedBlock; ++i)
                                    input.setSample (c, i, 0.1f * static_cast<float> (c + 1));
                            while (running.load())
+                           {
                                callback->audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), 8,
                                                                            output.getArrayOfWritePointers(), 2,
                                                                            announcedBlock, {});
+                               ++blocks;
+                           }
                        });
     for (int round = 0; round < 200; ++round)
     {
@@ -340,7 +345,12 @@ TEST (PickerConcurrency, RoutesOnTheAudioThreadWhileTheMessageThreadRefreshesAnd
         juce::PopupMenu menu;
         (void) Picker::addTo (menu, true);
     }
+    // A few blocks after the last click, however the threads were scheduled, then the levels.
+    const int seen = blocks.load();
+    while (blocks.load() < seen + 4)
+        std::this_thread::yield();
     running.store (false);
     audio.join();
+    picker.timerCallback();
     EXPECT_GT (Picker::inputLevels[7], 0.0f);
 }

@@ -247,6 +247,30 @@ TEST (FactoryIrs, AMissingFactoryFolderWantsEveryRowAndLateFilesAreFound)
     EXPECT_TRUE (found.wanted);
 }
 
+TEST (FactoryIrs, EachFactoryFolderHasItsOwnListsAndLateFiles)
+{
+    TemporaryFolder first, second;
+    const juce::File* current = &first.get();
+    FactoryIrCache cache ([&current] (const juce::String&) { return *current; });
+    const juce::String productKey = "cabir-folders";
+    const auto* row = factoryIrRow (5);
+    const auto path = factoryIrPath (juce::String (row->category.data(), row->category.size()),
+                                     juce::String (row->fileName.data(), row->fileName.size()));
+    write (first.get().getChildFile (path), response());
+    first.get().getChildFile ("sets").createDirectory();
+    ASSERT_TRUE (first.get().getChildFile ("sets/cabir-folders.txt").replaceWithText (path + "\n"));
+
+    const auto fromFirst = cache.find (productKey, EditionKind::guitar, 5);
+    ASSERT_NE (fromFirst.data, nullptr);
+    current = &second.get(); // another folder, as when VESPER_FACTORY_DIR changes
+    EXPECT_EQ (cache.find (productKey, EditionKind::guitar, 5).data, nullptr) << "the second folder has no responses";
+    cache.addLateFound (productKey, 7, std::make_shared<const juce::MemoryBlock> (response()));
+    EXPECT_NE (cache.find (productKey, EditionKind::guitar, 7).data, nullptr);
+    current = &first.get();
+    EXPECT_EQ (cache.find (productKey, EditionKind::guitar, 5).data, fromFirst.data) << "read once per folder";
+    EXPECT_EQ (cache.find (productKey, EditionKind::guitar, 7).data, nullptr) << "a late file belongs to its folder";
+}
+
 TEST (FactoryIrs, TheUserFolderScansInNaturalOrderWithSubfoldersFirst)
 {
     TemporaryFolder folder;

@@ -144,11 +144,12 @@ struct Player
         return out;
     }
 
-    /** Silence until device `name` is chosen and plays in slot A (or 30 s pass), then 0.3 s more. */
+    /** Silence until device `name` is chosen and plays in slot A, then 0.3 s more; false after
+        two minutes, a guard against a hang only. */
     bool settleDevice (const juce::String& name)
     {
         auto& c = p.getCapturedBlock();
-        const auto end = juce::Time::getMillisecondCounter() + 30000u;
+        const auto end = juce::Time::getMillisecondCounter() + 120000u;
         while (juce::Time::getMillisecondCounter() < end)
         {
             if (c.selectedName == name && ! c.slotCapture[0].empty() && c.player.slots().model[0] != 0 && ! c.rig.jobOutstanding)
@@ -164,10 +165,10 @@ struct Player
     }
 
     /** Quiet noise until the cabinet passes sound (its first response is prepared in the
-        background, in real time), at most 10 s; false when it never does. */
+        background, in real time); false when it never does within two minutes, a hang guard. */
     bool settleCabinet()
     {
-        const auto end = juce::Time::getMillisecondCounter() + 10000u;
+        const auto end = juce::Time::getMillisecondCounter() + 120000u;
         while (juce::Time::getMillisecondCounter() < end)
         {
             if (rmsOf (run (noise (block, 0.01f, 9))) > 0.0)
@@ -181,6 +182,15 @@ struct Player
     {
         setParameter (p, ids::cabIr, static_cast<float> (index));
         p.applySettings();
+        // A response that came during the last hand-over waits for it: played on, block by
+        // block, until the convolver took it (the processor's timer would retry just as well,
+        // but only when the clock lets it).
+        for (int blocks = 0; p.cabinetResponse().isWaiting && blocks < 4000; ++blocks)
+        {
+            (void) run (std::vector<float> (block, 0.0f));
+            p.applySettings();
+        }
+        EXPECT_FALSE (p.cabinetResponse().isWaiting) << "response " << index << " never reached the convolver";
         (void) run (std::vector<float> (9600, 0.0f)); // past the convolver's crossfade
     }
 

@@ -1,5 +1,6 @@
 #include "tests/review/ReviewRecord.h"
 
+#include "face/art/ArtFiles.h"
 #include "tests/support/FaceKit.h"
 #include "tests/support/PlaceCheck.h"
 
@@ -35,7 +36,12 @@ void ReviewRecord::add (const juce::String& name, const juce::Image& image, cons
     if (before.existsAsFile())
     {
         juce::Image difference;
-        entry.changed = test::changedShare (juce::ImageFileFormat::loadFrom (before), image, &difference);
+        // Decoded as the face decodes its art: JUCE's PNG reader crashes on a picture that a run
+        // killed mid-write left cut short; this one refuses it (all changed).
+        juce::MemoryBlock bytes;
+        const auto earlier = before.loadFileAsData (bytes) ? face::decodeArt (bytes.getData(), bytes.getSize(), before.getFileName())
+                                                         : juce::Image();
+        entry.changed = test::changedShare (earlier, image, &difference);
         if (entry.changed > 0.0f && difference.isValid())
         {
             const auto file = folder.getChildFile ("difference").getChildFile (entry.path);

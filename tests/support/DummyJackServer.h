@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/EnvironmentScope.h"
+
 #include <juce_core/juce_core.h>
 #include <jack/jack.h>
 
@@ -25,8 +27,9 @@ public:
     explicit DummyJackServer (int captures = 2)
         : name ("vesper-test-" + juce::String (::getpid()))
     {
-        ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-        ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        // The clients of the test find this server; the variables come back when it goes.
+        environment.set ("JACK_DEFAULT_SERVER", name);
+        environment.set ("JACK_NO_AUDIO_RESERVATION", juce::String ("1"));
         const juce::String periodText (period), capturesText (captures);
         const char* argv[] { "jackd", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000", "-p",
                              periodText.toRawUTF8(), "-C", capturesText.toRawUTF8(), "-P", "2", nullptr };
@@ -60,6 +63,9 @@ public:
     juce::String name;
     pid_t pid = 0;
     bool started = false;
+
+private:
+    EnvironmentScope environment;
 };
 
 } // namespace vesper::test

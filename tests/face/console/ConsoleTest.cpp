@@ -4,7 +4,9 @@
 #include "face/console/ConsoleKeys.h"
 #include "face/console/ConsoleStage.h"
 #include "face/console/ConsoleStatus.h"
+#include "face/export/GpuLog.h"
 #include "app/StandaloneHolder.h"
+#include "app/inputs/Picker.h"
 #include "appkit/SettingsStore.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
@@ -207,6 +209,10 @@ TEST (ConsoleStandalone, TheFirstRunSetsTheStereoSpaceOnce)
     ::vesper::test::TemporaryFolder folder;
     juce::PropertiesFile settings (folder.get().getChildFile ("standalone.settings"), juce::PropertiesFile::Options());
     StandaloneHolder holder (&settings);
+    struct PickerGone // the console installs the process's input picker: it goes before the holder
+    {
+        ~PickerGone() { delete standaloneInputs::Picker::instance; }
+    } pickerGone;
     auto& state = dynamic_cast<AmpProcessor&> (*holder.processor).parameterState();
     auto stereo = [&state] { return state.getParameter (ids::stereoMode)->convertFrom0to1 (state.getParameter (ids::stereoMode)->getValue()); };
     std::unique_ptr<juce::AudioProcessorEditor> editor (holder.processor->createEditor());
@@ -482,4 +488,17 @@ TEST_F (ConsoleFixture, TheVersionLegendOpensTheAboutPanelOverTheConsole)
     ASSERT_NE (overlay, nullptr);
     EXPECT_EQ (overlay->getParentComponent(), console.get());
     EXPECT_EQ (overlay->getBounds(), console->getLocalBounds());
+}
+
+TEST_F (ConsoleFixture, TheGpuLogSinkIsSetWhileAConsoleIsOpenAndPutBackAfterTheLastCloses)
+{
+    ASSERT_EQ (face::gpuLogSink(), nullptr);
+    auto first = open();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (face::gpuLogSink(), &face::writeGpuLog);
+    auto second = open();
+    first.reset();
+    EXPECT_EQ (face::gpuLogSink(), &face::writeGpuLog) << "the open console's sky still reports";
+    second.reset();
+    EXPECT_EQ (face::gpuLogSink(), nullptr);
 }

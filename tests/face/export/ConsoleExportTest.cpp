@@ -159,7 +159,8 @@ TEST_F (ConsoleExportFixture, TheAppsExportLeavesTheEncodesToTheWorkersAndNamesO
     EXPECT_FALSE (console->webEncodes().isIdle());
     console->posterHooks = {};
     console->startPosterRun (folder);
-    ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&] { return folder.getChildFile ("places.json").existsAsFile(); }, 200000));
+    console->webEncodes().waitUntilIdle(); // the workers' last result hands the run its end
+    ASSERT_TRUE (console->posterRun->isFinished());
     EXPECT_EQ (folder.getChildFile ("done.txt").loadFileAsString(), "done");
 
     const auto parsed = juce::JSON::parse (folder.getChildFile ("places.json"));

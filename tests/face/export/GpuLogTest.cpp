@@ -1,9 +1,11 @@
 #include "face/export/GpuLog.h"
+#include "face/export/GpuLogSinkScope.h"
 #include "resources/UserFolders.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 
 namespace
@@ -107,6 +109,23 @@ TEST (GpuLog, TheSinkIsOneProcessWidePointer)
     EXPECT_EQ (face::gpuLogSink(), nullptr);
     face::setGpuLogSink (&face::writeGpuLog);
     EXPECT_EQ (face::gpuLogSink(), &face::writeGpuLog);
+    face::setGpuLogSink (nullptr);
+}
+
+void otherSink (const std::string&, const std::string&, const std::string&) {}
+
+TEST (GpuLog, TheSinkStaysWhileAnyScopeHoldsItAndTheEarlierOneComesBackAfterTheLast)
+{
+    ASSERT_EQ (face::gpuLogSink(), nullptr);
+    face::setGpuLogSink (&otherSink);
+    auto first = std::make_unique<face::GpuLogSinkScope> (&face::writeGpuLog);
+    EXPECT_EQ (face::gpuLogSink(), &face::writeGpuLog);
+    {
+        face::GpuLogSinkScope second (&face::writeGpuLog);
+        first.reset(); // the first editor closes while the second is open
+        EXPECT_EQ (face::gpuLogSink(), &face::writeGpuLog);
+    }
+    EXPECT_EQ (face::gpuLogSink(), &otherSink);
     face::setGpuLogSink (nullptr);
 }
 } // namespace

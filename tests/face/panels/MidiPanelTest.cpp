@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -42,10 +42,19 @@ std::unique_ptr<face::MidiPanel> panelWith (FakeInputs*& inputs, const juce::Str
 
 juce::String rows (int count)
 {
-    juce::String text;
+    juce::StringArray lines; // joined once: appending to one juce::String copies it every time
     for (int i = 0; i < count; ++i)
-        text << "CC " << i << "\tAction " << i << "\n";
-    return text;
+        lines.add ("CC " + juce::String (i) + "\tAction " + juce::String (i) + "\n");
+    return lines.joinIntoString ({});
+}
+
+int glyphsIn (const juce::TextLayout& layout)
+{
+    int glyphs = 0;
+    for (const auto& line : layout)
+        for (const auto* run : line.runs)
+            glyphs += run->glyphs.size();
+    return glyphs;
 }
 } // namespace
 
@@ -93,19 +102,33 @@ TEST (MidiCommandText, LinesBecomeHeadingsGapsParagraphsAndTwoColumnRuns)
     EXPECT_EQ (forms.entries()[2].second, "Gain\tknob");
 }
 
-TEST (MidiCommandText, HostileTextLaysOutInBoundedTime)
+TEST (MidiCommandText, HostileTextLaysOutInBoundedWork)
 {
     juce::String odd;
     for (juce::juce_wchar c : { 0x1, 0x7f, 0x200b, 0xfeff, 0x1f3b8, 0xfffd, 0x202e })
         odd << juce::String::charToString (c);
-    juce::String longLine;
-    for (int i = 0; i < 20000; ++i)
-        longLine << "word ";
-    const auto start = std::chrono::steady_clock::now();
-    const MidiCommandText huge (rows (10000) + odd + "\n" + odd + ".\n" + longLine + ".\n" + longLine);
-    EXPECT_EQ (huge.entries().size(), 10004u);
+    const auto longLine = juce::String::repeatedString ("word ", 20000);
+    const auto fullParagraph = juce::String::repeatedString ("word ", MidiCommandText::maxLineLength / 5 - 1) + "word.";
+    ASSERT_EQ (fullParagraph.length(), MidiCommandText::maxLineLength);
+    const MidiCommandText huge (rows (10000) + odd + "\n" + odd + ".\n" + longLine + ".\n" + longLine + "\n" + fullParagraph);
+    ASSERT_EQ (huge.entries().size(), 10005u);
     EXPECT_GE (huge.height(), 5000 * 20);
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (20)) << "it must end, not hang";
+
+    // The work is bounded by the cut: no entry keeps more than maxLineLength characters (a long
+    // line loses its full stop there and stays one heading), no paragraph lays out more glyphs.
+    int longestText = 0, mostGlyphs = 0, paragraphs = 0;
+    for (const auto& entry : huge.entries())
+    {
+        longestText = std::max (longestText, entry.first.length() + entry.second.length());
+        mostGlyphs = std::max (mostGlyphs, glyphsIn (entry.layout));
+        paragraphs += entry.kind == MidiCommandText::paragraph ? 1 : 0;
+    }
+    EXPECT_EQ (longestText, MidiCommandText::maxLineLength);
+    EXPECT_EQ (paragraphs, 2);
+    EXPECT_LE (mostGlyphs, MidiCommandText::maxLineLength);
+    EXPECT_GE (mostGlyphs, MidiCommandText::maxLineLength * 3 / 4) << "the longest kept paragraph is laid out whole, less its spaces";
+    EXPECT_EQ (huge.entries()[10002].kind, MidiCommandText::heading);
+    EXPECT_EQ (huge.entries()[10002].first.length(), MidiCommandText::maxLineLength - 1); // its trailing space trimmed
 
     face::MidiPanel panel ("VesperAmp", rows (10000) + longLine + ".", nullptr);
     EXPECT_EQ (panel.getHeight(), panel.commands().height() + 58);

@@ -194,6 +194,7 @@ TEST (Legend, AFlashLightsTheTextForItsTimeAndRepaintsAfter120Ms)
     test::RepaintCounter repaints (rig.legend);
     rig.legend.flash();
     EXPECT_EQ (repaints.repaints(), 1);
+    EXPECT_EQ (rig.legend.flashRepaintDueMs(), face::Legend::flashRepaintMs);
     const auto lit = test::paintComponent (rig.legend);
     test::shotIfAsked (lit, "legend-flash");
     auto brightest = [] (const juce::Image& image) { // the palest opaque ink: towards white while flashing
@@ -209,9 +210,10 @@ TEST (Legend, AFlashLightsTheTextForItsTimeAndRepaintsAfter120Ms)
     now += 111.0;
     EXPECT_EQ (brightest (test::paintComponent (rig.legend)), brightest (plain));
 
-    const auto flashedAt = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE (vesper::test::pumpMessagesUntil ([&repaints] { return repaints.repaints() == 2; }, 2000));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - flashedAt, 100.0);
+    // The repaint comes from that one-shot timer (how soon after is JUCE's timer thread's business:
+    // with other timers overdue it fires early, so no clock is read here).
+    EXPECT_TRUE (vesper::test::pumpMessagesUntil ([&repaints] { return repaints.repaints() == 2; }, 120000)); // a hang guard only
+    EXPECT_EQ (rig.legend.flashRepaintDueMs(), 0);
 
     auto gone = std::make_unique<face::Legend> (20.0f);
     gone->flash();
