@@ -5,6 +5,7 @@
 #include "app/StandaloneHolder.h"
 #include "app/StandaloneWindow.h"
 #include "processor/edition/Product.h"
+#include "resources/BoundedFile.h"
 #include "resources/ProductTable.h"
 #include "resources/UserFolders.h"
 
@@ -91,7 +92,7 @@ private:
             options.filenameSuffix = ".settings";
             const auto file = standaloneSettingsFile();
             (void) file.getParentDirectory().createDirectory();
-            (void) quillmark::appkit::setAsideIfUnreadable (file);
+            (void) quillmark::appkit::setAsideIfUnreadable (file, BoundedFile::standaloneSettingsBytes);
             settings = std::make_unique<juce::PropertiesFile> (file, options);
             (void) quillmark::appkit::removeUnreadableXmlValues (*settings);
         }

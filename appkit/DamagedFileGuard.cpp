@@ -1,7 +1,9 @@
 #include "appkit/DamagedFileGuard.h"
 
-#include <algorithm>
+#include "appkit/NestingDepth.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -41,7 +43,8 @@ static bool isWellFormedReference (std::string_view text)
     return ! body.empty() && std::all_of (body.begin(), body.end(), isDigit);
 }
 
-bool isReadableXml (const char* text, std::size_t size)
+/** isReadableXml without the depth walk. */
+static bool holdsOnlyReadableConstructs (const char* text, std::size_t size)
 {
     if (text == nullptr)
         return size == 0;
@@ -72,21 +75,67 @@ bool isReadableXml (const char* text, std::size_t size)
     return true;
 }
 
-bool setAsideIfUnreadable (const juce::File& file)
+bool isReadableXml (const char* text, std::size_t size)
 {
-    if (! file.existsAsFile())
-        return false;
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return false;
-    // Only XML text is ever written here. Anything else would go to the framework's binary
-    // reader, which builds strings from whatever bytes it finds.
-    const std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    const auto start = withoutLeadingSpace (text);
-    const bool xmlText = (start.empty() || start.front() == '<') && text.find ('\0') == std::string_view::npos;
-    if (xmlText && isReadableXml (text.data(), text.size()))
-        return false;
-    return file.moveFileTo (file.getSiblingFile (file.getFileName() + ".damaged"));
+    return holdsOnlyReadableConstructs (text, size)
+           && (text == nullptr || NestingDepth::isWithin (NestingDepth::ofXml (std::string_view (text, size))));
+}
+
+namespace
+{
+    using Finding = SetAsideResult::Finding;
+
+    Finding judgeSettingsText (std::string_view text)
+    {
+        // Only XML text is ever written here. Anything else would go to the framework's binary
+        // reader, which builds strings from whatever bytes it finds.
+        const auto start = withoutLeadingSpace (text);
+        if (! (start.empty() || start.front() == '<') || text.find ('\0') != std::string_view::npos)
+            return Finding::notXml;
+        if (! holdsOnlyReadableConstructs (text.data(), text.size()))
+            return Finding::malformedXml;
+        const auto shape = NestingDepth::ofXml (text);
+        if (shape.depth == NestingDepth::unfollowable)
+            return Finding::malformedXml;
+        if (! NestingDepth::isWithin (shape))
+            return Finding::tooDeep;
+        if (shape.holdsNestedElementAfterText)
+            return Finding::malformedXml;
+        return shape.items > maxSettingsValues ? Finding::tooManyValues : Finding::readable;
+    }
+
+    /** A rename, never the framework's copy fallback: copying would open a pipe or a device. */
+    juce::File moveAside (const juce::File& file)
+    {
+        const auto kept = file.getSiblingFile (file.getFileName() + ".damaged");
+        if (kept.isDirectory())
+            return {};
+        return std::rename (file.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0 ? kept : juce::File();
+    }
+} // namespace
+
+SetAsideResult setAsideIfUnreadable (const juce::File& file, std::int64_t maxBytes)
+{
+    using Outcome = meridian::BoundedFile::Outcome;
+    const auto read = meridian::BoundedFile::read (file, maxBytes);
+    Finding finding = Finding::readable;
+    switch (read.outcome)
+    {
+        case Outcome::missing: return { Finding::missing, {} };
+        case Outcome::failed: return { Finding::unreadable, {} };
+        case Outcome::notRegular:
+            if (file.isDirectory())
+                return { Finding::notRegular, {} }; // a folder is the user's: left where it is
+            finding = Finding::notRegular;
+            break;
+        case Outcome::tooLarge: finding = Finding::tooLarge; break;
+        case Outcome::read:
+            finding = judgeSettingsText (std::string_view (static_cast<const char*> (read.bytes.getData()), read.bytes.getSize()));
+            break;
+    }
+    if (finding == Finding::readable)
+        return { finding, {} };
+    return { finding, moveAside (file) };
 }
 
 int removeUnreadableXmlValues (juce::PropertySet& settings)

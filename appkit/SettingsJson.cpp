@@ -1,11 +1,16 @@
 #include "appkit/SettingsJson.h"
 
+#include "appkit/DamagedFileGuard.h"
+#include "appkit/NestingDepth.h"
+#include "appkit/detail/OutsideJsonStrings.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -139,6 +144,9 @@ juce::var parseChecked (const juce::String& text)
 
 juce::var SettingsJson::parse (const juce::String& text)
 {
+    const auto shape = NestingDepth::ofJson (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    if (! NestingDepth::isWithin (shape) || shape.items > maxSettingsValues)
+        return {};
     if (holdsOverlongNumber (text))
         return parseChecked (text);
     return juce::JSON::parse (text);
@@ -146,28 +154,13 @@ juce::var SettingsJson::parse (const juce::String& text)
 
 bool SettingsJson::holdsOverlongNumber (const juce::String& text)
 {
-    // Digits inside the framework's strings (either quote, backslash escapes) are never numbers.
     const char* const bytes = text.toRawUTF8();
     const auto size = std::strlen (bytes);
-    char quote = 0;
-    for (std::size_t i = 0; i < size; ++i)
+    bool overlong = false;
+    detail::forEachOutsideJsonStrings (std::string_view (bytes, size), [&] (std::size_t i)
     {
-        const char c = bytes[i];
-        if (quote != 0)
-        {
-            if (c == '\\')
-                ++i;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'')
-        {
-            quote = c;
-            continue;
-        }
-        if (! isDigit (c))
-            continue;
+        if (overlong || ! isDigit (bytes[i]))
+            return i;
 
         const auto start = i;
         while (i < size && isDigit (bytes[i]))
@@ -184,15 +177,14 @@ bool SettingsJson::holdsOverlongNumber (const juce::String& text)
             auto significant = start;
             while (significant < i && bytes[significant] == '0')
                 ++significant;
-            if (i - significant > maxExponentDigits)
-                return true;
+            overlong = i - significant > maxExponentDigits;
         }
-        else if (! isFraction && i - start > maxIntegerDigits)
+        else
         {
-            return true;
+            overlong = ! isFraction && i - start > maxIntegerDigits;
         }
-        --i;
-    }
-    return false;
+        return i - 1;
+    });
+    return overlong;
 }
 } // namespace quillmark::appkit

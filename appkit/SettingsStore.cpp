@@ -2,8 +2,10 @@
 
 #include "appkit/SettingsJson.h"
 #include "appkit/WholeFile.h"
+#include "resources/BoundedFile.h"
 #include "resources/UserFolders.h"
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,32 +37,38 @@ SettingsStore& SettingsStore::forProductKey (const juce::String& productKey)
     static std::mutex registryLock;
     static std::map<std::string, std::unique_ptr<SettingsStore>> registry;
 
+    // Keyed by the folder too: it follows HOME and XDG_CONFIG_HOME, and a store once handed out
+    // is never replaced.
+    const auto folder = meridian::userFolder (productKey);
     const std::lock_guard<std::mutex> guard (registryLock);
-    auto& entry = registry[productKey.toStdString()];
+    auto& entry = registry[folder.getFullPathName().toStdString()];
     if (entry == nullptr)
-        entry = std::make_unique<SettingsStore> (meridian::userFolder (productKey));
+        entry = std::make_unique<SettingsStore> (folder);
     return *entry;
 }
 
 juce::File SettingsStore::file() const { return folder.getChildFile ("settings.json"); }
 
-juce::var SettingsStore::readUnlocked() const
+SettingsStore::Contents SettingsStore::readUnlocked() const
 {
+    using Outcome = meridian::BoundedFile::Outcome;
     const auto f = file();
-    if (f.existsAsFile())
+    const auto read = meridian::BoundedFile::read (f, meridian::BoundedFile::settingsBytes);
+    if (read.isRead())
     {
         // An array also counts as an object to the framework, but holds no properties.
-        const auto parsed = SettingsJson::parse (f.loadFileAsString());
+        const auto parsed = SettingsJson::parse (meridian::BoundedFile::textOf (read));
         if (parsed.getDynamicObject() != nullptr)
-            return parsed;
+            return { parsed, false, true };
     }
-    return juce::var (new juce::DynamicObject());
+    const bool damaged = read.outcome != Outcome::missing && ! f.isDirectory();
+    return { juce::var (new juce::DynamicObject()), damaged, read.outcome != Outcome::notRegular };
 }
 
 juce::var SettingsStore::readAll() const
 {
     const Lock lock (*this);
-    return readUnlocked();
+    return readUnlocked().object;
 }
 
 juce::var SettingsStore::get (const juce::Identifier& key, const juce::var& defaultValue) const
@@ -84,19 +92,23 @@ bool SettingsStore::update (const std::function<void (juce::DynamicObject&)>& ch
 
     const auto target = file();
     auto current = readUnlocked();
-    if (target.existsAsFile() && SettingsJson::parse (target.loadFileAsString()).getDynamicObject() == nullptr)
+    if (current.damaged)
     {
-        // Keep what a damaged file held rather than overwrite it with less.
+        // Keep what a damaged file held rather than overwrite it with less. A pipe or device
+        // is moved, not copied: copying would open it.
         const auto kept = target.getSiblingFile ("settings.json.damaged");
-        if (! target.copyFileTo (kept))
+        const bool isKept = current.regular ? target.copyFileTo (kept)
+                                            : ! kept.isDirectory()
+                                                  && std::rename (target.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0;
+        if (! isKept)
             return false;
     }
 
-    change (*current.getDynamicObject());
+    change (*current.object.getDynamicObject());
 
     if (! target.getParentDirectory().createDirectory())
         return false;
-    const auto text = juce::JSON::toString (current, false, 15) + "\n";
+    const auto text = juce::JSON::toString (current.object, false, 15) + "\n";
     return WholeFile::writeText (target, text, "\n");
 }
 

@@ -7,17 +7,18 @@
 namespace quillmark::appkit
 {
 /** The per-product settings file ("settings.json" in the product's user folder): a JSON
-    object read and rewritten whole under a cross-process lock. One store per product key,
-    for the life of the process. Any thread. */
+    object read and rewritten whole under a cross-process lock. One store per product key and
+    user folder, for the life of the process. Any thread. */
 class SettingsStore
 {
 public:
-    /** The store of a product key, made on its first request. */
+    /** The store of a product key's user folder as it is now, made on its first request. */
     static SettingsStore& forProductKey (const juce::String& productKey);
 
     juce::File file() const;
 
-    /** The parsed file, or a new empty object when it is missing or not a JSON object. */
+    /** The parsed file, or a new empty object when it is missing, not a JSON object, not a
+        regular file or larger than `BoundedFile::settingsBytes`. */
     juce::var readAll() const;
 
     /** One member of the file, or `defaultValue` when absent. */
@@ -29,7 +30,9 @@ public:
 
     /** Lets `change` edit the object and writes it back beside the file, then renames it
         into place, so a failed write never leaves a half-written file. A file that exists but
-        is not a JSON object is kept as "settings.json.damaged" before the new one is written. */
+        is not a JSON object `SettingsJson` reads (also one over `BoundedFile::settingsBytes`)
+        is kept as "settings.json.damaged" before the new one is written: a copy of its bytes,
+        or, for a pipe or device (or a link to one), the entry itself moved there. */
     bool update (const std::function<void (juce::DynamicObject&)>& change) const;
 
     /** The two-level lock around one read or one update: a process-wide critical section
@@ -54,7 +57,15 @@ public:
     explicit SettingsStore (const juce::File& userFolderToUse);
 
 private:
-    juce::var readUnlocked() const;
+    /** The file's object, or a new empty one; `damaged` when something other than a readable
+        object lies in the file's place (a folder does not count). */
+    struct Contents
+    {
+        juce::var object;
+        bool damaged = false;
+        bool regular = true;
+    };
+    Contents readUnlocked() const;
 
     juce::File folder;
     mutable juce::InterProcessLock fileLock;

@@ -1,7 +1,7 @@
 #include "processor/AmpProcessor.h"
+#include "processor/StateBlob.h"
 #include "processor/channels/UserIrPath.h"
 
-#include "appkit/DamagedFileGuard.h"
 #include "cabinets/CabIrChoice.h"
 #include "cabinets/UserIrFolder.h"
 #include "resources/UserFolders.h"
@@ -27,24 +27,6 @@ juce::ValueTree paramChild (juce::ValueTree& state, const char* id)
         if (child.hasType ("PARAM") && child.getProperty ("id").toString() == id)
             return child;
     return {};
-}
-
-// The framework's binary wrapper around the XML text. Its XML reader runs past the end of
-// the text on malformed UTF-8 and hangs on some malformed documents, so the text is checked
-// before it is parsed.
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int size)
-{
-    constexpr juce::uint32 magic = 0x21324356;
-    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return nullptr;
-    const int stored = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
-    if (stored <= 0)
-        return nullptr;
-    const int length = std::min (size - 8, stored);
-    const auto* text = static_cast<const char*> (data) + 8;
-    if (! quillmark::appkit::isReadableXml (text, static_cast<std::size_t> (length)))
-        return nullptr;
-    return juce::parseXML (juce::String::fromUTF8 (text, length));
 }
 
 template <typename Visit>
@@ -136,11 +118,10 @@ void AmpProcessor::embedCabIrs (juce::ValueTree& workspace) const
 void AmpProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     hostStateSet = true;
-    const auto xml = readStateXml (data, sizeInBytes);
-    if (xml == nullptr)
+    auto tree = StateBlob::read (data, sizeInBytes);
+    if (! tree.isValid())
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
     const bool isWorkspace = tree.hasType ("Workspace") && tree.getChildWithName ("Live").getNumChildren() > 0;
     if (! (isWorkspace || tree.hasType ("state")))
         return;

@@ -16,11 +16,6 @@ float labelWidth (const char* text)
     glyphs.addLineOfText (face::faceFont (17.9609375f).withExtraKerningFactor (0.04f), text, 0.0f, 0.0f);
     return glyphs.getBoundingBox (0, -1, true).getWidth();
 }
-
-juce::String artText (const char* fileName)
-{
-    return face::findArtFile ("VesperAmp", fileName, "VESPER_ART_DIR").loadFileAsString();
-}
 } // namespace
 
 face::ConsolePlaces cockpitPlaces()
@@ -78,8 +73,8 @@ face::ConsoleLook cockpitLook()
     look.sliderCap = look.faderCap = art[8];
     for (size_t i = 0; i < 4; ++i)
         look.lamps[i] = art[(size_t) face::CockpitArt::lampSlot + i];
-    look.mark = artText ("mark.svg");
-    look.midiText = artText ("midi.txt");
+    look.mark = face::loadArtText ("VesperAmp", "mark.svg");
+    look.midiText = face::loadArtText ("VesperAmp", "midi.txt");
     look.handLight = juce::Colour();
     look.ink.words = juce::Colour (0xffc9b8f5u);
     look.ink.values = juce::Colour (0xffece9f6u);

@@ -1,5 +1,6 @@
 #include "face/art/ArtFiles.h"
 
+#include "resources/BoundedFile.h"
 #include "resources/UserFolders.h"
 
 #include <png.h>
@@ -184,12 +185,14 @@ juce::Image decodeArt (const void* data, size_t size, const juce::String& fileNa
 juce::Image loadArt (const juce::String& product, const char* fileName)
 {
     const auto file = findArtFile (product, fileName, "VESPER_ART_DIR");
-    if (! file.existsAsFile())
+    const auto read = BoundedFile::read (file, BoundedFile::artBytes);
+    if (! read.isRead())
         return {};
-    const auto expected = file.getSize();
-    juce::MemoryBlock bytes;
-    if (expected <= 0 || ! file.loadFileAsData (bytes) || (int64_t) bytes.getSize() != expected)
-        return {};
-    return decodeArt (bytes.getData(), bytes.getSize(), file.getFileName());
+    return decodeArt (read.bytes.getData(), read.bytes.getSize(), file.getFileName());
+}
+
+juce::String loadArtText (const juce::String& product, const char* fileName)
+{
+    return BoundedFile::readText (findArtFile (product, fileName, "VESPER_ART_DIR"), BoundedFile::textBytes);
 }
 } // namespace meridian::face

@@ -12,8 +12,13 @@ inline constexpr int64_t maxArtPixels = int64_t { 1 } << 26;
     else factoryFolder(product)/Faces/<product>/<file>, whether it exists or not. */
 juce::File findArtFile (const juce::String& product, const char* fileName, const char* environmentVariable);
 
-/** The art image of a product (VESPER_ART_DIR first), ARGB premultiplied; null when missing or bad. */
+/** The art image of a product (VESPER_ART_DIR first), ARGB premultiplied; null when missing,
+    bad, not a regular file or over `BoundedFile::artBytes`. */
 juce::Image loadArt (const juce::String& product, const char* fileName);
+
+/** The text of a product's art file (VESPER_ART_DIR first), as the framework decodes a file's
+    text; empty when missing, not a regular file or over `BoundedFile::textBytes`. */
+juce::String loadArtText (const juce::String& product, const char* fileName);
 
 /** Decodes art bytes: ".webp" names (any case) through libwebp, other names by their content,
     PNG through libpng's simplified reader and JPEG through libjpeg; any other format is refused.

@@ -1,11 +1,10 @@
 #include "face/export/GpuLog.h"
 
+#include "resources/LogFile.h"
 #include "resources/ProductTable.h"
 #include "resources/UserFolders.h"
 
 #include <atomic>
-#include <ctime>
-#include <mutex>
 
 namespace meridian::face
 {
@@ -16,12 +15,6 @@ constexpr juce::int64 keptBytes = 131072;
 constexpr int lineLimit = 3000;
 
 std::atomic<GpuLogSink> sink { nullptr };
-
-std::mutex& logMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
 
 juce::String productKeyOf (const juce::String& who)
 {
@@ -50,45 +43,6 @@ juce::String textOf (const std::string& bytes)
     return juce::String::fromUTF8 (clean.data(), (int) clean.size());
 }
 
-juce::String timeStamp()
-{
-    const auto now = std::time (nullptr);
-    std::tm local {};
-    localtime_r (&now, &local);
-    char text[32] {};
-    std::strftime (text, sizeof (text), "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-bool writeWhole (const juce::File& target, const void* data, size_t size)
-{
-    juce::FileOutputStream out (target, 16384);
-    if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
-        return false;
-    out.write (data, size);
-    out.flush();
-    return out.getStatus().wasOk();
-}
-
-// Keeps what follows the first line break at or after size - keptBytes - 1.
-void cutToLastLines (const juce::File& log)
-{
-    juce::MemoryBlock bytes;
-    if (! log.loadFileAsData (bytes) || (juce::int64) bytes.getSize() <= keptBytes)
-        return;
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto size = bytes.getSize();
-    size_t keepFrom = size;
-    for (size_t i = size - (size_t) keptBytes - 1; i + 1 < size; ++i)
-        if (data[i] == '\n')
-        {
-            keepFrom = i + 1;
-            break;
-        }
-    juce::TemporaryFile temporary (log);
-    if (writeWhole (temporary.getFile(), data + keepFrom, size - keepFrom))
-        temporary.overwriteTargetFileWithTemporary();
-}
 } // namespace
 
 juce::String singleLine (const juce::String& text)
@@ -117,16 +71,7 @@ void writeGpuLog (const std::string& who, const std::string& context, const std:
         const auto line = singleLine (whoText) + "  |  GL: " + contextText + "  |  "
                           + singleLine (textOf (message));
 
-        const std::lock_guard<std::mutex> lock (logMutex());
-        const auto entry = timeStamp() + "  " + singleLine (line) + "\n";
-        if (! log.getParentDirectory().createDirectory())
-            return;
-        const auto entryBytes = (juce::int64) entry.getNumBytesAsUTF8();
-        if (log.getSize() + entryBytes > logLimitBytes)
-            cutToLastLines (log);
-        juce::FileOutputStream out (log, 16384);
-        if (out.openedOk())
-            out.write (entry.toRawUTF8(), entry.getNumBytesAsUTF8());
+        LogFile (log, logLimitBytes, keptBytes).append (singleLine (line));
     }
     catch (...)
     {

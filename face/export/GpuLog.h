@@ -16,7 +16,7 @@ juce::String singleLine (const juce::String& text);
     Serialised by a process-wide mutex; any thread; never throws, failures write nothing. */
 void writeGpuLog (const std::string& who, const std::string& context, const std::string& message) noexcept;
 
-/** The process-wide sink the sky reports to; empty until the editor installs one. */
+/** The process-wide sink the sky reports to; empty while no editor holds one (GpuLogSinkScope). */
 using GpuLogSink = void (*) (const std::string& who, const std::string& context, const std::string& message);
 void setGpuLogSink (GpuLogSink sink) noexcept;
 GpuLogSink gpuLogSink() noexcept;

@@ -1,8 +1,10 @@
 #include "processor/channels/PresetFile.h"
 
 #include "appkit/DamagedFileGuard.h"
+#include "appkit/NestingDepth.h"
 #include "appkit/WholeFile.h"
 #include "cabinets/UserIrStore.h"
+#include "resources/BoundedFile.h"
 #include "resources/UserFolders.h"
 
 #include <algorithm>
@@ -27,6 +29,18 @@ bool isDroppedFromNames (juce::juce_wchar c)
 {
     return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e)
            || (c >= 0x2066 && c <= 0x2069) || c == 0xfeff;
+}
+
+/** Why the framework's XML reader must not see the text, or null. */
+const char* refusalOfText (const char* text, std::size_t size)
+{
+    using quillmark::appkit::NestingDepth;
+    const auto depth = NestingDepth::ofXml ({ text, size }).depth;
+    if (depth > NestingDepth::maxDepth && depth != NestingDepth::unfollowable)
+        return "the file is not a preset (its elements nest too deep)";
+    if (! quillmark::appkit::isReadableXml (text, size))
+        return "the file is not a preset (its text does not parse)";
+    return nullptr;
 }
 
 bool embeddedResponsesFit (const juce::ValueTree& tree)
@@ -101,8 +115,13 @@ PresetFile::NameCheck PresetFile::checkName (const juce::String& typed, const ju
 PresetFile::Read PresetFile::parse (const juce::String& text, bool bass)
 {
     const auto* utf8 = text.toRawUTF8();
-    if (! quillmark::appkit::isReadableXml (utf8, std::strlen (utf8)))
-        return { {}, "the file is not a preset (its text does not parse)" };
+    if (const auto refusal = refusalOfText (utf8, std::strlen (utf8)); refusal != nullptr)
+        return { {}, refusal };
+    return parseChecked (text, bass);
+}
+
+PresetFile::Read PresetFile::parseChecked (const juce::String& text, bool bass)
+{
     const auto xml = juce::parseXML (text);
     if (xml == nullptr)
         return { {}, "the file is not a preset (its text does not parse)" };
@@ -120,19 +139,30 @@ PresetFile::Read PresetFile::parse (const juce::String& text, bool bass)
     return { tree, {} };
 }
 
+PresetFile::Read PresetFile::parse (const void* data, std::size_t size, bool bass)
+{
+    const auto* text = static_cast<const char*> (data);
+    if (size > static_cast<std::size_t> (maxFileBytes))
+        return { {}, "the preset file is too large" };
+    // Checked before it becomes text: the framework's text walks past the end of broken UTF-8.
+    if (const auto refusal = refusalOfText (text, size); refusal != nullptr)
+        return { {}, refusal };
+    return parseChecked (juce::String::fromUTF8 (text, static_cast<int> (size)), bass);
+}
+
 PresetFile::Read PresetFile::read (const juce::File& file, bool bass)
 {
-    if (! file.existsAsFile())
-        return { {}, "the preset file is missing" };
-    if (file.getSize() > maxFileBytes)
-        return { {}, "the preset file is too large" };
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return { {}, "the preset file cannot be read" };
-    // Checked before it becomes text: the framework's text walks past the end of broken UTF-8.
-    if (! quillmark::appkit::isReadableXml (static_cast<const char*> (bytes.getData()), bytes.getSize()))
-        return { {}, "the file is not a preset (its text does not parse)" };
-    return parse (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize())), bass);
+    using Outcome = BoundedFile::Outcome;
+    const auto read = BoundedFile::read (file, maxFileBytes);
+    switch (read.outcome)
+    {
+        case Outcome::read: break;
+        case Outcome::missing: return { {}, "the preset file is missing" };
+        case Outcome::tooLarge: return { {}, "the preset file is too large" };
+        case Outcome::notRegular:
+        case Outcome::failed: return { {}, "the preset file cannot be read" };
+    }
+    return parse (read.bytes.getData(), read.bytes.getSize(), bass);
 }
 
 juce::String PresetFile::textOf (const juce::ValueTree& tree)

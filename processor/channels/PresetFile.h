@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -58,8 +59,12 @@ public:
         juce::ValueTree tree;
         juce::String error; // empty when `tree` may be installed
     };
-    /** Parses preset text for an edition of `bass` kind. */
+    /** Parses preset text for an edition of `bass` kind. Elements nested deeper than
+        `NestingDepth::maxDepth` are refused before the framework's recursive reader sees them. */
     static Read parse (const juce::String& text, bool bass);
+    /** The bytes of a preset file, checked as XML text before they become a string. */
+    static Read parse (const void* data, std::size_t size, bool bass);
+    /** Reads only a regular file of at most `maxFileBytes`: a pipe or device is refused unopened. */
     static Read read (const juce::File& file, bool bass);
 
     /** The text a preset file holds ("\r\n" line ends); empty when the tree has no XML form. */
@@ -68,6 +73,9 @@ public:
     [[nodiscard]] static bool write (const juce::File& file, const juce::String& text);
 
 private:
+    /** `parse` of text that passed its checks. */
+    static Read parseChecked (const juce::String& text, bool bass);
+
     juce::String key;
 };
 } // namespace meridian::channels

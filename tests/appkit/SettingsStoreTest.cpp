@@ -7,6 +7,7 @@
 #include "resources/SettingsKeys.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -234,20 +235,37 @@ TEST (DamagedFileGuard, SetsAsideUnreadableTextAndKeepsGoodText)
     vesper::test::TemporaryFolder folder;
     const auto good = folder.get().getChildFile ("standalone.settings");
     ASSERT_TRUE (good.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES/>\n"));
-    EXPECT_FALSE (quillmark::appkit::setAsideIfUnreadable (good));
+    EXPECT_FALSE (quillmark::appkit::setAsideIfUnreadable (good).wasSetAside());
     const auto hanging = folder.get().getChildFile ("other.settings");
     ASSERT_TRUE (hanging.replaceWithText ("<PROPERTIES><?x?>t</PROPERTIES>"));
-    EXPECT_TRUE (quillmark::appkit::setAsideIfUnreadable (hanging));
+    EXPECT_TRUE (quillmark::appkit::setAsideIfUnreadable (hanging).wasSetAside());
     const auto binary = folder.get().getChildFile ("binary.settings");
     const char packed[] = "PROP\x01\x00\x00\x00name\x00\xfd\xfd";
     ASSERT_TRUE (binary.replaceWithData (packed, sizeof (packed) - 1));
-    EXPECT_TRUE (quillmark::appkit::setAsideIfUnreadable (binary)) << "the framework's binary form is never ours";
+    EXPECT_TRUE (quillmark::appkit::setAsideIfUnreadable (binary).wasSetAside()) << "the framework's binary form is never ours";
     EXPECT_TRUE (good.existsAsFile());
 
     const auto bad = folder.get().getChildFile ("update.settings");
     const char bytes[] = "<PROPERTIES><VALUE name=\"a\" val=\"\xea\x0b";
     ASSERT_TRUE (bad.replaceWithData (bytes, sizeof (bytes) - 1));
-    EXPECT_TRUE (quillmark::appkit::setAsideIfUnreadable (bad));
+    EXPECT_TRUE (quillmark::appkit::setAsideIfUnreadable (bad).wasSetAside());
     EXPECT_FALSE (bad.existsAsFile());
     EXPECT_EQ (folder.get().getChildFile ("update.settings.damaged").getSize(), static_cast<juce::int64> (sizeof (bytes) - 1));
+}
+
+TEST (SettingsStore, AnotherHomeGetsAStoreOfItsOwnAndTheFirstStaysAsItWas)
+{
+    auto& outer = SettingsStore::forProductKey ("VesperAmp");
+    const auto outerFile = outer.file();
+    {
+        vesper::test::TemporaryHome home;
+        auto& inner = SettingsStore::forProductKey ("VesperAmp");
+        EXPECT_NE (&inner, &outer);
+        EXPECT_EQ (inner.file(), userFolder ("VesperAmp").getChildFile ("settings.json"));
+        EXPECT_TRUE (inner.file().isAChildOf (home.get()));
+        ASSERT_TRUE (inner.set ("home_probe", 1));
+    }
+    EXPECT_EQ (&SettingsStore::forProductKey ("VesperAmp"), &outer);
+    EXPECT_EQ (outer.file(), outerFile);
+    EXPECT_TRUE (outer.get ("home_probe", {}).isVoid()) << "what one home's test wrote stays there";
 }

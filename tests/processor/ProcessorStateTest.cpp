@@ -1,5 +1,6 @@
 #include "processor/AmpProcessor.h"
 #include "resources/ParameterIds.h"
+#include "tests/support/DamagedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,15 @@ TEST (ProcessorState, RefusesOtherInstrumentsShapesAndBrokenBytes)
         hanging.writeInt (static_cast<int> (text.getNumBytesAsUTF8()) + 1);
         hanging.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
         bad.push_back (hanging.getMemoryBlock());
+    }
+    // 30000 nested elements once overflowed the XML reader's stack.
+    {
+        const auto text = "<?xml version=\"1.0\"?>" + vesper::test::DamagedFiles::nestedXml (30000, "state");
+        juce::MemoryOutputStream deep;
+        deep.writeInt (0x21324356);
+        deep.writeInt (static_cast<int> (text.size()) + 1);
+        deep.write (text.c_str(), text.size() + 1);
+        bad.push_back (deep.getMemoryBlock());
     }
     std::mt19937 rng (5);
     for (int i = 0; i < 50; ++i)

@@ -1,12 +1,16 @@
 #include "face/art/ArtFiles.h"
 #include "face/art/CockpitArt.h"
+#include "resources/BoundedFile.h"
 #include "resources/UserFolders.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/FaceKit.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 #include <webp/encode.h>
 
+#include <functional>
 #include <random>
 
 namespace
@@ -169,6 +173,41 @@ TEST (ArtFiles, BadBytesGiveANullImage)
     EXPECT_EQ (loaded.getFormat(), juce::Image::ARGB); // an RGB file is held as ARGB
 }
 
+// Art and texts come from regular files within a cap: a device or pipe in their place is not
+// opened, a giant is not read.
+TEST (ArtFiles, ArtAndTextsAreReadOnlyFromRegularFilesWithinTheirCaps)
+{
+    vesper::test::TemporaryFolder folder;
+    ScopedEnvironment environment ("VESPER_ART_DIR", folder.get().getFullPathName());
+    const auto art = folder.get().getChildFile ("knob-drive.webp");
+    const auto text = folder.get().getChildFile ("midi.txt");
+    const auto webp = losslessWebp (std::vector<uint8_t> (4 * 4 * 4, 255), 4, 4);
+    ASSERT_TRUE (art.replaceWithData (webp.getData(), webp.getSize()));
+    ASSERT_TRUE (text.replaceWithText ("CC 17 gain"));
+    EXPECT_TRUE (face::loadArt ("VesperAmp", "knob-drive.webp").isValid());
+    EXPECT_EQ (face::loadArtText ("VesperAmp", "midi.txt"), "CC 17 gain");
+
+    using vesper::test::DamagedFiles;
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&, std::int64_t cap)> make;
+    } cases[] = {
+        { "a link to /dev/urandom", [] (const juce::File& f, std::int64_t) { return DamagedFiles::linkTo (f, "/dev/urandom"); } },
+        { "a link to /dev/zero", [] (const juce::File& f, std::int64_t) { return DamagedFiles::linkTo (f, "/dev/zero"); } },
+        { "a named pipe", [] (const juce::File& f, std::int64_t) { return vesper::test::NamedPipe::make (f); } },
+        { "a sparse giant past the cap", [] (const juce::File& f, std::int64_t cap) { return DamagedFiles::sparse (f, cap + 1); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (art.deleteFile() && text.deleteFile());
+        ASSERT_TRUE (c.make (art, BoundedFile::artBytes) && c.make (text, BoundedFile::textBytes));
+        EXPECT_TRUE (vesper::test::NamedPipe::finishesUnblocked (art, [] { EXPECT_FALSE (face::loadArt ("VesperAmp", "knob-drive.webp").isValid()); }));
+        EXPECT_TRUE (vesper::test::NamedPipe::finishesUnblocked (text, [] { EXPECT_TRUE (face::loadArtText ("VesperAmp", "midi.txt").isEmpty()); }));
+    }
+}
+
 TEST (ArtFiles, FixtureArtLoadsWhenWholeAndIsRefusedWhenBroken)
 {
     VESPER_REQUIRE_FIXTURE (real, "real/art");
@@ -221,5 +260,30 @@ TEST (CockpitArt, AnEmptyArtFolderGivesNullImages)
     const auto art = face::CockpitArt::load();
     for (const auto& image : art.images)
         EXPECT_FALSE (image.isValid());
+}
+
+TEST (CockpitArt, TheProcessSetFollowsTheArtFolderAndKeepsEachSetItHandedOut)
+{
+    vesper::test::TemporaryFolder small, large;
+    const auto fill = [] (const juce::File& folder, int size)
+    {
+        const auto webp = losslessWebp (std::vector<uint8_t> ((size_t) (size * size * 4), 200), size, size);
+        ASSERT_TRUE (folder.getChildFile ("cockpit.webp").replaceWithData (webp.getData(), webp.getSize()));
+    };
+    fill (small.get(), 4);
+    fill (large.get(), 8);
+    const face::CockpitArt* first = nullptr;
+    {
+        ScopedEnvironment environment ("VESPER_ART_DIR", small.get().getFullPathName());
+        first = &face::cockpitArt();
+        EXPECT_EQ (first->images[0].getWidth(), 4);
+    }
+    {
+        ScopedEnvironment environment ("VESPER_ART_DIR", large.get().getFullPathName());
+        EXPECT_EQ (face::cockpitArt().images[0].getWidth(), 8);
+        EXPECT_EQ (first->images[0].getWidth(), 4) << "a set once handed out stays as it was";
+    }
+    ScopedEnvironment environment ("VESPER_ART_DIR", small.get().getFullPathName());
+    EXPECT_EQ (&face::cockpitArt(), first) << "loaded once per folder";
 }
 } // namespace

@@ -5,10 +5,13 @@
 #include "cabinets/UserIrStore.h"
 #include "resources/ChannelTreeKeys.h"
 #include "resources/ParameterIds.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace meridian;
@@ -224,6 +227,9 @@ TEST (PresetFiles, RefusedFilesChangeNothing)
         { "a later version", text (good.replace ("<state ", "<state format=\"99\" ")), "later version" },
         { "a bass chain", text (good.replace ("chain=\"guitar\"", "chain=\"bass\"")), "bass" },
         { "an oversized response", text (channels::PresetFile::textOf (withResponse)), "too large" },
+        { "30000 nested elements", vesper::test::DamagedFiles::nestedXml (30000, "state"), "nest too deep" },
+        { "a preset with deep children", text (good.replace ("</state>", vesper::test::DamagedFiles::nestedXml (300, "PARAM") + "</state>")),
+          "nest too deep" },
     };
     set (rig.p, ids::delayMix, 44.0f);
     const auto before = rig.p.parameterState().copyState();
@@ -241,6 +247,35 @@ TEST (PresetFiles, RefusedFilesChangeNothing)
         EXPECT_EQ (rig.p.getHistory().revision, revision);
     }
     EXPECT_FALSE (rig.presets.load (temp.get().getChildFile ("missing.vesperamp")).ok);
+}
+
+// A preset is read only from a regular file within the cap; a pipe is refused unopened.
+TEST (PresetFiles, FilesThatAreNotPresetFilesAreRefusedUnread)
+{
+    PresetRig rig;
+    using vesper::test::DamagedFiles;
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        const char* reason;
+    } cases[] = {
+        { "a named pipe", vesper::test::NamedPipe::make, "cannot be read" },
+        { "a link to /dev/zero", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/zero"); }, "cannot be read" },
+        { "a sparse giant", [] (const juce::File& f) { return DamagedFiles::sparse (f, channels::PresetFile::maxFileBytes + 1); }, "too large" },
+        { "a folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); }, "cannot be read" },
+    };
+    vesper::test::TemporaryFolder temp;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp.get().getChildFile ("case" + juce::String (static_cast<int> (&c - cases)) + ".vesperamp");
+        ASSERT_TRUE (c.make (file));
+        channels::PresetFile::Read read;
+        EXPECT_TRUE (vesper::test::NamedPipe::finishesUnblocked (file, [&] { read = channels::PresetFile::read (file, false); }));
+        EXPECT_FALSE (read.tree.isValid());
+        EXPECT_TRUE (read.error.contains (c.reason)) << read.error;
+    }
 }
 
 TEST (PresetFiles, RenameMovesTheLoadedPresetOnly)
