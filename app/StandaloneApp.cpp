@@ -1,10 +1,12 @@
 #include "app/StandaloneApp.h"
 
 #include "app/QuitSignalWatcher.h"
-#include "appkit/DamagedFileGuard.h"
 #include "app/StandaloneHolder.h"
 #include "app/StandaloneWindow.h"
+#include "appkit/DamagedFileGuard.h"
+#include "appkit/SettingsStore.h"
 #include "processor/edition/Product.h"
+#include "processor/edition/UpdateStore.h"
 #include "resources/BoundedFile.h"
 #include "resources/ProductTable.h"
 #include "resources/UserFolders.h"
@@ -14,6 +16,39 @@ namespace meridian
 juce::File standaloneSettingsFile()
 {
     return userFolder (vesperProduct().keyText()).getChildFile ("standalone.settings");
+}
+
+StandaloneSettings openStandaloneSettings()
+{
+    const auto key = vesperProduct().keyText();
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Vesper Amp";
+    options.filenameSuffix = ".settings";
+    const auto file = standaloneSettingsFile();
+    (void) file.getParentDirectory().createDirectory();
+    const auto found = quillmark::appkit::setAsideIfUnreadable (file, BoundedFile::standaloneSettingsBytes);
+    quillmark::appkit::logSetAside (key, file, found);
+    // A damaged file still in its place is the user's only copy.
+    options.doNotSave = found.isDamaged() && ! found.wasSetAside();
+    auto settings = std::make_unique<quillmark::appkit::LoggedPropertiesFile> (file, options, key);
+    (void) quillmark::appkit::removeUnreadableXmlValues (*settings);
+    return { std::move (settings), found.keptAs };
+}
+
+std::vector<juce::File> settingsKeptAtStart (const juce::File& standaloneKeptAs)
+{
+    const auto key = vesperProduct().keyText();
+    std::vector<juce::File> kept;
+    if (standaloneKeptAs != juce::File())
+        kept.push_back (standaloneKeptAs);
+    // The processor's store when one is alive; a new one is judged now.
+    if (const auto update = prefs::UpdateStore::forProduct (key); update->setAside.wasSetAside())
+        kept.push_back (update->setAside.keptAs);
+    const auto& settings = quillmark::appkit::SettingsStore::forProductKey (key);
+    (void) settings.readAll();
+    if (const auto keptJson = settings.keptAside(); keptJson != juce::File())
+        kept.push_back (keptJson);
+    return kept;
 }
 
 namespace
@@ -60,7 +95,7 @@ public:
         pluginHolder.reset();
         mainWindow.reset();
         if (settings != nullptr)
-            (void) settings->saveIfNeeded();
+            (void) settings->saveIfNeededOrLog();
     }
 
     void systemRequestedQuit() override
@@ -85,21 +120,20 @@ public:
 private:
     std::unique_ptr<StandaloneHolder> createPluginHolder()
     {
+        juce::File standaloneKeptAs;
         if (settings == nullptr)
         {
-            juce::PropertiesFile::Options options;
-            options.applicationName = "Vesper Amp";
-            options.filenameSuffix = ".settings";
-            const auto file = standaloneSettingsFile();
-            (void) file.getParentDirectory().createDirectory();
-            (void) quillmark::appkit::setAsideIfUnreadable (file, BoundedFile::standaloneSettingsBytes);
-            settings = std::make_unique<juce::PropertiesFile> (file, options);
-            (void) quillmark::appkit::removeUnreadableXmlValues (*settings);
+            auto opened = openStandaloneSettings();
+            settings = std::move (opened.file);
+            standaloneKeptAs = opened.keptAs;
         }
-        return std::make_unique<StandaloneHolder> (settings.get());
+        auto holder = std::make_unique<StandaloneHolder> (settings.get());
+        // After the processor is made: it holds the update store and reads the settings store.
+        holder->settingsKeptAside = settingsKeptAtStart (standaloneKeptAs);
+        return holder;
     }
 
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<quillmark::appkit::LoggedPropertiesFile> settings;
     std::unique_ptr<StandaloneWindow> mainWindow;
     std::unique_ptr<StandaloneHolder> pluginHolder;
     std::unique_ptr<QuitSignalWatcher> quitSignals;

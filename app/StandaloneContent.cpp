@@ -3,9 +3,11 @@
 namespace meridian
 {
 StandaloneContent::StandaloneContent (StandaloneHolder& holderToUse, juce::AudioProcessorEditor* editorToOwn)
-    : holder (holderToUse), notice (holderToUse), editor (editorToOwn)
+    : holder (holderToUse), kept (holderToUse), notice (holderToUse), editor (editorToOwn)
 {
     jassert (editor != nullptr);
+    addChildComponent (kept);
+    kept.onVisibilityChange = [this] { fitToEditor(); };
     addChildComponent (notice);
     notice.onVisibilityChange = [this] { fitToEditor(); };
     addAndMakeVisible (*editor);
@@ -24,6 +26,7 @@ StandaloneContent::~StandaloneContent()
 void StandaloneContent::resized()
 {
     auto area = getLocalBounds();
+    kept.setBounds (area.removeFromTop (keptHeight()));
     notice.setBounds (area.removeFromTop (noticeHeight()));
     if (! isFitting)
         editor->setBounds (area);
@@ -38,8 +41,9 @@ void StandaloneContent::componentMovedOrResized (juce::Component&, bool, bool wa
 void StandaloneContent::fitToEditor()
 {
     const juce::ScopedValueSetter<bool> fitting (isFitting, true);
-    editor->setTopLeftPosition (0, noticeHeight());
-    setSize (editor->getWidth(), editor->getHeight() + noticeHeight());
+    const int bars = keptHeight() + noticeHeight();
+    editor->setTopLeftPosition (0, bars);
+    setSize (editor->getWidth(), editor->getHeight() + bars);
     resized();
 }
 } // namespace meridian

@@ -1,7 +1,11 @@
 #include "app/StandaloneHolder.h"
 
 #include "app/AudioSettingsPanel.h"
+#include "appkit/SaveFailure.h"
 #include "appkit/WholeFile.h"
+#include "processor/edition/Product.h"
+#include "resources/BoundedFile.h"
+#include "resources/ProblemLog.h"
 
 namespace meridian
 {
@@ -9,6 +13,19 @@ namespace
 {
 const char* const muteKey = "shouldMuteInput";
 const char* const stateFilePattern = ""; // any file
+
+juce::String whyRefused (BoundedFile::Outcome outcome)
+{
+    switch (outcome)
+    {
+        case BoundedFile::Outcome::missing: return "it is missing";
+        case BoundedFile::Outcome::notRegular: return "not a regular file";
+        case BoundedFile::Outcome::tooLarge: return "too large for a saved state";
+        case BoundedFile::Outcome::failed: return "it cannot be read";
+        case BoundedFile::Outcome::read: break;
+    }
+    return "it is empty";
+}
 } // namespace
 
 StandaloneHolder* StandaloneHolder::currentHolder = nullptr;
@@ -249,9 +266,11 @@ void StandaloneHolder::askUserToSaveState()
                      {
                          juce::MemoryBlock data;
                          processor->getStateInformation (data);
-                         if (! quillmark::appkit::WholeFile::write (file, data.getData(), data.getSize()))
-                             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
-                                                                     "Couldn't write to the specified file!");
+                         if (quillmark::appkit::WholeFile::write (file, data.getData(), data.getSize()))
+                             return;
+                         quillmark::appkit::SaveFailure::report (vesperProduct().keyText(), file);
+                         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
+                                                                 "Couldn't write to the specified file!");
                      });
 }
 
@@ -260,12 +279,23 @@ void StandaloneHolder::askUserToLoadState()
     chooseStateFile ("Load a saved state", juce::FileBrowserComponent::openMode,
                      [this] (const juce::File& file)
                      {
-                         juce::MemoryBlock data;
-                         if (file.loadFileAsData (data))
-                             processor->setStateInformation (data.getData(), static_cast<int> (data.getSize()));
-                         else
+                         if (! loadStateFrom (file))
                              juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst loading",
                                                                      "Couldn't read from the specified file!");
                      });
+}
+
+bool StandaloneHolder::loadStateFrom (const juce::File& file)
+{
+    if (processor == nullptr)
+        return false;
+    const auto read = BoundedFile::read (file, BoundedFile::standaloneSettingsBytes);
+    if (! read.isRead() || read.bytes.isEmpty())
+    {
+        ProblemLog::fileRefused (vesperProduct().keyText(), file, whyRefused (read.outcome));
+        return false;
+    }
+    processor->setStateInformation (read.bytes.getData(), static_cast<int> (read.bytes.getSize()));
+    return true;
 }
 } // namespace meridian

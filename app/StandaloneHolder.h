@@ -54,6 +54,11 @@ public:
     void askUserToSaveState();
     void askUserToLoadState();
 
+    /** Gives the processor the state saved in `file`, read whole only when it is a regular file
+        of at most `BoundedFile::standaloneSettingsBytes` (a pipe or device is not opened); a
+        refused or empty file changes nothing, goes to the problem log and returns false. */
+    bool loadStateFrom (const juce::File& file);
+
     /** The live holder: set at the end of construction, cleared when destruction starts. */
     static StandaloneHolder* currentHolder;
 
@@ -63,6 +68,9 @@ public:
     juce::AudioProcessorPlayer player;
     juce::Value shouldMuteInput;          // message thread; the settings dialog's tick box refers to it
     std::atomic<bool> muteInput { false }; // read by the audio thread
+    /** Where settings files were kept aside at this start ("<name>.damaged"), for the notice
+        that tells the user; emptied when the user dismisses it. Message thread. */
+    std::vector<juce::File> settingsKeptAside;
 
 private:
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,

@@ -6,8 +6,8 @@
 
 namespace meridian
 {
-/** The main window: the processor's editor, below the input-mute bar while the input is
-    muted, under a title bar with an "Options" button for the audio settings and the state
+/** The main window: the processor's editor, below the settings-kept and input-mute bars while
+    they show, under a title bar with an "Options" button for the audio settings and the state
     files. Closing it asks the application to quit. */
 class StandaloneWindow : public juce::DocumentWindow
 {

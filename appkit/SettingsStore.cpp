@@ -1,15 +1,18 @@
 #include "appkit/SettingsStore.h"
 
+#include "appkit/DamagedFileGuard.h"
+#include "appkit/SaveFailure.h"
 #include "appkit/SettingsJson.h"
 #include "appkit/WholeFile.h"
 #include "resources/BoundedFile.h"
+#include "resources/ProblemLog.h"
 #include "resources/UserFolders.h"
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace quillmark::appkit
 {
@@ -25,10 +28,24 @@ juce::String lockNameFor (const juce::File& file)
 {
     return "quillmark.settings." + juce::String::toHexString (file.getFullPathName().toLowerCase().hashCode64());
 }
+
+juce::String whyDamaged (meridian::BoundedFile::Outcome outcome)
+{
+    using Outcome = meridian::BoundedFile::Outcome;
+    switch (outcome)
+    {
+        case Outcome::failed: return "it cannot be read";
+        case Outcome::notRegular: return "not a regular file";
+        case Outcome::tooLarge: return "too large for a settings file";
+        case Outcome::read:
+        case Outcome::missing: break;
+    }
+    return "not a JSON settings object";
+}
 } // namespace
 
-SettingsStore::SettingsStore (const juce::File& userFolderToUse)
-    : folder (userFolderToUse), fileLock (lockNameFor (file()))
+SettingsStore::SettingsStore (const juce::File& userFolderToUse, const juce::String& productKeyToLog)
+    : folder (userFolderToUse), logKey (productKeyToLog), fileLock (lockNameFor (file()))
 {
 }
 
@@ -43,7 +60,7 @@ SettingsStore& SettingsStore::forProductKey (const juce::String& productKey)
     const std::lock_guard<std::mutex> guard (registryLock);
     auto& entry = registry[folder.getFullPathName().toStdString()];
     if (entry == nullptr)
-        entry = std::make_unique<SettingsStore> (folder);
+        entry = std::make_unique<SettingsStore> (folder, productKey);
     return *entry;
 }
 
@@ -59,10 +76,34 @@ SettingsStore::Contents SettingsStore::readUnlocked() const
         // An array also counts as an object to the framework, but holds no properties.
         const auto parsed = SettingsJson::parse (meridian::BoundedFile::textOf (read));
         if (parsed.getDynamicObject() != nullptr)
-            return { parsed, false, true };
+            return { parsed, false };
     }
     const bool damaged = read.outcome != Outcome::missing && ! f.isDirectory();
-    return { juce::var (new juce::DynamicObject()), damaged, read.outcome != Outcome::notRegular };
+    if (! damaged)
+        return { juce::var (new juce::DynamicObject()), false };
+
+    // Kept whole before anything can write over it; a rename, so that a file that cannot be
+    // read, a pipe or a device is kept as it is.
+    const auto kept = keepAside (f);
+    bool isFirstRefusal = false;
+    {
+        const std::lock_guard<std::mutex> guard (keptLock);
+        if (kept != juce::File())
+            keptAs = kept;
+        else
+            isFirstRefusal = ! std::exchange (refusalLogged, true);
+    }
+    if (logKey.isNotEmpty() && kept != juce::File())
+        meridian::ProblemLog::keptAside (logKey, f, kept, whyDamaged (read.outcome));
+    else if (logKey.isNotEmpty() && isFirstRefusal)
+        meridian::ProblemLog::fileRefused (logKey, f, whyDamaged (read.outcome) + "; it could not be kept aside, so it is not saved over");
+    return { juce::var (new juce::DynamicObject()), kept == juce::File() };
+}
+
+juce::File SettingsStore::keptAside() const
+{
+    const std::lock_guard<std::mutex> guard (keptLock);
+    return keptAs;
 }
 
 juce::var SettingsStore::readAll() const
@@ -93,23 +134,15 @@ bool SettingsStore::update (const std::function<void (juce::DynamicObject&)>& ch
     const auto target = file();
     auto current = readUnlocked();
     if (current.damaged)
-    {
-        // Keep what a damaged file held rather than overwrite it with less. A pipe or device
-        // is moved, not copied: copying would open it.
-        const auto kept = target.getSiblingFile ("settings.json.damaged");
-        const bool isKept = current.regular ? target.copyFileTo (kept)
-                                            : ! kept.isDirectory()
-                                                  && std::rename (target.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0;
-        if (! isKept)
-            return false;
-    }
+        return false; // what a damaged file held is never overwritten with less
 
     change (*current.object.getDynamicObject());
 
-    if (! target.getParentDirectory().createDirectory())
-        return false;
     const auto text = juce::JSON::toString (current.object, false, 15) + "\n";
-    return WholeFile::writeText (target, text, "\n");
+    if (target.getParentDirectory().createDirectory() && WholeFile::writeText (target, text, "\n"))
+        return true;
+    SaveFailure::report (logKey, target);
+    return false;
 }
 
 SettingsStore::Lock::Lock (const SettingsStore& storeIn) : store (storeIn)

@@ -3,12 +3,15 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <mutex>
 
 namespace quillmark::appkit
 {
 /** The per-product settings file ("settings.json" in the product's user folder): a JSON
     object read and rewritten whole under a cross-process lock. One store per product key and
-    user folder, for the life of the process. Any thread. */
+    user folder, for the life of the process. A file that is there but not a settings object
+    is kept aside as "settings.json.damaged" when it is first read, before any write; that and
+    each failed write go to the product's problem log. Any thread. */
 class SettingsStore
 {
 public:
@@ -18,7 +21,8 @@ public:
     juce::File file() const;
 
     /** The parsed file, or a new empty object when it is missing, not a JSON object, not a
-        regular file or larger than `BoundedFile::settingsBytes`. */
+        regular file, unreadable or larger than `BoundedFile::settingsBytes`; such a file is
+        first renamed to "settings.json.damaged" (replacing an earlier one). */
     juce::var readAll() const;
 
     /** One member of the file, or `defaultValue` when absent. */
@@ -31,9 +35,12 @@ public:
     /** Lets `change` edit the object and writes it back beside the file, then renames it
         into place, so a failed write never leaves a half-written file. A file that exists but
         is not a JSON object `SettingsJson` reads (also one over `BoundedFile::settingsBytes`)
-        is kept as "settings.json.damaged" before the new one is written: a copy of its bytes,
-        or, for a pipe or device (or a link to one), the entry itself moved there. */
+        is kept aside as `readAll` keeps it; when it cannot be moved, nothing is written. */
     bool update (const std::function<void (juce::DynamicObject&)>& change) const;
+
+    /** "settings.json.damaged" when this store kept the file aside in this process, else a
+        default `juce::File`. */
+    juce::File keptAside() const;
 
     /** The two-level lock around one read or one update: a process-wide critical section
         (tried every 1 ms for 2 s), then the store's inter-process lock for the rest of it. */
@@ -53,21 +60,26 @@ public:
         bool heldFile = false;
     };
 
-    /** A store of "settings.json" in `userFolderToUse`. */
-    explicit SettingsStore (const juce::File& userFolderToUse);
+    /** A store of "settings.json" in `userFolderToUse`, reporting to the problem log of
+        `productKeyToLog` (none when empty). */
+    explicit SettingsStore (const juce::File& userFolderToUse, const juce::String& productKeyToLog = {});
 
 private:
     /** The file's object, or a new empty one; `damaged` when something other than a readable
-        object lies in the file's place (a folder does not count). */
+        object is still in the file's place (a folder does not count): it could not be moved. */
     struct Contents
     {
         juce::var object;
         bool damaged = false;
-        bool regular = true;
     };
+    /** Keeps a damaged file aside on the way. */
     Contents readUnlocked() const;
 
     juce::File folder;
+    juce::String logKey;
     mutable juce::InterProcessLock fileLock;
+    mutable std::mutex keptLock;
+    mutable juce::File keptAs;           // guarded by keptLock
+    mutable bool refusalLogged = false; // guarded by keptLock: a file that cannot be moved is logged once
 };
 } // namespace quillmark::appkit

@@ -1,7 +1,10 @@
 #include "resources/ProblemLog.h"
 
 #include "resources/LogFile.h"
+#include "resources/ProductTable.h"
 #include "resources/UserFolders.h"
+
+#include <cstdio>
 
 namespace meridian
 {
@@ -14,7 +17,12 @@ void write (const juce::String& productKey, const juce::String& line) noexcept
 {
     try
     {
-        LogFile (ProblemLog::fileFor (productKey), limitBytes, keptBytes).append (ProblemLog::oneLine (line));
+        const auto text = ProblemLog::oneLine (line);
+        LogFile (ProblemLog::fileFor (productKey), limitBytes, keptBytes).append (text);
+        // Also where a terminal sees it, and where it still goes when the folder cannot be written.
+        const auto* info = findProductInfo (productKey);
+        const auto who = info != nullptr ? info->displayName() : productKey;
+        std::fprintf (stderr, "%s: %s\n", who.toRawUTF8(), text.toRawUTF8());
     }
     catch (...)
     {

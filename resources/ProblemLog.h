@@ -5,7 +5,8 @@
 namespace meridian
 {
 /** "problems.log" in the product's user folder: one dated line for each file the program
-    refused to use and each save that failed, so that nothing is dropped without a word. Kept
+    refused to use and each save that failed, so that nothing is dropped without a word; each
+    line goes to the standard error too. Kept
     under 128 KiB (cut back to its last 64 KiB of whole lines). Any thread but the audio thread;
     never throws. */
 class ProblemLog

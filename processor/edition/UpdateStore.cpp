@@ -1,28 +1,36 @@
 #include "processor/edition/UpdateStore.h"
 
-#include "appkit/DamagedFileGuard.h"
 #include "resources/UserFolders.h"
 
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace meridian::prefs
 {
 namespace
 {
-juce::PropertiesFile::Options optionsWithLock (juce::InterProcessLock& lock, const juce::File& file)
+juce::PropertiesFile::Options optionsFor (juce::InterProcessLock& lock, const quillmark::appkit::SetAsideResult& found)
 {
-    (void) quillmark::appkit::setAsideIfUnreadable (file);
     juce::PropertiesFile::Options options;
     options.processLock = &lock;
+    // A damaged file still in its place is the user's only copy.
+    options.doNotSave = found.isDamaged() && ! found.wasSetAside();
     return options;
 }
 } // namespace
 
-UpdateStore::UpdateStore (const juce::File& settingsFile)
-    : lock (lockNameFor (settingsFile)), file (settingsFile, optionsWithLock (lock, settingsFile))
+UpdateStore::UpdateStore (const juce::File& settingsFile, const juce::String& productKey)
+    : UpdateStore (settingsFile, productKey, quillmark::appkit::setAsideIfUnreadable (settingsFile))
 {
+}
+
+UpdateStore::UpdateStore (const juce::File& settingsFile, const juce::String& productKey, quillmark::appkit::SetAsideResult found)
+    : lock (lockNameFor (settingsFile)), file (settingsFile, optionsFor (lock, found), productKey), setAside (std::move (found))
+{
+    if (productKey.isNotEmpty())
+        quillmark::appkit::logSetAside (productKey, settingsFile, setAside);
 }
 
 juce::String UpdateStore::lockNameFor (const juce::File& settingsFile)
@@ -39,7 +47,7 @@ std::shared_ptr<UpdateStore> UpdateStore::forProduct (const juce::String& produc
     auto& entry = registry[productKey.toStdString()];
     if (auto live = entry.lock())
         return live;
-    auto fresh = std::make_shared<UpdateStore> (userFolder (productKey).getChildFile ("update.settings"));
+    auto fresh = std::make_shared<UpdateStore> (userFolder (productKey).getChildFile ("update.settings"), productKey);
     entry = fresh;
     return fresh;
 }

@@ -1,10 +1,15 @@
 #include "app/StandaloneContent.h"
 #include "app/StandaloneHolder.h"
 #include "processor/AmpProcessor.h"
+#include "resources/BoundedFile.h"
+#include "resources/ParameterIds.h"
+#include "resources/ProblemLog.h"
 #include "resources/ProductTable.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/HandDrivenDevice.h"
-#include "resources/ParameterIds.h"
+#include "tests/support/NamedPipe.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +89,49 @@ TEST (StandaloneHolder, UnmuteOnTheNoticeUnmutesAtOnceAndStoresTheChoice)
     EXPECT_EQ (content.getHeight(), editor->getHeight());
     ASSERT_TRUE (settings.containsKey ("shouldMuteInput"));
     EXPECT_FALSE (settings.getBoolValue ("shouldMuteInput", true));
+}
+
+// "Load a saved state...": a pipe would hang the read and a giant would fill the memory.
+TEST (StandaloneHolder, LoadingAStateReadsOnlyARegularFileOfBoundedSizeAndLogsARefusal)
+{
+    const vesper::test::TemporaryHome home;
+    juce::PropertiesFile settings (home.get().getChildFile ("standalone.settings"), juce::PropertiesFile::Options());
+    StandaloneHolder holder (&settings);
+    auto* processor = dynamic_cast<AmpProcessor*> (holder.processor.get());
+    ASSERT_NE (processor, nullptr);
+    auto* gain = processor->parameterState().getParameter (ids::preampGain);
+    ASSERT_NE (gain, nullptr);
+
+    gain->setValueNotifyingHost (0.8f);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto saved = home.get().getChildFile ("saved.state");
+    ASSERT_TRUE (saved.replaceWithData (state.getData(), state.getSize()));
+    gain->setValueNotifyingHost (0.2f);
+    EXPECT_TRUE (holder.loadStateFrom (saved));
+    EXPECT_NEAR (gain->getValue(), 0.8f, 1e-4f);
+
+    const auto pipe = home.get().getChildFile ("state pipe");
+    ASSERT_TRUE (vesper::test::NamedPipe::make (pipe));
+    const auto giant = home.get().getChildFile ("giant.state");
+    ASSERT_TRUE (vesper::test::DamagedFiles::sparse (giant, BoundedFile::standaloneSettingsBytes + 1));
+    const auto empty = home.get().getChildFile ("empty.state");
+    ASSERT_TRUE (empty.create().wasOk());
+    const struct
+    {
+        juce::File file;
+        const char* why;
+    } refused[] = { { pipe, "not a regular file" }, { giant, "too large for a saved state" }, { empty, "it is empty" } };
+    for (const auto& r : refused)
+    {
+        bool loaded = true;
+        EXPECT_TRUE (vesper::test::NamedPipe::finishesUnblocked (r.file, [&] { loaded = holder.loadStateFrom (r.file); }))
+            << "the read opened a pipe";
+        EXPECT_FALSE (loaded) << r.why;
+        EXPECT_TRUE (ProblemLog::fileFor ("VesperAmp").loadFileAsString().contains ("  refused  " + r.file.getFullPathName() + ": " + r.why))
+            << r.why;
+    }
+    EXPECT_NEAR (gain->getValue(), 0.8f, 1e-4f) << "a refused file changes nothing";
 }
 
 namespace

@@ -129,6 +129,13 @@ TEST (DamagedSettingsFiles, PropertiesFilesTooDeepLargeOrOtherThanFilesAreSetAsi
         { { "a link to /dev/zero", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/zero"); }, Kept::link }, Finding::notRegular },
         { { "a named pipe", NamedPipe::make, Kept::pipe }, Finding::notRegular },
         { { "a folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); }, Kept::nothing }, Finding::notRegular },
+        { { "another root", [] (const juce::File& f) { return writeText (f, "<?xml version=\"1.0\"?>\n<SETTINGS><VALUE name=\"a\" val=\"1\"/></SETTINGS>\n"); }, Kept::bytes },
+          Finding::notProperties },
+        { { "no values the reader takes",
+            [] (const juce::File& f) { return writeText (f, "<PROPERTIES><VALUE val=\"nameless\"/><ENTRY name=\"a\" val=\"1\"/></PROPERTIES>"); }, Kept::bytes },
+          Finding::noValues },
+        { { "a header and nothing else", [] (const juce::File& f) { return writeText (f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"); }, Kept::bytes },
+          Finding::malformedXml },
         { { "as many values as allowed", [] (const juce::File& f) { return writeText (f, manyValues (9999)); }, Kept::nothing },
           Finding::readable },
     };
@@ -150,14 +157,20 @@ TEST (DamagedSettingsFiles, PropertiesFilesTooDeepLargeOrOtherThanFilesAreSetAsi
         EXPECT_EQ (result.wasSetAside(), c.damage.kept != Kept::nothing) << c.damage.name;
     }
 
+    // What the framework writes when it holds no value is no damage.
+    ASSERT_TRUE (writeText (file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES/>\n"));
+    EXPECT_EQ (quillmark::appkit::setAsideIfUnreadable (file).finding, Finding::readable);
+    EXPECT_TRUE (file.existsAsFile());
+
     // "update.settings" holds three keys: its cap is the small one.
     const auto update = folder.get().getChildFile ("update.settings");
     ASSERT_TRUE (writeText (update, manyValues (40000)));
     EXPECT_EQ (quillmark::appkit::setAsideIfUnreadable (update).finding, Finding::tooLarge);
 }
 
-// "settings.json" reads as defaults when damaged, and is kept aside at the next write.
-TEST (DamagedSettingsFiles, SettingsJsonTooDeepLargeOrOtherThanAFileReadsAsDefaultsAndIsKeptAtTheNextWrite)
+// "settings.json" reads as defaults when damaged: it is kept aside at its first read, before
+// anything writes, and the store says where.
+TEST (DamagedSettingsFiles, SettingsJsonTooDeepLargeOrOtherThanAFileReadsAsDefaultsAndIsKeptAsideAtTheFirstRead)
 {
     const Damage cases[] = {
         { "random bytes", [] (const juce::File& f) { return writeText (f, "\x01\xfe{"); }, Kept::bytes },
@@ -174,6 +187,8 @@ TEST (DamagedSettingsFiles, SettingsJsonTooDeepLargeOrOtherThanAFileReadsAsDefau
         expectKept (c, store.file(), [&]
         {
             EXPECT_EQ (static_cast<int> (store.get (meridian::settingsKeys::tuner_display, 7)), 7) << c.name;
+            EXPECT_EQ (store.keptAside(), store.file().getSiblingFile ("settings.json.damaged")) << c.name;
+            EXPECT_FALSE (store.file().exists()) << c.name << ": kept aside before any write";
             EXPECT_TRUE (store.set (meridian::settingsKeys::tuner_display, 2)) << c.name;
             EXPECT_EQ (BoundedFile::inspect (store.file(), BoundedFile::settingsBytes), BoundedFile::Outcome::read);
             EXPECT_EQ (static_cast<int> (store.get (meridian::settingsKeys::tuner_display, 7)), 2) << c.name;

@@ -3,10 +3,12 @@
 #include "cabinets/UserIrStore.h"
 #include "processor/edition/LitByGuitar.h"
 #include "processor/edition/Product.h"
-#include "resources/UserFolders.h"
+#include "resources/ProblemLog.h"
 #include "resources/SettingsKeys.h"
+#include "resources/UserFolders.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,7 @@ TEST (SettingsStore, NumbersTooLongForAnyIntegerReadAsDefaults)
     store.file().getParentDirectory().createDirectory();
     ASSERT_TRUE (store.file().replaceWithText ("[66666666666666666666]"));
     EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_reference_hz, 440)), 440);
+    EXPECT_TRUE (store.file().getSiblingFile ("settings.json.damaged").deleteFile()) << "an array is no settings object";
 
     ASSERT_TRUE (store.file().replaceWithText (R"({"tuner_reference_hz": 99999999999999999999, "tuner_display": 2})"));
     EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_reference_hz, 440)), 440);
@@ -104,6 +107,28 @@ TEST (SettingsStore, AFullDiskKeepsTheSettingsAndSaysNotWritten)
     EXPECT_EQ (store.file().loadFileAsString(), before);
     EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_reference_hz, 440)), 432);
     EXPECT_FALSE (store.file().getSiblingFile ("settings.json.damaged").exists());
+}
+
+TEST (SettingsStore, AFailedWriteAndAFileKeptAsideEachLeaveALineInTheProblemLog)
+{
+    const vesper::test::TemporaryHome home;
+    const auto key = vesperProduct().keyText();
+    const auto log = ProblemLog::fileFor (key);
+    const auto folder = home.get().getChildFile ("elsewhere");
+    ASSERT_TRUE (folder.createDirectory());
+    const SettingsStore store (folder, key);
+    ASSERT_TRUE (store.file().replaceWithText ("{\"tuner_display\": 2,"));
+    EXPECT_EQ (static_cast<int> (store.get (settingsKeys::tuner_display, 0)), 0);
+    EXPECT_TRUE (log.loadFileAsString().contains ("  kept aside  " + store.file().getFullPathName() + " as settings.json.damaged: not a JSON settings object"))
+        << log.loadFileAsString();
+
+    {
+        vesper::test::ReadOnlyFolder readOnly (folder);
+        VESPER_REQUIRE_READ_ONLY (readOnly);
+        EXPECT_FALSE (store.set (settingsKeys::tuner_display, 1));
+    }
+    EXPECT_TRUE (log.loadFileAsString().contains ("  not saved  " + store.file().getFullPathName() + ": the folder is read-only ("))
+        << log.loadFileAsString();
 }
 
 TEST (SettingsStoreConcurrency, ASetThatCannotTakeTheLockChangesNothingAndSaysSo)
