@@ -2,11 +2,54 @@
 
 #include "cabinets/CabIrInstall.h"
 #include "cabinets/IrReader.h"
+#include "cabinets/UserIrFolder.h"
+#include "resources/BoundedFile.h"
 #include "resources/ChoiceLists.h"
 #include "resources/ParameterIds.h"
+#include "resources/UserFolders.h"
 
 namespace meridian
 {
+namespace
+{
+juce::String text (std::string_view v) { return juce::String::fromUTF8 (v.data(), static_cast<int> (v.size())); }
+
+juce::File factoryFileOf (const juce::String& productKey, const FactoryIrRow& row)
+{
+    return factoryFolder (productKey).getChildFile (factoryIrPath (text (row.category), text (row.fileName)));
+}
+
+/** Why a factory file that is there gave the cache no bytes; empty when it is not there. */
+CabIrRefusal unreadFactoryFile (const juce::String& productKey, const FactoryIrRow* row)
+{
+    if (row == nullptr)
+        return {};
+    const auto file = factoryFileOf (productKey, *row);
+    const auto why = [&file]() -> juce::String
+    {
+        switch (BoundedFile::inspect (file, static_cast<std::int64_t> (UserIrStore::maxBytes)))
+        {
+            case BoundedFile::Outcome::missing: return {};
+            case BoundedFile::Outcome::notRegular: return "not a regular file";
+            case BoundedFile::Outcome::tooLarge: return "larger than 8 MB (8,388,608 bytes)";
+            case BoundedFile::Outcome::read: return file.getSize() == 0 ? "empty file" : "the file could not be read";
+            case BoundedFile::Outcome::failed: break;
+        }
+        return "the file could not be read";
+    }();
+    return { text (row->fileName), why.isEmpty() ? juce::File() : file, why };
+}
+
+/** The user response file a choice came from, while it is still where "cab_ir_from" says. */
+juce::File userFileOf (const CabIrChoice& choice, const juce::String& productKey)
+{
+    if (choice.from.isEmpty() || choice.from.containsAnyOf ("\r\n"))
+        return {}; // no file, or the text of a drawn cabinet
+    const auto file = userIrFolder (productKey).getChildFile (choice.from);
+    return file.existsAsFile() ? file : juce::File();
+}
+} // namespace
+
 CabIrChoice describeCabIr (juce::AudioProcessorValueTreeState& parameters, const UserIrStore& store,
                            const juce::String& productKey, EditionKind kind, bool channelsCarryCabinets,
                            FactoryIrCache& factory)
@@ -38,29 +81,53 @@ CabIrChoice describeCabIr (juce::AudioProcessorValueTreeState& parameters, const
     {
         const auto found = factory.find (productKey, kind, choice.index);
         if (choice.index <= 30 && kind != EditionKind::bass && found.data == nullptr && found.wanted && found.row != nullptr)
-            choice.missing = juce::String::fromUTF8 (found.row->fileName.data(), static_cast<int> (found.row->fileName.size()));
+        {
+            choice.missing = text (found.row->fileName);
+            choice.missingFromFactory = true;
+        }
     }
     return choice;
 }
 
-void installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, const juce::String& productKey, EditionKind kind,
-                         FactoryIrCache& factory)
+CabIrRefusal installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, const juce::String& productKey, EditionKind kind,
+                                 FactoryIrCache& factory)
 {
     if (choice.missing.isNotEmpty())
     {
         installSilentCabIr (slot);
-        return;
+        return choice.missingFromFactory ? unreadFactoryFile (productKey, factoryIrRow (choice.index)) : CabIrRefusal {};
     }
     if (choice.userData != nullptr)
     {
-        installCabIrBytes (slot, choice.userData->getData(), choice.userData->getSize());
-        return;
+        try
+        {
+            installCabIrBytesOrThrow (slot, choice.userData->getData(), choice.userData->getSize());
+            return {};
+        }
+        catch (const IrFileError& e)
+        {
+            return { choice.name.isNotEmpty() ? choice.name : choice.userKey, userFileOf (choice, productKey), e.what() };
+        }
     }
     const auto found = factory.find (productKey, kind, choice.index);
-    if (found.data != nullptr)
-        installCabIrBytes (slot, found.data, static_cast<std::size_t> (found.size));
-    else if (kind == EditionKind::bass)
+    if (found.data != nullptr && found.row != nullptr)
+    {
+        try
+        {
+            installCabIrBytesOrThrow (slot, found.data, static_cast<std::size_t> (found.size));
+            return {};
+        }
+        catch (const IrFileError& e)
+        {
+            return { text (found.row->fileName), factoryFileOf (productKey, *found.row), e.what() };
+        }
+    }
+    if (kind == EditionKind::bass)
+    {
         installSilentCabIr (slot);
+        return {};
+    }
+    return found.wanted ? unreadFactoryFile (productKey, found.row) : CabIrRefusal {};
 }
 
 juce::String cabIrLabel (const CabIrChoice& choice)
@@ -95,8 +162,14 @@ bool addCabIrFile (const juce::File& file, UserIrStore& store, juce::ValueTree s
     juce::MemoryBlock bytes;
     if (! readFileWithin (file, UserIrStore::maxBytes, bytes))
         return refuse ("could not be read whole, or is larger than 8 MB (8,388,608 bytes)");
-    if (openIrReader (bytes.getData(), bytes.getSize()) == nullptr)
-        return refuse ("not a WAV or AIFF impulse response");
+    try
+    {
+        (void) openIrReaderOrThrow (bytes.getData(), bytes.getSize());
+    }
+    catch (const IrFileError& e)
+    {
+        return refuse ("not a WAV or AIFF impulse response (" + juce::String (e.what()) + ")");
+    }
     const auto key = store.add (bytes);
     if (key.isEmpty())
         return refuse ("empty");

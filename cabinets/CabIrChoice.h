@@ -22,6 +22,19 @@ struct CabIrChoice
     juce::String name;
     juce::String from;
     juce::String missing;
+    bool missingFromFactory = false; ///< `missing` names a factory file rather than a user response
+};
+
+/** A response `installCabIrChoice` could not use: its name as the face shows it, the file it
+    came from (empty for bytes only the state carries) and the reader's reason. `why` is empty
+    when nothing was refused. */
+struct CabIrRefusal
+{
+    juce::String name;
+    juce::File file;
+    juce::String why;
+
+    [[nodiscard]] bool isRefused() const noexcept { return why.isNotEmpty(); }
 };
 
 /** Reads the `cab_ir` parameter and the "cab_ir_user", "cab_ir_name" and "cab_ir_from"
@@ -35,9 +48,11 @@ struct CabIrChoice
 
 /** The timer's load of a described choice: silence when it is missing, else the user bytes,
     else the factory bytes of its index; a factory index without bytes silences a bass
-    edition and leaves a guitar edition's response as it is. Takes the slot's mutex. */
-void installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, const juce::String& productKey, EditionKind kind,
-                         FactoryIrCache& factory = FactoryIrCache::shared());
+    edition and leaves a guitar edition's response as it is. Takes the slot's mutex. Bytes
+    the reader refuses leave the slot as it was; they, and a factory file that is there but
+    could not be read (so counts as missing or has no bytes), come back as the refusal. */
+CabIrRefusal installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, const juce::String& productKey, EditionKind kind,
+                                 FactoryIrCache& factory = FactoryIrCache::shared());
 
 /** "missing:<name>", "factory:<index>" or "user:<key>". */
 [[nodiscard]] juce::String cabIrLabel (const CabIrChoice& choice);

@@ -1,10 +1,12 @@
 #include "cabinets/CheckedAudioReader.h"
 
 #include "cabinets/AudioChunks.h"
+#include "resources/BoundedFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace meridian
 {
@@ -271,6 +273,9 @@ std::unique_ptr<juce::AudioFormatReader> CheckedAudioReader::openOrThrow (const 
 {
     if (! file.existsAsFile())
         throw AudioFileError ("no such file");
+    // A pipe or device is refused before it is opened: opening a pipe waits for a writer.
+    if (BoundedFile::inspect (file, std::numeric_limits<std::int64_t>::max()) != BoundedFile::Outcome::read)
+        throw AudioFileError ("not a regular file");
     return openOrThrow (file.createInputStream(), limits);
 }
 } // namespace meridian

@@ -62,7 +62,8 @@ public:
     [[nodiscard]] static std::unique_ptr<juce::AudioFormatReader> openOrThrow (std::unique_ptr<juce::InputStream> stream,
                                                                                const Limits& limits);
 
-    /** The file's stream through openOrThrow. */
+    /** The file's stream through openOrThrow; a file that is not a regular one (a pipe, a
+        device) is refused unopened. */
     [[nodiscard]] static std::unique_ptr<juce::AudioFormatReader> openOrThrow (const juce::File& file, const Limits& limits);
 };
 } // namespace meridian

@@ -1,5 +1,7 @@
 #include "cabinets/FactoryIrCache.h"
 
+#include "cabinets/IrReader.h"
+#include "cabinets/UserIrStore.h"
 #include "resources/UserFolders.h"
 
 #include <algorithm>
@@ -44,7 +46,7 @@ const FactoryIrCache::Entries& FactoryIrCache::entriesFor (const juce::String& p
             continue;
         const auto file = folder.getChildFile (path);
         auto bytes = std::make_shared<juce::MemoryBlock>();
-        if (file.existsAsFile() && file.loadFileAsData (*bytes) && bytes->getSize() > 0)
+        if (readFileWithin (file, UserIrStore::maxBytes, *bytes) && bytes->getSize() > 0)
             entry.bytes = std::move (bytes);
     }
     slot = std::move (entries);
@@ -114,7 +116,7 @@ bool FactoryIrCache::preload (const juce::String& productKey, int index)
         return false;
     const auto file = folder.getChildFile (factoryIrPath (text (row->category), text (row->fileName)));
     auto bytes = std::make_shared<juce::MemoryBlock>();
-    if (! file.existsAsFile() || ! file.loadFileAsData (*bytes) || bytes->getSize() == 0)
+    if (! readFileWithin (file, UserIrStore::maxBytes, *bytes) || bytes->getSize() == 0)
         return false;
     addLateFound (productKey, index, std::move (bytes));
     return true;

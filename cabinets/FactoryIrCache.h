@@ -27,7 +27,8 @@ struct FactoryIr
 /** The factory responses of each product, read from its Factory folder once and kept for
     the cache's life, and the responses found later (by product key and index). Both belong to
     the folder they came from: when the folder a product resolves to changes, its lists are read
-    from the new one (the earlier ones stay, so bytes handed out stay valid). Any thread. */
+    from the new one (the earlier ones stay, so bytes handed out stay valid). A response file
+    that is not a regular file or is over `UserIrStore::maxBytes` counts as missing. Any thread. */
 class FactoryIrCache
 {
 public:
@@ -47,7 +48,7 @@ public:
     void addLateFound (const juce::String& productKey, int index, std::shared_ptr<const juce::MemoryBlock> bytes);
 
     /** Reads the file of response `index` from the product's Factory folder now and keeps it
-        as late-found; false when it is absent or empty. */
+        as late-found; false when it is absent, empty, not a regular file or too large. */
     bool preload (const juce::String& productKey, int index);
 
 private:

@@ -1,7 +1,11 @@
 #include "cabinets/IrReader.h"
 
+#include "resources/BoundedFile.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace meridian
 {
@@ -33,17 +37,11 @@ std::unique_ptr<juce::AudioFormatReader> openIrReader (const void* data, std::si
 bool readFileWithin (const juce::File& file, std::size_t limit, juce::MemoryBlock& bytes)
 {
     bytes.reset();
-    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (limit))
+    const auto cap = static_cast<std::int64_t> (std::min<std::uint64_t> (limit, static_cast<std::uint64_t> (std::numeric_limits<std::int64_t>::max())));
+    auto read = BoundedFile::read (file, cap);
+    if (! read.isRead())
         return false;
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return false;
-    const auto read = in.readIntoMemoryBlock (bytes, static_cast<ssize_t> (limit + 1));
-    if (read > limit || in.getStatus().failed())
-    {
-        bytes.reset();
-        return false;
-    }
+    bytes = std::move (read.bytes);
     return true;
 }
 

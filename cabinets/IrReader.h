@@ -24,9 +24,10 @@ std::unique_ptr<juce::AudioFormatReader> openIrReaderOrThrow (const void* data, 
 /** openIrReaderOrThrow, null when refused. */
 std::unique_ptr<juce::AudioFormatReader> openIrReader (const void* data, std::size_t size);
 
-/** Reads a file of at most `limit` bytes whole, never more than limit + 1 bytes (so a
-    device or a file that grows cannot run it out of memory). False, with `bytes` empty,
-    for a folder, a missing or unreadable file, or one longer than `limit`. */
+/** Reads a regular file of at most `limit` bytes whole (through `BoundedFile`: a pipe or
+    device is refused before it is opened, so the read neither blocks nor runs without end).
+    False, with `bytes` empty, for a folder, pipe, device or socket, a missing or unreadable
+    file, or one longer than `limit` (also one that grows past it while it is read). */
 [[nodiscard]] bool readFileWithin (const juce::File& file, std::size_t limit, juce::MemoryBlock& bytes);
 
 /** The first channel of a reader, every frame from the start. Throws IrFileError when a

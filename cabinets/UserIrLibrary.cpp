@@ -4,12 +4,25 @@
 #include "cabinets/IrReader.h"
 #include "cabinets/UserIrFolder.h"
 #include "cabinets/UserIrStore.h"
+#include "resources/RefusalLog.h"
 #include "resources/UserFolders.h"
 
 #include <algorithm>
 
 namespace meridian
 {
+namespace
+{
+/** Adds the candidates that would be listed but for their size. */
+void addOversized (const juce::Array<juce::File>& candidates, juce::Array<juce::File>& into)
+{
+    for (const auto& file : candidates)
+        if (file.hasFileExtension ("wav;aif;aiff") && ! file.getFileName().startsWithChar ('.') && file.existsAsFile()
+            && file.getSize() > static_cast<juce::int64> (UserIrStore::maxBytes))
+            into.add (file);
+}
+} // namespace
+
 void UserIrLibrary::rescan (const juce::String& productKey, bool usesCabinetSlots)
 {
     if (usesCabinetSlots)
@@ -18,6 +31,8 @@ void UserIrLibrary::rescan (const juce::String& productKey, bool usesCabinetSlot
         return;
     }
     rescan (factoryFolder (productKey), productKey, userIrFolder (productKey));
+    for (const auto& file : oversized)
+        (void) RefusalLog::note (productKey, file, "larger than 8 MB (8,388,608 bytes)");
 }
 
 void UserIrLibrary::rescan (const juce::File& factory, const juce::String& setName, const juce::File& userFolder)
@@ -34,15 +49,22 @@ void UserIrLibrary::rescan (const juce::File& factory, const juce::String& setNa
     }
     irFiles = listIrFiles (candidates, factoryIrs);
     factoryIrCount = irFiles.size();
+    oversized.clearQuick();
+    addOversized (candidates, oversized);
 
     if (userFolder.isDirectory())
-        irFiles.addArray (listIrFiles (filesBelow (userFolder), juce::File()));
+    {
+        const auto below = filesBelow (userFolder);
+        irFiles.addArray (listIrFiles (below, juce::File()));
+        addOversized (below, oversized);
+    }
     contentKeys.clear();
 }
 
 void UserIrLibrary::clear()
 {
     irFiles.clear();
+    oversized.clear();
     factoryIrCount = 0;
     contentKeys.clear();
 }

@@ -15,12 +15,16 @@ class UserIrLibrary
 {
 public:
     /** Rebuilds the list for a product: its Factory folder and set manifest, then its user
-        response folder. An edition whose channels carry cabinet slots gets an empty list. */
+        response folder. An edition whose channels carry cabinet slots gets an empty list.
+        The files left out for their size go to the product's problem log (once per run). */
     void rescan (const juce::String& productKey, bool usesCabinetSlots);
 
     /** The same from given folders: manifest `setName` of `factory`, then every listable file
         below `userFolder` (links followed only inside it). */
     void rescan (const juce::File& factory, const juce::String& setName, const juce::File& userFolder);
+
+    /** The response files the last rescan left out because they are over 8 MiB. */
+    const juce::Array<juce::File>& tooLarge() const noexcept { return oversized; }
 
     void clear();
 
@@ -42,6 +46,7 @@ private:
     void resizeKeys();
 
     juce::Array<juce::File> irFiles;
+    juce::Array<juce::File> oversized;
     int factoryIrCount = 0;
     juce::File factoryIrs;
     std::vector<std::optional<juce::String>> contentKeys;

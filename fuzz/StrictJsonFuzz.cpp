@@ -10,6 +10,19 @@
 #include <set>
 #include <string_view>
 
+namespace
+{
+/** Whether `url` is on GitHub's web origin: the scheme as written, the host in any case (host
+    names are case-insensitive), then nothing, a path, a query or a fragment. */
+bool isOnGitHub (const juce::String& url)
+{
+    const juce::String origin ("https://github.com");
+    if (! url.startsWith ("https://") || ! url.startsWithIgnoreCase (origin))
+        return false;
+    return url.length() == origin.length() || juce::String ("/?#").containsChar (url[origin.length()]);
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     using namespace quillmark::appkit;
@@ -41,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         options.tagPrefix = prefix;
         const auto release = UpdateAnswer::fromGitHub (bytes, size, options);
-        if (release.ok && ! release.url.startsWith ("https://github.com/"))
+        if (release.ok && ! isOnGitHub (release.url))
             std::abort();
     }
     (void) NoteCleaner::sanitiseNotes (std::string_view (bytes, size));

@@ -15,6 +15,8 @@
 #include "resources/FactoryIrTable.h"
 #include "resources/ParameterIds.h"
 #include "resources/ProductTable.h"
+#include "resources/RefusalLog.h"
+#include "resources/UserFolders.h"
 
 #include <cmath>
 #include <cstring>
@@ -107,11 +109,23 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     lastAutoStereoMode = automaticStereoMode();
 
     // The device library, and the device the preamp_device parameter starts on.
-    capturedBlock->devices = device::DeviceLibrary::scan (product.keyText(), 2);
+    device::DeviceLibrary::SkipList skipped;
+    capturedBlock->devices = device::DeviceLibrary::scan (product.keyText(), 2, &skipped);
+    const auto factory = factoryFolder (product.keyText());
+    for (const auto& item : skipped)
+    {
+        const juce::File file (item.path);
+        const auto name = file.getFileName().upToFirstOccurrenceOf (".", false, false).trim(); // as the library names a package
+        (file.isAChildOf (factory) ? refusedFactoryPackages : refusedPackages).addIfNotAlreadyThere (name);
+    }
     capturedBlock->changeLock = &processorMutex;
-    // A finished load reports the new capture latency (the block runs this on the message thread;
-    // set here, not in prepareToPlay, which may run on another thread).
-    capturedBlock->onInstalled = [this] { updateLatency(); };
+    // A finished load reports the new capture latency and any refused capture (the block runs
+    // this on the message thread; set here, not in prepareToPlay, which may run on another thread).
+    capturedBlock->onInstalled = [this]
+    {
+        updateLatency();
+        noteRefusedCaptures();
+    };
     capturedBlock->select (juce::roundToInt (pointers.preampDevice->load()));
     autoDevice = capturedBlock->devices.isEmpty() ? -1 : capturedBlock->selectedIndex;
     // The device the layout took its knob defaults from, and where a non-finite write of the
@@ -333,6 +347,35 @@ juce::String AmpProcessor::missingCabinetName()
 }
 
 juce::String AmpProcessor::missingDeviceName() const { return capturedBlock->missingDevice; }
+
+juce::String AmpProcessor::refusedDeviceName() const
+{
+    const auto& block = *capturedBlock;
+    if (block.missingDevice.isNotEmpty())
+    {
+        if (refusedPackages.contains (block.missingDevice) || refusedFactoryPackages.contains (block.missingDevice))
+            return block.missingDevice;
+        // A channel names its factory device by rig id, which a refused package no longer tells:
+        // a lone refused factory package is the one; of several, the channel's own name is given.
+        if (refusedFactoryPackages.size() > 1)
+            return block.missingDevice;
+        return refusedFactoryPackages[0];
+    }
+    if (block.isUnavailable (block.selectedIndex) && refusedDevices.contains (block.selectedName))
+        return block.selectedName;
+    return {};
+}
+
+void AmpProcessor::noteRefusedCaptures()
+{
+    auto refused = std::move (capturedBlock->refusedCaptures);
+    capturedBlock->refusedCaptures.clear();
+    for (const auto& capture : refused)
+    {
+        (void) RefusalLog::note (product.keyText(), capture.file, capture.why);
+        refusedDevices.addIfNotAlreadyThere (capture.device);
+    }
+}
 
 int AmpProcessor::takeMidiController (int number) noexcept
 {

@@ -104,6 +104,14 @@ public:
     juce::String missingCabinetName();
     /** The device capture the state selects that the device library lacks, else empty. Message thread. */
     juce::String missingDeviceName() const;
+    /** The device the state selects whose file is on this computer but was refused: a package
+        the device scan turned down (a missing device while the factory's own packages were
+        refused counts as one of them: by that package's name when it is the only one), or the
+        selected device while a load of its capture was refused; else empty. Message thread. */
+    juce::String refusedDeviceName() const;
+    /** The cabinet response last given to the cabinet stage when its file or bytes were refused,
+        else empty. Message thread. */
+    juce::String refusedCabinetName() const { return refusedCabinet; }
 
     /** Loads demo loop `index` of the edition's table (beyond the table: the last loop) from
         the demo loops folder; the index is remembered even when the file fails. Empty on
@@ -224,6 +232,7 @@ private:
     void widenThroughWorkBuffer (juce::AudioBuffer<float>& buffer) noexcept;
     void applyCabinetSettings();
     void applyCaptureSettings();
+    void noteRefusedCaptures();
     void applyGainAndBoost (bool ownBoost);
     void timerCallback() override;
     void markDirty() noexcept
@@ -262,6 +271,7 @@ private:
     int lastCabChoice = -1;
     std::atomic<const juce::MemoryBlock*> cabUserBytes { nullptr };
     std::atomic<bool> cabMissing { false };                // the chain mutes the cabinet
+    juce::String refusedCabinet;                           // message thread
     std::mutex processorMutex;
     std::mutex latencyMutex;                               // latency update against a prepare on another thread
 
@@ -275,6 +285,9 @@ private:
     std::unique_ptr<CapturedBlockView> blockView;
     PreampChoices preampChoices;
     int autoDevice = -1; // the device a fresh start chose itself, while nobody chose another
+    // Refused devices, by display name (message thread): packages the scan turned down (the
+    // factory's apart) and devices a load of whose captures was refused.
+    juce::StringArray refusedPackages, refusedFactoryPackages, refusedDevices;
     std::atomic<int> boostSelector { -1 };   // message thread writes, the chain reads
     std::atomic<float> extraBoost { 0.0f };
     dsp::PeakTrace delayTrace;                // audio writes, editors read

@@ -8,6 +8,7 @@
 #include "processor/edition/SettingsStoreReader.h"
 #include "dsp/tuner/TunerUpdate.h"
 #include "resources/ParameterIds.h"
+#include "resources/RefusalLog.h"
 
 // The message-thread timer: history, settings of the audio path and the state blob.
 namespace meridian
@@ -83,15 +84,27 @@ void AmpProcessor::applyCabinetSettings()
     {
         loadedCabIdentity = identity;
         synthInstalled = false;
-        installCabIrChoice (cabinetSlot, described, product.keyText(), product.kind);
+        const auto refusal = installCabIrChoice (cabinetSlot, described, product.keyText(), product.kind);
+        refusedCabinet = refusal.isRefused() ? refusal.name : juce::String();
+        if (refusal.isRefused() && refusal.file != juce::File())
+            (void) RefusalLog::note (product.keyText(), refusal.file, refusal.why);
     }
     (void) retryCabIrInstall (cabinetSlot);
 }
 
 bool AmpProcessor::addCabIrFile (const juce::File& file, juce::String* refusal)
 {
-    if (! meridian::addCabIrFile (file, irStore, parameters.state, userIrFolder (product.keyText()), refusal))
+    juce::String refused;
+    if (! meridian::addCabIrFile (file, irStore, parameters.state, userIrFolder (product.keyText()), &refused))
+    {
+        // The refusal starts with the file's name, which the log line has already.
+        const auto prefix = file.getFileName() + ": ";
+        if (file.exists())
+            (void) RefusalLog::note (product.keyText(), file, refused.startsWith (prefix) ? refused.substring (prefix.length()) : refused);
+        if (refusal != nullptr)
+            *refusal = refused;
         return false;
+    }
     updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "processor/DemoLoopPlayer.h"
 
 #include "cabinets/CheckedAudioReader.h"
+#include "resources/BoundedFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,12 +56,25 @@ juce::String DemoLoopPlayer::decode (std::unique_ptr<juce::InputStream> stream, 
 
 juce::String DemoLoopPlayer::load (const juce::File& file, double fallbackRate)
 {
-    if (! file.existsAsFile())
-        return file.getFullPathName() + ": no such file";
+    using Outcome = BoundedFile::Outcome;
     juce::AudioBuffer<float> samples;
     double rate = 0.0;
-    if (const auto fault = decode (file.createInputStream(), samples, rate); fault.isNotEmpty())
-        return file.getFullPathName() + ": " + fault;
+    {
+        const auto read = BoundedFile::read (file, maxFileBytes);
+        switch (read.outcome)
+        {
+            case Outcome::read: break;
+            case Outcome::missing: return file.getFullPathName() + ": no such file";
+            case Outcome::notRegular:
+                return file.getFullPathName() + (file.isDirectory() ? ": no such file" : ": not a regular file");
+            case Outcome::tooLarge:
+                return file.getFullPathName() + ": the file is too large (at most " + juce::String (maxFileBytes) + " bytes)";
+            case Outcome::failed: return file.getFullPathName() + ": the file could not be read";
+        }
+        auto stream = std::make_unique<juce::MemoryInputStream> (read.bytes.getData(), read.bytes.getSize(), false);
+        if (const auto fault = decode (std::move (stream), samples, rate); fault.isNotEmpty())
+            return file.getFullPathName() + ": " + fault;
+    } // the file's bytes go before the loop is handed over
     install (std::move (samples), rate > 0.0 ? rate : fallbackRate);
     return {};
 }

@@ -17,6 +17,8 @@ public:
     /** Most samples (all channels together) a loop may hold: 256 MB of floats. */
     static constexpr juce::int64 maxSamples = 64 * 1024 * 1024;
     static constexpr int maxChannels = 8;
+    /** Largest loop file read: `maxSamples` samples of 32 bits and a megabyte of other chunks. */
+    static constexpr juce::int64 maxFileBytes = maxSamples * 4 + (juce::int64 { 1 } << 20);
 
     /** Decodes a whole loop from `stream` (WAV or AIFF, at most `maxChannels` channels). Empty on
         success, with the samples in `samples` and the file's rate in `rate` (0 when it has
@@ -24,8 +26,9 @@ public:
     static juce::String decode (std::unique_ptr<juce::InputStream> stream, juce::AudioBuffer<float>& samples, double& rate);
 
     /** Decodes `file` and, when that works, makes it the loop at position 0 (playing at
-        `fallbackRate` when the file names no rate). Empty on success, else the reason, with
-        the loop before kept. Message thread. */
+        `fallbackRate` when the file names no rate). Only a regular file of at most
+        `maxFileBytes` is read (a pipe or device is refused unopened, so this never blocks).
+        Empty on success, else the reason, with the loop before kept. Message thread. */
     juce::String load (const juce::File& file, double fallbackRate);
 
     /** Makes `samples` the loop at position 0; the old samples are freed after the lock is

@@ -1,5 +1,6 @@
 #include "resources/UserFolders.h"
 
+#include "resources/BoundedFile.h"
 #include "resources/ProductTable.h"
 
 #include <cstdlib>
@@ -122,9 +123,9 @@ juce::File factoryFolder (const juce::String& productKey)
 juce::StringArray irSetEntries (const juce::File& factory, const juce::String& setName)
 {
     const auto manifest = factory.getChildFile ("sets").getChildFile (juce::File::createLegalFileName (setName) + ".txt");
+    // A pipe, a device or a giant in its place reads as no manifest.
     juce::StringArray lines;
-    if (manifest.existsAsFile())
-        lines.addLines (manifest.loadFileAsString());
+    lines.addLines (BoundedFile::readText (manifest, BoundedFile::textBytes));
     juce::StringArray entries;
     for (const auto& line : lines)
     {

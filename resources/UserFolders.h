@@ -33,7 +33,8 @@ juce::Array<juce::File> factoryFolderCandidates (const juce::String& productKey)
 juce::File factoryFolder (const juce::String& productKey);
 
 /** The lines of the set manifest "sets/<legal name>.txt" of a Factory folder, trimmed,
-    without empty lines and "#" comments; empty when the file is missing. */
+    without empty lines and "#" comments; empty when the file is missing, not a regular file
+    or over `BoundedFile::textBytes`. */
 juce::StringArray irSetEntries (const juce::File& factory, const juce::String& setName);
 
 /** "IRs/<category>/<file>". */

@@ -73,7 +73,7 @@ face::ConsoleLook cockpitLook()
     look.sliderCap = look.faderCap = art[8];
     for (size_t i = 0; i < 4; ++i)
         look.lamps[i] = art[(size_t) face::CockpitArt::lampSlot + i];
-    look.mark = face::loadArtText ("VesperAmp", "mark.svg");
+    look.mark = face::loadArtDrawing ("VesperAmp", "mark.svg");
     look.midiText = face::loadArtText ("VesperAmp", "midi.txt");
     look.handLight = juce::Colour();
     look.ink.words = juce::Colour (0xffc9b8f5u);

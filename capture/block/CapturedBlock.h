@@ -39,8 +39,9 @@ namespace meridian::core
     - Before destruction: stop audio and the timer, shut the pool down; the block's destructor then
       frees everything on the message thread. Results of jobs still posted are ignored.
     Every member is message-thread only except those marked "audio". A capture that cannot be read
-    or built is refused without a message: the slot stays silent (or keeps its old model), and the
-    device is listed in `unavailableDevices` until one of its captures loads. */
+    or built is refused: the slot stays silent (or keeps its old model), the file and the reason
+    wait in `refusedCaptures` for the owner, and the device is listed in `unavailableDevices`
+    until one of its captures loads. */
 class CapturedBlock
 {
 public:
@@ -118,7 +119,18 @@ public:
         the capture cannot be read, built or run, or its stated alignment is already the best. */
     [[nodiscard]] static MatchMap fitOne (const FitAsk& ask);
 
+    /** A capture of the selected device that a load refused: the file it came from (the capture
+        file, the folder package's member, or the archive) and the reason, naming the archive's
+        member. */
+    struct RefusedCapture
+    {
+        juce::String device; ///< the device's display name
+        juce::File file;
+        juce::String why;
+    };
+
     std::function<void()> onInstalled; ///< run after each installed load result
+    std::vector<RefusedCapture> refusedCaptures; ///< added by installLoaded; the owner takes them
     std::mutex* changeLock = nullptr;  ///< when set, held while a load result is installed
     quillmark::rigplayer::RigPlayer player;
     quillmark::rigplayer::RigLoadState rig;

@@ -6,6 +6,21 @@ namespace meridian::core
 {
 namespace rp = quillmark::rigplayer;
 
+namespace
+{
+CapturedBlock::RefusedCapture refusalOf (const CapturedBlock::Pack& pack, const rp::Loaded& loaded)
+{
+    const auto member = juce::String::fromUTF8 (loaded.name.data(), (int) loaded.name.size());
+    const auto why = juce::String::fromUTF8 (loaded.refusal.data(), (int) loaded.refusal.size());
+    const juce::File path (pack.path);
+    if (pack.loose)
+        return { pack.displayName(), path, why };
+    if (pack.zipped)
+        return { pack.displayName(), path, member + ": " + why };
+    return { pack.displayName(), path.getChildFile (member), why };
+}
+} // namespace
+
 void CapturedBlock::collectGarbage()
 {
     player.collectGarbage();
@@ -27,6 +42,7 @@ void CapturedBlock::pump (juce::ThreadPool& pool)
     if (! next.has_value())
         return;
     auto job = std::make_shared<rp::LoadJob> (std::move (*next));
+    job->pack = pack;
     std::weak_ptr<std::uint32_t> life = lifeToken;
     pool.addJob ([block = this, life, job, serial = selectSerial]
                  {
@@ -61,6 +77,9 @@ void CapturedBlock::installLoaded (rp::Loaded& loaded, std::uint32_t serial)
         unavailableDevices.addIfNotAlreadyThere (selectedName);
     else if (keepName)
         unavailableDevices.removeString (selectedName);
+    if (serial == selectSerial && loaded.loadSerial == rig.loadSerial && loaded.prepared == nullptr)
+        if (const auto* from = loaded.pack != nullptr ? loaded.pack.get() : pack.get())
+            refusedCaptures.push_back (refusalOf (*from, loaded));
 
     if (loaded.loadSerial == rig.loadSerial && player.rigLoaded)
     {

@@ -51,7 +51,13 @@ Loaded prepareLoad (LoadJob job)
     }
     if (loaded.usedBytes != nullptr && ! loaded.usedBytes->empty())
         loaded.prepared = nam::NamStage::prepareModel (loaded.usedBytes, loaded.sampleRate, loaded.maxBlock, 0.0f,
-                                                       loaded.channels, nam::NamStage::Warm::light);
+                                                       loaded.channels, nam::NamStage::Warm::light, &loaded.refusal);
+    else if (loaded.fetched && loaded.pack != nullptr)
+        // Only a failed read asks the package again, for the reader's words.
+        loaded.refusal = meridian::device::readPackMemberWithFault (*loaded.pack, juce::String::fromUTF8 (loaded.name.data(), (int) loaded.name.size()))
+                             .fault.toStdString();
+    if (loaded.prepared == nullptr && loaded.refusal.empty())
+        loaded.refusal = "empty file";
     return loaded;
 }
 } // namespace quillmark::rigplayer

@@ -1,5 +1,6 @@
 #include "capture/devices/DeviceLibrary.h"
 
+#include "resources/RefusalLog.h"
 #include "resources/UserFolders.h"
 #include "capture/devices/CaptureMetadataReader.h"
 #include "capture/devices/PackMemberReader.h"
@@ -198,7 +199,7 @@ juce::Array<DeviceLibrary::Pack> DeviceLibrary::scanRoots (int kindFilter, const
     return detail::orderForPresentation (std::move (entries));
 }
 
-juce::Array<DeviceLibrary::Pack> DeviceLibrary::scan (const juce::String& productKey, int kindFilter)
+juce::Array<DeviceLibrary::Pack> DeviceLibrary::scan (const juce::String& productKey, int kindFilter, SkipList* skipped)
 {
     const auto devicesFolder = userFolder (productKey).getChildFile ("Devices");
     if (! devicesFolder.isDirectory())
@@ -208,6 +209,12 @@ juce::Array<DeviceLibrary::Pack> DeviceLibrary::scan (const juce::String& produc
     juce::StringArray setList;
     for (const auto& line : irSetEntries (factory, productKey))
         setList.add (line.fromLastOccurrenceOf ("/", false, false));
-    return scanRoots (kindFilter, factory, devicesFolder, setList);
+    SkipList refused;
+    auto entries = scanRoots (kindFilter, factory, devicesFolder, setList, &refused);
+    for (const auto& item : refused)
+        (void) RefusalLog::note (productKey, juce::File (item.path), item.reason);
+    if (skipped != nullptr)
+        skipped->insert (skipped->end(), refused.begin(), refused.end());
+    return entries;
 }
 } // namespace meridian::device

@@ -71,7 +71,7 @@ public:
         std::vector<FolderNode> folders;
     };
 
-    /** A package the scan did not list, and why (for diagnostics; the scan reports nothing itself). */
+    /** An item the scan did not list, and why. */
     struct Skipped
     {
         juce::String path;
@@ -81,8 +81,9 @@ public:
 
     /** The whole scan for an edition, by its product key ("VesperAmp"). Creates the
         "Devices" folder when it is missing. `kindFilter` 2 keeps every slot; another
-        value keeps entries of that slot or of no slot. */
-    [[nodiscard]] static juce::Array<Pack> scan (const juce::String& productKey, int kindFilter);
+        value keeps entries of that slot or of no slot. Each item it does not list goes to the
+        edition's problem log (once per run) and, when given, to `skipped`. */
+    [[nodiscard]] static juce::Array<Pack> scan (const juce::String& productKey, int kindFilter, SkipList* skipped = nullptr);
 
     /** The scan of the two roots with duplicate removal, slot filtering and ordering. */
     [[nodiscard]] static juce::Array<Pack> scanRoots (int kindFilter, const juce::File& factoryFolder,

@@ -1,11 +1,47 @@
 #include "capture/devices/PackMemberReader.h"
 
 #include "capture/devices/detail/ZipMemberReader.h"
+#include "resources/BoundedFile.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace meridian::device
 {
+namespace
+{
+using Outcome = BoundedFile::Outcome;
+
+/** A whole member file through BoundedFile: a pipe or device in its place is refused unopened. */
+juce::MemoryBlock readMemberFile (const juce::File& file)
+{
+    auto read = BoundedFile::read (file, maxPackMemberBytes);
+    switch (read.outcome)
+    {
+        case Outcome::read: return std::move (read.bytes);
+        case Outcome::missing: throw detail::PackReadError ("file is missing");
+        case Outcome::notRegular: throw detail::PackReadError ("file is not a regular file");
+        case Outcome::tooLarge: throw detail::PackReadError ("file is larger than the limit");
+        case Outcome::failed: break;
+    }
+    throw detail::PackReadError ("file cannot be opened");
+}
+
+/** An archive is opened only when it is a regular file, so a pipe in its place cannot block. */
+void checkArchive (const juce::File& archive)
+{
+    switch (BoundedFile::inspect (archive, std::numeric_limits<std::int64_t>::max()))
+    {
+        case Outcome::read: return;
+        case Outcome::missing: throw detail::PackReadError ("archive is missing");
+        case Outcome::notRegular: throw detail::PackReadError ("archive is not a regular file");
+        case Outcome::tooLarge:
+        case Outcome::failed: break;
+    }
+    throw detail::PackReadError ("archive cannot be opened");
+}
+} // namespace
+
 bool isSafeMemberName (const juce::String& name)
 {
     // Checked on the UTF-8 bytes, so a name that is not valid UTF-8 is judged safely too.
@@ -35,15 +71,18 @@ PackMemberRead readPackMemberWithFault (const DeviceLibrary::Pack& entry, const 
     {
         const juce::File path (entry.path);
         if (entry.loose)
-            result.bytes = detail::readWholeFile (path, maxPackMemberBytes);
+            result.bytes = readMemberFile (path);
         else if (! isSafeMemberName (name))
             throw detail::PackReadError ("member name leaves the package: " + name.toStdString());
         else if (entry.zipped)
+        {
+            checkArchive (path);
             result.bytes = detail::readZipMember (path, name, maxPackMemberBytes);
+        }
         else if (! path.isDirectory())
             throw detail::PackReadError ("package folder is missing");
         else
-            result.bytes = detail::readWholeFile (path.getChildFile (name), maxPackMemberBytes);
+            result.bytes = readMemberFile (path.getChildFile (name));
     }
     catch (const std::exception& e)
     {

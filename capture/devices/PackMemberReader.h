@@ -25,7 +25,9 @@ struct PackMemberRead
 /** Reads a member of a device: the whole file of a single capture (any name), the
     archive member whose whole name equals `name` ignoring case, or the file `name`
     inside a package folder. Names with "..", an absolute path or a drive letter are
-    refused, so nothing outside the package is read. Any thread; never throws. */
+    refused, so nothing outside the package is read; a file or archive that is not a regular
+    file (a pipe, a device) is refused before it is opened, so a read never blocks. Any
+    thread; never throws. */
 [[nodiscard]] PackMemberRead readPackMemberWithFault (const DeviceLibrary::Pack& entry, const juce::String& name);
 
 /** As readPackMemberWithFault; an empty block means "not there". */

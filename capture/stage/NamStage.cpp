@@ -403,23 +403,36 @@ bool NamStage::process (float* const* channels, int numChannels, int numSamples,
 }
 
 NamStage::PreparedPtr NamStage::prepareModel (std::shared_ptr<const std::vector<std::byte>> bytes, double hostRate,
-                                              int maxBlock, float levelDb, int numChannels, Warm warm)
+                                              int maxBlock, float levelDb, int numChannels, Warm warm,
+                                              std::string* refusal)
 {
+    const auto refuse = [refusal] (const char* why) noexcept -> PreparedPtr
+    {
+        try
+        {
+            if (refusal != nullptr)
+                *refusal = why;
+        }
+        catch (...)
+        {
+        }
+        return {};
+    };
     try
     {
-        if (! bytes)
-            return {};
+        if (! bytes || bytes->empty())
+            return refuse ("empty file");
         const int wanted = numChannels == 1 ? 1 : 2;
         auto built = detail::buildCaptureModels (bytes->data(), bytes->size(), wanted);
 
         auto& first = built.models[0];
         if (! first || (built.count == 2 && ! built.models[1]))
-            return {};
+            return refuse ("the capture builds no model");
         if (! isMono (*first))
-            return {};
+            return refuse ("the capture has more than one input or output channel");
         const double declared = first->GetExpectedSampleRate();
         if (declared > 0.0 && std::abs (declared - modelRateHz) > 0.5)
-            return {};
+            return refuse ("the capture declares a sample rate other than 48000 Hz");
 
         auto runtime = std::make_unique<Runtime>();
         if (built.count == 1)
@@ -455,14 +468,18 @@ NamStage::PreparedPtr NamStage::prepareModel (std::shared_ptr<const std::vector<
                     model->SetPrewarmOnReset (true);
 
         if (! runtime->ready)
-            return {};
+            return refuse ("the capture's model could not be prepared");
         PreparedPtr prepared (new Prepared);
         prepared->runtime = runtime.release();
         return prepared;
     }
+    catch (const std::exception& e)
+    {
+        return refuse (e.what());
+    }
     catch (...)
     {
-        return {};
+        return refuse ("the capture could not be read");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quillmark::nam
@@ -67,9 +68,11 @@ public:
     bool process (float* const* channels, int numChannels, int numSamples, bool applyLevel) noexcept;
 
     /** Any thread (pool jobs); touches no stage. Null on any failure of the capture bytes (JSON or
-        "NAMZ"). levelDb is added to the capture's own loudness correction. */
+        "NAMZ"), with the reason in `refusal` when given. levelDb is added to the capture's own
+        loudness correction. */
     [[nodiscard]] static PreparedPtr prepareModel (std::shared_ptr<const std::vector<std::byte>> bytes, double hostRate,
-                                                   int maxBlock, float levelDb, int numChannels, Warm warm);
+                                                   int maxBlock, float levelDb, int numChannels, Warm warm,
+                                                   std::string* refusal = nullptr);
 
     /** Message thread: queues the model and publishes; false when it is null or not ready. */
     bool install (PreparedPtr prepared);

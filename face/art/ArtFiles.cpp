@@ -1,6 +1,9 @@
 #include "face/art/ArtFiles.h"
 
+#include "appkit/SvgScreen.h"
+
 #include "resources/BoundedFile.h"
+#include "resources/RefusalLog.h"
 #include "resources/UserFolders.h"
 
 #include <png.h>
@@ -20,6 +23,11 @@ bool sizeAllowed (int64_t width, int64_t height)
 {
     return width >= 1 && height >= 1 && width <= maxArtSide && height <= maxArtSide
            && width * height <= maxArtPixels;
+}
+
+juce::String sizeRefusal (int64_t width, int64_t height)
+{
+    return "an image of " + juce::String (width) + " x " + juce::String (height) + " pixels is outside what art may be";
 }
 
 /** An ARGB image from straight-alpha BGRA rows: opaque pixels unchanged, others premultiplied
@@ -49,12 +57,24 @@ juce::Image fromBgra (const uint8_t* bgra, int width, int height)
     return image;
 }
 
-juce::Image decodeWebp (const uint8_t* bytes, size_t size)
+juce::Image decodeWebp (const uint8_t* bytes, size_t size, juce::String& why)
 {
     WebPBitstreamFeatures features;
-    if (WebPGetFeatures (bytes, size, &features) != VP8_STATUS_OK || features.has_animation
-        || ! sizeAllowed (features.width, features.height))
+    if (WebPGetFeatures (bytes, size, &features) != VP8_STATUS_OK)
+    {
+        why = "not a WebP image";
         return {};
+    }
+    if (features.has_animation)
+    {
+        why = "an animated WebP image";
+        return {};
+    }
+    if (! sizeAllowed (features.width, features.height))
+    {
+        why = sizeRefusal (features.width, features.height);
+        return {};
+    }
 
     const int width = features.width, height = features.height;
     const size_t stride = (size_t) width * 4;
@@ -62,20 +82,27 @@ juce::Image decodeWebp (const uint8_t* bytes, size_t size)
         static_cast<uint8_t*> (std::calloc (stride * (size_t) height, 1)), &std::free);
     if (buffer == nullptr
         || WebPDecodeBGRAInto (bytes, size, buffer.get(), stride * (size_t) height, (int) stride) == nullptr)
+    {
+        why = buffer == nullptr ? "not enough memory for the image" : "the WebP image data is damaged";
         return {};
+    }
 
     return fromBgra (buffer.get(), width, height);
 }
 /** PNG through libpng's simplified reader, which keeps its errors to itself (JUCE 7's reader
     over the system libpng crashes on a bad chunk CRC). */
-juce::Image decodePng (const uint8_t* bytes, size_t size)
+juce::Image decodePng (const uint8_t* bytes, size_t size, juce::String& why)
 {
     png_image png {};
     png.version = PNG_IMAGE_VERSION;
     if (! png_image_begin_read_from_memory (&png, bytes, size))
+    {
+        why = "PNG: " + juce::String (png.message);
         return {};
+    }
     if (! sizeAllowed (png.width, png.height))
     {
+        why = sizeRefusal (png.width, png.height);
         png_image_free (&png);
         return {};
     }
@@ -84,6 +111,7 @@ juce::Image decodePng (const uint8_t* bytes, size_t size)
                                                             &std::free);
     if (buffer == nullptr || ! png_image_finish_read (&png, nullptr, buffer.get(), 0, nullptr))
     {
+        why = buffer == nullptr ? juce::String ("not enough memory for the image") : "PNG: " + juce::String (png.message);
         png_image_free (&png);
         return {};
     }
@@ -104,7 +132,7 @@ void keepJpegQuiet (j_common_ptr) {}
 
 /** JPEG through libjpeg with an error exit of our own (JUCE 7's reader over the system libjpeg
     divides by zero on bogus sampling factors). A cut file is filled in by libjpeg; CMYK is refused. */
-juce::Image decodeJpeg (const uint8_t* bytes, size_t size)
+juce::Image decodeJpeg (const uint8_t* bytes, size_t size, juce::String& why)
 {
     jpeg_decompress_struct info {};
     JpegErrors errors {};
@@ -114,6 +142,10 @@ juce::Image decodeJpeg (const uint8_t* bytes, size_t size)
     uint8_t* volatile pixels = nullptr;
     if (setjmp (errors.jump) != 0)
     {
+        char message[JMSG_LENGTH_MAX] {};
+        if (errors.base.msg_code != 0)
+            errors.base.format_message (reinterpret_cast<j_common_ptr> (&info), message);
+        why = message[0] != 0 ? "JPEG: " + juce::String (message) : juce::String ("JPEG: the image could not be decoded");
         jpeg_destroy_decompress (&info);
         std::free (pixels);
         return {};
@@ -123,6 +155,8 @@ juce::Image decodeJpeg (const uint8_t* bytes, size_t size)
     if (jpeg_read_header (&info, TRUE) != JPEG_HEADER_OK || ! sizeAllowed (info.image_width, info.image_height)
         || info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
     {
+        why = ! sizeAllowed (info.image_width, info.image_height) ? sizeRefusal (info.image_width, info.image_height)
+                                                                   : juce::String ("a CMYK JPEG image");
         jpeg_destroy_decompress (&info);
         return {};
     }
@@ -158,41 +192,92 @@ juce::File findArtFile (const juce::String& product, const char* fileName, const
     return factoryFolder (product).getChildFile ("Faces").getChildFile (product).getChildFile (fileName);
 }
 
-juce::Image decodeArt (const void* data, size_t size, const juce::String& fileName)
+juce::Image decodeArt (const void* data, size_t size, const juce::String& fileName, juce::String* refusal)
 {
-    const auto* bytes = static_cast<const uint8_t*> (data);
-    if (bytes == nullptr || size == 0)
-        return {};
-    try
+    juce::String why;
+    const auto image = [&]() -> juce::Image
     {
-        if (fileName.endsWithIgnoreCase (".webp"))
-            return decodeWebp (bytes, size);
+        const auto* bytes = static_cast<const uint8_t*> (data);
+        if (bytes == nullptr || size == 0)
+        {
+            why = "empty file";
+            return {};
+        }
+        try
+        {
+            if (fileName.endsWithIgnoreCase (".webp"))
+                return decodeWebp (bytes, size, why);
 
-        static const uint8_t pngMagic[] = { 0x89, 'P', 'N', 'G' };
-        if (size >= 8 && std::memcmp (bytes, pngMagic, 4) == 0)
-            return decodePng (bytes, size);
-        if (size >= 4 && bytes[0] == 0xff && bytes[1] == 0xd8)
-            return decodeJpeg (bytes, size);
-        // Other formats are refused: JUCE's GIF reader crashes on damaged files.
-        return {};
-    }
-    catch (const std::bad_alloc&)
-    {
-        return {};
-    }
+            static const uint8_t pngMagic[] = { 0x89, 'P', 'N', 'G' };
+            if (size >= 8 && std::memcmp (bytes, pngMagic, 4) == 0)
+                return decodePng (bytes, size, why);
+            if (size >= 4 && bytes[0] == 0xff && bytes[1] == 0xd8)
+                return decodeJpeg (bytes, size, why);
+            // Other formats are refused: JUCE's GIF reader crashes on damaged files.
+            why = "not a PNG, JPEG or WebP image";
+            return {};
+        }
+        catch (const std::bad_alloc&)
+        {
+            why = "not enough memory for the image";
+            return {};
+        }
+    }();
+    if (refusal != nullptr)
+        *refusal = image.isValid() ? juce::String() : why;
+    return image;
 }
+
+namespace
+{
+/** Why a read of an art file found nothing to use; empty when it read, or found no file. */
+juce::String readRefusal (BoundedFile::Outcome outcome, std::int64_t maxBytes)
+{
+    switch (outcome)
+    {
+        case BoundedFile::Outcome::read:
+        case BoundedFile::Outcome::missing: return {};
+        case BoundedFile::Outcome::notRegular: return "not a regular file";
+        case BoundedFile::Outcome::tooLarge: return "larger than " + juce::String (maxBytes / (1024 * 1024)) + " MiB";
+        case BoundedFile::Outcome::failed: break;
+    }
+    return "the file could not be read";
+}
+} // namespace
 
 juce::Image loadArt (const juce::String& product, const char* fileName)
 {
     const auto file = findArtFile (product, fileName, "VESPER_ART_DIR");
     const auto read = BoundedFile::read (file, BoundedFile::artBytes);
-    if (! read.isRead())
-        return {};
-    return decodeArt (read.bytes.getData(), read.bytes.getSize(), file.getFileName());
+    auto why = readRefusal (read.outcome, BoundedFile::artBytes);
+    juce::Image image;
+    if (read.isRead())
+        image = decodeArt (read.bytes.getData(), read.bytes.getSize(), file.getFileName(), &why);
+    if (why.isNotEmpty())
+        (void) RefusalLog::note (product, file, why);
+    return image;
 }
 
 juce::String loadArtText (const juce::String& product, const char* fileName)
 {
-    return BoundedFile::readText (findArtFile (product, fileName, "VESPER_ART_DIR"), BoundedFile::textBytes);
+    const auto file = findArtFile (product, fileName, "VESPER_ART_DIR");
+    const auto read = BoundedFile::read (file, BoundedFile::textBytes);
+    const auto why = read.isRead() && read.bytes.isEmpty() ? juce::String ("empty file") : readRefusal (read.outcome, BoundedFile::textBytes);
+    if (why.isNotEmpty())
+        (void) RefusalLog::note (product, file, why);
+    return BoundedFile::textOf (read);
+}
+
+juce::String loadArtDrawing (const juce::String& product, const char* fileName)
+{
+    const auto text = loadArtText (product, fileName);
+    auto svg = text.trimStart();
+    if (svg.startsWith ("<?xml"))
+        svg = svg.fromFirstOccurrenceOf ("?>", false, false);
+    if (svg.trimStart().startsWithChar ('<'))
+        if (const auto refusal = quillmark::appkit::SvgScreen::refusal (svg.toRawUTF8(), svg.getNumBytesAsUTF8()); ! refusal.empty())
+            (void) RefusalLog::note (product, findArtFile (product, fileName, "VESPER_ART_DIR"),
+                                     "a drawing that is not drawn (" + juce::String (refusal.data(), refusal.size()) + ")");
+    return text;
 }
 } // namespace meridian::face

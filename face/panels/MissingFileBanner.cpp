@@ -103,10 +103,21 @@ juce::String missingFileMessage (const juce::String& name, const juce::String& w
            + word + ".";
 }
 
+juce::String refusedFileMessage (const juce::String& name, const juce::String& word)
+{
+    return juce::String (juce::CharPointer_UTF8 ("This project uses \xe2\x80\x9c")) + name
+           + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d, whose file could not be read. Replace the file, or choose another "))
+           + word + ".";
+}
+
 juce::String missingFileText (AmpProcessor& processor)
 {
+    if (const auto device = processor.refusedDeviceName(); device.isNotEmpty())
+        return refusedFileMessage (device, "channel");
     if (const auto device = processor.missingDeviceName(); device.isNotEmpty())
         return missingFileMessage (device, "channel");
+    if (const auto cabinet = processor.refusedCabinetName(); cabinet.isNotEmpty())
+        return refusedFileMessage (cabinet, "cabinet");
     if (const auto cabinet = processor.missingCabinetName(); cabinet.isNotEmpty())
         return missingFileMessage (cabinet, "cabinet");
     return {};

@@ -21,12 +21,16 @@ juce::Rectangle<int> findRoom (juce::Rectangle<int> area, const std::vector<juce
     "cabinet"). */
 juce::String missingFileMessage (const juce::String& name, const juce::String& word);
 
-/** The banner's text for a processor: its missing device first, then its missing cabinet,
-    else empty. Message thread. */
+/** "This project uses “name”, whose file could not be read. …" ending in `word`: for a file
+    that is on this computer but was refused. */
+juce::String refusedFileMessage (const juce::String& name, const juce::String& word);
+
+/** The banner's text for a processor: its refused or missing device first, then its refused
+    or missing cabinet, else empty. Message thread. */
 juce::String missingFileText (AmpProcessor& processor);
 
 /** A sentence laid over the editor while the project needs a channel or cabinet that is not
-    on this computer. It takes no clicks or focus, sits in free room between the host's controls
+    on this computer or could not be read. It takes no clicks or focus, sits in free room between the host's controls
     (preferring children marked "missingFileRoom"), polls its text source at 4 Hz and deletes
     itself when the host is deleted. Message thread. */
 class MissingFileBanner : public juce::Component, private juce::ComponentListener, private juce::Timer

@@ -6,6 +6,7 @@
 #include "processor/parameters/ParameterLayout.h"
 #include "resources/ChannelTreeKeys.h"
 #include "resources/ParameterIds.h"
+#include "resources/RefusalLog.h"
 
 namespace meridian::channels
 {
@@ -181,7 +182,11 @@ Presets::Outcome Presets::load (const juce::File& file)
 {
     auto read = PresetFile::read (file, processor.getProduct().isBass());
     if (read.error.isNotEmpty())
+    {
+        if (file.exists())
+            (void) RefusalLog::note (processor.getProduct().keyText(), file, read.error);
         return { false, read.error };
+    }
     auto tree = read.tree;
     (void) dropUnsafeIrPaths (tree, userIrFolder (processor.getProduct().keyText()));
     setParameterInCopy (tree, ids::inTrim, channels.readParameter (ids::inTrim));

@@ -35,6 +35,7 @@ public:
 
     [[nodiscard]] Outcome save (const juce::String& name);
     [[nodiscard]] Outcome rename (const juce::String& newName);
+    /** A file that is there but refused goes to the product's problem log with the reason. */
     [[nodiscard]] Outcome load (const juce::File& file);
     void init();
 

@@ -6,11 +6,16 @@
 #include "resources/UserFolders.h"
 #include "resources/ChoiceLists.h"
 #include "tests/support/CabirIrFiles.h"
+#include "tests/support/DamagedFiles.h"
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/NamedPipe.h"
 #include "tests/support/ParameterHost.h"
 #include "resources/ParameterIds.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace meridian;
 using namespace vesper::test;
@@ -271,6 +276,41 @@ TEST (FactoryIrs, EachFactoryFolderHasItsOwnListsAndLateFiles)
     EXPECT_EQ (cache.find (productKey, EditionKind::guitar, 7).data, nullptr) << "a late file belongs to its folder";
 }
 
+TEST (FactoryIrs, AResponseThatIsNoRegularFileOrTooLargeCountsAsMissing)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    } cases[] = {
+        { "a named pipe", NamedPipe::make },
+        { "a link to /dev/zero", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/zero"); } },
+        { "a link to /dev/urandom", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/urandom"); } },
+        { "a sparse giant", [] (const juce::File& f) { return DamagedFiles::sparse (f, UserIrStore::maxBytes + 1); } },
+    };
+    const auto* row = factoryIrRow (5);
+    const auto path = factoryIrPath (juce::String (row->category.data(), row->category.size()),
+                                     juce::String (row->fileName.data(), row->fileName.size()));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryFolder factory;
+        const auto file = factory.get().getChildFile (path);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (file));
+        factory.get().getChildFile ("sets").createDirectory();
+        ASSERT_TRUE (factory.get().getChildFile ("sets/cabir-damaged.txt").replaceWithText (path + "\n"));
+        FactoryIrCache cache ([&factory] (const juce::String&) { return factory.get(); });
+        EXPECT_TRUE (NamedPipe::finishesUnblocked (file, [&]
+        {
+            const auto found = cache.find ("cabir-damaged", EditionKind::guitar, 5);
+            EXPECT_EQ (found.data, nullptr);
+            EXPECT_TRUE (found.wanted) << "listed, so a later copy is still taken";
+            EXPECT_FALSE (cache.preload ("cabir-damaged", 5));
+        }));
+    }
+}
+
 TEST (FactoryIrs, TheUserFolderScansInNaturalOrderWithSubfoldersFirst)
 {
     TemporaryFolder folder;
@@ -353,4 +393,83 @@ TEST (CabIrChoice, InstallingAChoiceLoadsUserFactoryOrSilence)
     choice.missing = "gone.wav";
     installCabIrChoice (slot, choice, "cabir-install", EditionKind::guitar, cache);
     EXPECT_EQ (sourceLength(), 1u) << "a missing response silences rather than keeping an unrelated one";
+}
+
+TEST (CabIrChoice, AResponseThatIsThereButUnreadableComesBackAsTheRefusal)
+{
+    const juce::String productKey = "cabir-refused";
+    const auto* row = factoryIrRow (5);
+    const auto fileName = juce::String (row->fileName.data(), row->fileName.size());
+    const auto path = factoryIrPath (juce::String (row->category.data(), row->category.size()), fileName);
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make; // null: no file at all
+        const char* why;                              // empty: nothing refused
+        bool missing;
+    } cases[] = {
+        { "damaged bytes", [] (const juce::File& f) { return f.replaceWithText ("RIFF....WAVEjunk"); }, "", false },
+        { "an empty file", [] (const juce::File& f) { return f.create().wasOk(); }, "empty file", true },
+        { "a named pipe", NamedPipe::make, "not a regular file", true },
+        { "a sparse giant", [] (const juce::File& f) { return DamagedFiles::sparse (f, UserIrStore::maxBytes + 1); }, "larger than 8 MB (8,388,608 bytes)", true },
+        { "no file", nullptr, "", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryFolder factory;
+        EnvironmentScope environment;
+        environment.set ("VESPER_FACTORY_DIR", factory.get().getFullPathName());
+        const auto file = factory.get().getChildFile (path);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make == nullptr || c.make (file));
+        ASSERT_TRUE (factory.get().getChildFile ("sets").createDirectory());
+        ASSERT_TRUE (factory.get().getChildFile ("sets/cabir-refused.txt").replaceWithText (path + "\n"));
+        FactoryIrCache cache ([] (const juce::String& key) { return factoryFolder (key); });
+        CabIrHost host;
+        host.choose (5);
+        UserIrStore store;
+        CabIrSlot slot;
+        prepareCabIrSlot (slot, 48000.0, 2, 256, false);
+
+        EXPECT_TRUE (NamedPipe::finishesUnblocked (file, [&]
+        {
+            const auto choice = describeCabIr (host.parameters, store, productKey, EditionKind::guitar, false, cache);
+            EXPECT_EQ (choice.missing.isNotEmpty(), c.missing);
+            auto refusal = installCabIrChoice (slot, choice, productKey, EditionKind::guitar, cache);
+            if (! c.missing)
+            {
+                EXPECT_TRUE (refusal.why.isNotEmpty()) << "the reader's words";
+                EXPECT_EQ (slot.source.size(), 0u) << "refused bytes leave the slot as it was";
+            }
+            else if (c.make == nullptr)
+                EXPECT_FALSE (refusal.isRefused()) << "a file that is not there is missing, not refused";
+            else
+                EXPECT_EQ (refusal.why, c.why);
+            if (refusal.isRefused())
+            {
+                EXPECT_EQ (refusal.name, fileName);
+                EXPECT_EQ (refusal.file, file);
+            }
+
+            // Channels that carry their own cabinets still play the factory response until theirs comes.
+            refusal = installCabIrChoice (slot, describeCabIr (host.parameters, store, productKey, EditionKind::guitar, true, cache),
+                                          productKey, EditionKind::guitar, cache);
+            EXPECT_EQ (refusal.isRefused(), c.make != nullptr);
+        }));
+    }
+
+    // Bytes of the state's own response the reader refuses: named, without a file to log.
+    UserIrStore store;
+    CabIrChoice choice;
+    const auto key = store.add (juce::MemoryBlock ("not a response", 14));
+    choice.userData = store.find (key);
+    choice.userKey = key;
+    choice.name = "Blue Room";
+    CabIrSlot slot;
+    prepareCabIrSlot (slot, 48000.0, 2, 256, false);
+    const auto refusal = installCabIrChoice (slot, choice, productKey, EditionKind::guitar);
+    EXPECT_EQ (refusal.name, "Blue Room");
+    EXPECT_EQ (refusal.file, juce::File());
+    EXPECT_EQ (refusal.why, "not a WAV or AIFF file");
 }

@@ -1,5 +1,8 @@
 #include "cabinets/CheckedAudioReader.h"
 #include "tests/support/CabirIrFiles.h"
+#include "tests/support/DamagedFiles.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +96,18 @@ TEST (CheckedAudioReader, AFileIsOpenedThroughItsStream)
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_THROW ((void) CheckedAudioReader::openOrThrow (temporary.getFile().getSiblingFile ("absent.wav"), CheckedAudioReader::recording (8)),
                   AudioFileError);
+
+    // A pipe or a device in a response's place is refused without being opened.
+    vesper::test::TemporaryFolder folder;
+    const auto pipe = folder.get().getChildFile ("pipe.wav");
+    const auto zeros = folder.get().getChildFile ("zeros.wav");
+    ASSERT_TRUE (vesper::test::NamedPipe::make (pipe));
+    ASSERT_TRUE (vesper::test::DamagedFiles::linkTo (zeros, "/dev/zero"));
+    for (const auto& file : { pipe, zeros })
+    {
+        EXPECT_TRUE (vesper::test::NamedPipe::finishesUnblocked (file, [&]
+        {
+            EXPECT_THROW ((void) CheckedAudioReader::openOrThrow (file, CheckedAudioReader::impulseResponse()), AudioFileError);
+        }));
+    }
 }

@@ -4,11 +4,14 @@
 #include "cabinets/UserIrStore.h"
 
 #include "tests/support/CabirIrFiles.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace meridian;
 using namespace vesper::test;
@@ -138,6 +141,37 @@ TEST (IrReader, BrokenFilesAreRefusedWithoutHarm)
         {
             EXPECT_TRUE (slot.source.empty()) << "a refused file leaves the slot alone";
         }
+    }
+}
+
+TEST (IrReader, OnlyRegularFilesWithinTheLimitAreReadWhole)
+{
+    constexpr std::size_t limit = UserIrStore::maxBytes;
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        bool read;
+    } cases[] = {
+        { "a response", [] (const juce::File& f) { return f.replaceWithText ("RIFF"); }, true },
+        { "exactly the limit", [] (const juce::File& f) { return DamagedFiles::sparse (f, limit); }, true },
+        { "one byte past the limit", [] (const juce::File& f) { return DamagedFiles::sparse (f, limit + 1); }, false },
+        { "a sparse giant", [] (const juce::File& f) { return DamagedFiles::sparse (f, std::int64_t { 64 } << 30); }, false },
+        { "a named pipe", NamedPipe::make, false },
+        { "a link to /dev/zero", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/zero"); }, false },
+        { "a link to /dev/urandom", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/urandom"); }, false },
+        { "a folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); }, false },
+        { "nothing", [] (const juce::File&) { return true; }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryFolder folder;
+        const auto file = folder.get().getChildFile ("room.wav");
+        ASSERT_TRUE (c.make (file));
+        juce::MemoryBlock bytes ("left over", 9);
+        EXPECT_TRUE (NamedPipe::finishesUnblocked (file, [&] { EXPECT_EQ (readFileWithin (file, limit, bytes), c.read); }));
+        EXPECT_EQ (static_cast<juce::int64> (bytes.getSize()), c.read ? file.getSize() : 0);
     }
 }
 

@@ -7,7 +7,10 @@
 #include "cabinets/UserIrStore.h"
 
 #include "tests/support/CabirIrFiles.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ProblemLogLines.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +242,26 @@ TEST (UserIrLibrary, AddingAFileTwiceStoresItOnceAndRefusalsSayWhy)
         EXPECT_TRUE (why.startsWith (c.file.getFileName())) << why;
         EXPECT_EQ (untouched.getNumProperties(), 0);
     }
+}
+
+TEST (UserIrLibrary, AFileLeftOutForItsSizeIsLoggedOnceAcrossRescans)
+{
+    const TemporaryHome home;
+    const juce::String key = "VesperAmp";
+    const auto folder = userIrFolder (key);
+    const auto big = folder.getChildFile ("Big Room.wav");
+    ASSERT_TRUE (DamagedFiles::sparse (big, static_cast<std::int64_t> (UserIrStore::maxBytes) + 1));
+    touch (folder.getChildFile ("notes.txt"), UserIrStore::maxBytes + 1); // not a response file at all
+    const auto bytes = makeWav ({ decayingNoise (480, 5) }, IrFileShape {});
+    ASSERT_TRUE (folder.getChildFile ("Small Room.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    UserIrLibrary library;
+    for (int scan = 0; scan < 2; ++scan)
+        library.rescan (key, false);
+    EXPECT_EQ (relativeNames (library.files(), folder), juce::StringArray ("Small Room.wav"));
+    EXPECT_EQ (library.tooLarge(), juce::Array<juce::File> (big));
+    const auto lines = refusalsOf (key, big);
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_TRUE (lines[0].endsWith (": larger than 8 MB (8,388,608 bytes)")) << lines[0];
+    EXPECT_EQ (problemLogLines (key).size(), 1);
 }

@@ -6,8 +6,10 @@
 #include "resources/SettingsKeys.h"
 #include "resources/UserFolders.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/EnvironmentScope.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/NamedPipe.h"
 #include "tests/support/RepeatingThread.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace meridian;
@@ -181,6 +184,35 @@ TEST (DemoLoops, LoadingPicksTheEntryAndKeepsTheOldLoopWhenAFileFails)
         peak = std::max (peak, block.getMagnitude (0, 0, 64));
     }
     EXPECT_GT (peak, 0.0f);
+}
+
+TEST (DemoLoops, APipeADeviceOrAGiantInPlaceOfALoopIsRefusedUnopened)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        const char* says;
+    } cases[] = {
+        { "a named pipe", NamedPipe::make, "not a regular file" },
+        { "a link to /dev/zero", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/zero"); }, "not a regular file" },
+        { "a link to /dev/urandom", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/urandom"); }, "not a regular file" },
+        { "a sparse giant", [] (const juce::File& f) { return DamagedFiles::sparse (f, DemoLoopPlayer::maxFileBytes + 1); }, "too large" },
+        { "a folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); }, "no such file" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryFolder folder;
+        DemoLoopPlayer player;
+        player.install (ramp (8), 48000.0);
+        const auto file = folder.get().getChildFile ("loop.wav");
+        ASSERT_TRUE (c.make (file));
+        juce::String why;
+        EXPECT_TRUE (NamedPipe::finishesUnblocked (file, [&] { why = player.load (file, 48000.0); }));
+        EXPECT_TRUE (why.contains (c.says)) << why;
+        EXPECT_TRUE (player.hasLoop()) << "the loop before stays";
+    }
 }
 
 // The folder is a setting of the product: unset it is the Factory folder's loops, a set one

@@ -4,10 +4,12 @@
 
 #include "capture/block/CapturedBlock.h"
 #include "capture/nam/ModelLoader.h"
+#include "capture/stage/NamStage.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/NamkitModels.h"
+#include "tests/support/ProblemLogLines.h"
 #include "tests/support/RepeatingThread.h"
 #include "tests/support/TemporaryHome.h"
 #include "resources/ParameterIds.h"
@@ -521,6 +523,64 @@ TEST (ProcessorCaptures, AFreshStartPassesOverDevicesThatCannotPlayAndMarksThem)
     EXPECT_TRUE (c.isUnavailable (missing));
     EXPECT_EQ (c.selectedName, "Missing");
     EXPECT_EQ (juce::roundToInt (raw (p, ids::preampDevice)), missing);
+}
+
+TEST (ProcessorCaptures, ARefusedCaptureIsLoggedOnceWithTheReadersWords)
+{
+    VESPER_REQUIRE_FIXTURE (notJson, "broken/nam_not_json.nam");
+    DevicesHome home;
+    VESPER_REQUIRE_DEVICES (home.folder);
+    MonoProcessor rig;
+    auto& p = rig.p;
+    auto& c = p.getCapturedBlock();
+    const auto key = p.getProduct().keyText();
+
+    // What the capture builder says of the damaged capture, to find in the log.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (notJson.loadFileAsData (bytes));
+    const auto* data = static_cast<const std::byte*> (bytes.getData());
+    std::string builderSays;
+    EXPECT_EQ (quillmark::nam::NamStage::prepareModel (std::make_shared<const std::vector<std::byte>> (data, data + bytes.getSize()), 48000.0,
+                                                       block, 0.0f, 1, quillmark::nam::NamStage::Warm::light, &builderSays),
+               nullptr);
+    ASSERT_FALSE (builderSays.empty());
+
+    struct Case
+    {
+        const char* device;
+        juce::File file;
+        juce::String reason;
+    };
+    const std::vector<Case> cases = {
+        { "Missing", home.folder.devices.getChildFile ("Missing/absent.nam"), "file is missing" }, // chosen first: a fresh start stays
+        { "Broken", home.folder.devices.getChildFile ("Broken/broken.nam"), juce::String (builderSays) },
+    };
+    // Chosen again and again, and polled in between: each refused file is one line.
+    for (int round = 0; round < 3; ++round)
+        for (const auto& item : cases)
+        {
+            const int index = c.findDeviceIndex (item.device);
+            ASSERT_GE (index, 0);
+            setParameter (p, ids::preampDevice, (float) index);
+            const auto end = juce::Time::getMillisecondCounter() + 10000u;
+            while (! (c.selectedName == item.device && c.isUnavailable (index)) && juce::Time::getMillisecondCounter() < end)
+            {
+                p.applySettings();
+                (void) rig.run (std::vector<float> (block, 0.0f));
+                (void) pumpMessagesUntil ([&] { return ! c.rig.jobOutstanding; }, 2000);
+            }
+            ASSERT_TRUE (c.isUnavailable (index)) << item.device;
+            (void) rig.run (std::vector<float> (4800, 0.0f));
+        }
+
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE (item.device);
+        const auto lines = refusalsOf (key, item.file);
+        ASSERT_EQ (lines.size(), 1);
+        EXPECT_TRUE (lines[0].endsWith (": " + item.reason)) << lines[0];
+    }
+    EXPECT_EQ (problemLogLines (key).size(), (int) cases.size());
 }
 
 TEST (ProcessorCapturesConcurrency, SwitchingDevicesWhileAudioRunsEndsWithTheLastChoicePlaying)

@@ -5,8 +5,13 @@
 #include "tests/support/BufferChecks.h"
 #include "tests/support/ProductWithoutChannels.h"
 #include "tests/support/BlockDevices.h"
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ProblemLogLines.h"
+#include "tests/support/TemporaryHome.h"
+#include "resources/FactoryIrTable.h"
 #include "resources/ParameterIds.h"
+#include "resources/UserFolders.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -533,6 +538,60 @@ TEST (Processor, AMissingCabinetIsMutedAndAUserResponseIsConvolved)
     EXPECT_NEAR (buffer.getSample (0, at - 1), 0.0f, 1e-6f); // nothing before the impulse
     EXPECT_NEAR (buffer.getSample (0, at + 1) / first, 0.5f, 0.02f);
     EXPECT_NEAR (buffer.getSample (0, at + 2) / first, 0.25f, 0.02f);
+}
+
+TEST (Processor, RefusedCabinetFilesAreLoggedOnceWithTheReadersWords)
+{
+    VESPER_REQUIRE_FIXTURE (noFormat, "broken/wav_no_fmt_chunk.wav");
+    const vesper::test::TemporaryHome home;
+    vesper::test::EnvironmentScope environment;
+    const auto factory = home.get().getChildFile ("Factory");
+    environment.set ("VESPER_FACTORY_DIR", factory.getFullPathName());
+    const auto* row = factoryIrRow (defaultFactoryIr);
+    const auto path = factoryIrPath (juce::String (row->category.data(), row->category.size()),
+                                     juce::String (row->fileName.data(), row->fileName.size()));
+    const auto factoryFile = factory.getChildFile (path);
+    ASSERT_TRUE (factoryFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (noFormat.copyFileTo (factoryFile)); // a damaged factory response
+    ASSERT_TRUE (factory.getChildFile ("sets").createDirectory());
+    ASSERT_TRUE (factory.getChildFile ("sets/VesperAmp.txt").replaceWithText (path + "\n"));
+
+    AmpProcessor p (vesper::test::productWithoutChannels());
+    const auto key = p.getProduct().keyText();
+    p.prepareToPlay (48000.0, 256);
+    for (int poll = 0; poll < 3; ++poll)
+        p.applySettings();
+    EXPECT_EQ (p.refusedCabinetName(), juce::String (row->fileName.data(), row->fileName.size()));
+    auto lines = vesper::test::refusalsOf (key, factoryFile);
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_TRUE (lines[0].endsWith (": audio data before the format")) << lines[0];
+
+    // Files the player chooses, read where they lie, each chosen twice.
+    struct Case
+    {
+        const char* name;
+        const char* says; // the reader's words in the refusal
+    };
+    const Case cases[] = {
+        { "broken/wav_empty.wav", "(empty file)" },
+        { "broken/wav_riff_only.wav", "(" },
+        { "broken/aiff_rate_zero.aif", "(sample rate outside" },
+        { "broken/wav_over_8MiB.wav", "larger than 8 MB (8,388,608 bytes)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = vesper::test::fixture (c.name);
+        if (file == juce::File())
+            continue;
+        juce::String refusal;
+        EXPECT_FALSE (p.addCabIrFile (file, &refusal));
+        EXPECT_FALSE (p.addCabIrFile (file));
+        EXPECT_TRUE (refusal.contains (c.says)) << refusal;
+        lines = vesper::test::refusalsOf (key, file);
+        ASSERT_EQ (lines.size(), 1);
+        EXPECT_TRUE (lines[0].endsWith (file.getFullPathName() + ": " + refusal.fromFirstOccurrenceOf (": ", false, false))) << lines[0];
+    }
 }
 
 TEST (Processor, TheAudioThreadOnlyCrossfadesWhileResponsesChange)

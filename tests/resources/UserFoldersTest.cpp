@@ -1,10 +1,15 @@
+#include "resources/BoundedFile.h"
 #include "resources/UserFolders.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/EnvironmentScope.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 using namespace meridian;
 
@@ -135,4 +140,40 @@ TEST (UserFolders, AnEarlierBuildsFolderMovesIntoTheConfigHomeOnce)
     writeFile (now.getChildFile ("settings.json"), "{}");
     EXPECT_TRUE (moveEarlierUserFolder ("VesperAmp"));
     EXPECT_EQ (now.getChildFile ("settings.json").loadFileAsString(), "{}");
+}
+
+TEST (UserFolders, ASetManifestThatIsNoRegularFileOrTooLargeReadsAsNone)
+{
+    using vesper::test::DamagedFiles;
+    using vesper::test::NamedPipe;
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    } cases[] = {
+        { "a named pipe", NamedPipe::make },
+        { "a link to /dev/zero", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/zero"); } },
+        { "a link to /dev/urandom", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/urandom"); } },
+        { "a sparse giant", [] (const juce::File& f) { return DamagedFiles::sparse (f, BoundedFile::textBytes + 1); } },
+        { "a folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        vesper::test::TemporaryFolder factory;
+        const auto manifest = factory.get().getChildFile ("sets/VesperAmp.txt");
+        ASSERT_TRUE (manifest.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (manifest));
+        EXPECT_TRUE (NamedPipe::finishesUnblocked (manifest, [&] { EXPECT_TRUE (irSetEntries (factory.get(), "VesperAmp").isEmpty()); }));
+    }
+
+    // At the cap it is still read.
+    vesper::test::TemporaryFolder factory;
+    const auto manifest = factory.get().getChildFile ("sets/VesperAmp.txt");
+    ASSERT_TRUE (manifest.getParentDirectory().createDirectory());
+    std::string text = "IRs/Other/01-a.wav\n";
+    text.resize (static_cast<std::size_t> (BoundedFile::textBytes), ' ');
+    ASSERT_TRUE (manifest.replaceWithData (text.data(), text.size()));
+    ASSERT_EQ (manifest.getSize(), BoundedFile::textBytes);
+    EXPECT_EQ (irSetEntries (factory.get(), "VesperAmp"), juce::StringArray ({ "IRs/Other/01-a.wav" }));
 }

@@ -3,7 +3,10 @@
 #include "face/art/CockpitArt.h"
 #include "tests/support/EnvironmentScope.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_core/juce_core.h>
+
+#include <memory>
 
 namespace meridian::test
 {
@@ -32,6 +35,19 @@ struct GeneratedArtScope
     GeneratedArtScope() { environment.set ("VESPER_ART_DIR", generatedCockpitArtFolder().getFullPathName()); }
     ::vesper::test::EnvironmentScope environment;
 };
+
+/** The processor's editor when it is an `Editor` (the cockpit, when the art is found), else
+    null. An editor of another kind (the missing-art page) is deleted here, not leaked, so a
+    fixture may make its editor before its SetUp skips. */
+template <typename Editor>
+std::unique_ptr<Editor> editorAs (juce::AudioProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> made (processor.createEditor());
+    auto* editor = dynamic_cast<Editor*> (made.get());
+    if (editor != nullptr)
+        (void) made.release();
+    return std::unique_ptr<Editor> (editor);
+}
 
 /** The generated art loaded as the editor loads it (through VESPER_ART_DIR); every slot empty
     when the art has not been built. */

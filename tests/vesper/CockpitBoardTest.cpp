@@ -38,7 +38,7 @@ struct CockpitBoardFixture : ::testing::Test
         environment.set ("VESPER_FACTORY_DIR", juce::File (VESPER_BINARY_DIR).getChildFile ("Factory").getFullPathName());
         processor.emplace (vesperProduct());
         ASSERT_TRUE (quillmark::appkit::SettingsStore::forProductKey ("VesperAmp").set ("window", 0));
-        editor.reset (dynamic_cast<VesperEditor*> (processor->createEditor()));
+        editor = ::meridian::test::editorAs<VesperEditor> (*processor);
         ASSERT_NE (editor, nullptr);
     }
 

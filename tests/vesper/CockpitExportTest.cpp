@@ -93,7 +93,7 @@ struct CockpitExportFixture : ::testing::Test
     {
         if (product != nullptr)
             processor.emplace (*product);
-        return std::unique_ptr<VesperEditor> (dynamic_cast<VesperEditor*> (processor->createEditor()));
+        return ::meridian::test::editorAs<VesperEditor> (*processor);
     }
 };
 

@@ -44,7 +44,7 @@ struct VesperEditorFixture : ::testing::Test
 
     std::unique_ptr<VesperEditor> open()
     {
-        std::unique_ptr<VesperEditor> editor (dynamic_cast<VesperEditor*> (processor->createEditor()));
+        auto editor = ::meridian::test::editorAs<VesperEditor> (*processor);
         return editor;
     }
 

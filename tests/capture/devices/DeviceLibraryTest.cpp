@@ -5,7 +5,9 @@
 #include "capture/devices/PackMemberReader.h"
 #include "capture/devices/detail/DeviceOrdering.h"
 #include "tests/support/DevicesTestPackages.h"
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ProblemLogLines.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -536,3 +538,46 @@ TEST (DeviceLibraryScan, ProductKeyScanUsesAndCreatesTheUserDevicesFolder)
     EXPECT_EQ (list[0].name, "Lead Amp");
 }
 
+
+TEST (DeviceLibraryScan, EachPackageTheScanRefusesIsLoggedOnceWithItsReason)
+{
+    VESPER_REQUIRE_FIXTURE (truncatedZip, "broken/zip_truncated.zip");
+    const vesper::test::TemporaryHome home;
+    vesper::test::EnvironmentScope environment;
+    const auto factory = home.get().getChildFile ("Factory");
+    environment.set ("VESPER_FACTORY_DIR", factory.getFullPathName());
+    ASSERT_TRUE (factory.getChildFile ("sets/VesperAmp.txt").create().wasOk());
+    ASSERT_TRUE (factory.getChildFile ("sets/VesperAmp.txt").replaceWithText ("Nova Clean.meridianrig.zip\n"));
+    const auto devices = meridian::userFolder ("VesperAmp").getChildFile ("Devices");
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        juce::String reason;
+    };
+    const std::vector<Case> cases = {
+        { "a damaged archive", devices.getChildFile ("Plexi.meridianrig.zip"), "rig.json: not a readable archive (truncated or no central directory)" },
+        { "a rig.json that is not JSON", devices.getChildFile ("Twin"), "rig.json: rejected" },
+        { "the factory's own rig", factory.getChildFile ("Nova Clean.meridianrig.zip"), "rig.json: rejected" },
+    };
+    copyFixture (truncatedZip, cases[0].file);
+    writeFolderPackage (cases[1].file, "{\"format\": ");
+    writeZipPackage (cases[2].file, "{\"format\": ");
+    writeFolderPackage (devices.getChildFile ("Good"), rigJson ("good", "Good"));
+
+    for (int scan = 0; scan < 2; ++scan)
+    {
+        DeviceLibrary::SkipList skipped;
+        EXPECT_EQ (displayNames (DeviceLibrary::scan ("VesperAmp", 2, &skipped)), (std::vector<juce::String> { "Good" }));
+        EXPECT_EQ (skipped.size(), cases.size());
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto lines = vesper::test::refusalsOf ("VesperAmp", c.file);
+        ASSERT_EQ (lines.size(), 1) << "once, however often the folder is scanned";
+        EXPECT_TRUE (lines[0].endsWith (c.reason)) << lines[0];
+    }
+    EXPECT_EQ (vesper::test::problemLogLines ("VesperAmp").size(), (int) cases.size());
+}

@@ -1,9 +1,13 @@
 #include "capture/devices/PackMemberReader.h"
 
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/DevicesTestPackages.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/NamedPipe.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace meridian::device;
 using vesper::test::bytesOf;
@@ -77,6 +81,82 @@ TEST (PackMemberReader, SingleCapturesAndFoldersReadFiles)
     EXPECT_TRUE (readPackMember (folderEntry (temp.get().getChildFile ("Gone")), "rig.json").isEmpty());
     loose.path = temp.get().getChildFile ("Gone.nam").getFullPathName();
     EXPECT_TRUE (readPackMember (loose, "x").isEmpty());
+}
+
+TEST (PackMemberReader, APipeADeviceOrAGiantIsRefusedUnopened)
+{
+    using vesper::test::DamagedFiles;
+    using vesper::test::NamedPipe;
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        const char* says; // for a member file; an archive says "archive" or is no archive
+    } damaged[] = {
+        { "a named pipe", NamedPipe::make, "not a regular file" },
+        { "a link to /dev/zero", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/zero"); }, "not a regular file" },
+        { "a link to /dev/urandom", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/urandom"); }, "not a regular file" },
+        { "a sparse giant", [] (const juce::File& f) { return DamagedFiles::sparse (f, maxPackMemberBytes + 1); }, "larger than the limit" },
+    };
+    for (const auto& d : damaged)
+    {
+        SCOPED_TRACE (d.name);
+        vesper::test::TemporaryFolder temp;
+        const auto package = temp.get().getChildFile ("Pack");
+        ASSERT_TRUE (package.createDirectory().wasOk());
+        ASSERT_TRUE (d.make (package.getChildFile ("rig.json")));
+        DeviceLibrary::Pack loose;
+        loose.path = temp.get().getChildFile ("Lead.nam").getFullPathName();
+        loose.loose = true;
+        ASSERT_TRUE (d.make (juce::File (loose.path)));
+        const auto zip = temp.get().getChildFile ("p.meridianrig.zip");
+        ASSERT_TRUE (d.make (zip));
+
+        const struct
+        {
+            const char* what;
+            DeviceLibrary::Pack entry;
+            juce::File file;
+            const char* says;
+        } reads[] = {
+            { "rig.json of a package folder", folderEntry (package), package.getChildFile ("rig.json"), d.says },
+            { "a single capture", loose, juce::File (loose.path), d.says },
+            { "an archive", zipEntry (zip), zip, "" },
+        };
+        for (const auto& r : reads)
+        {
+            SCOPED_TRACE (r.what);
+            PackMemberRead read;
+            EXPECT_TRUE (NamedPipe::finishesUnblocked (r.file, [&] { read = readPackMemberWithFault (r.entry, "rig.json"); }));
+            EXPECT_TRUE (read.bytes.isEmpty());
+            EXPECT_TRUE (read.fault.contains (r.says)) << read.fault;
+            EXPECT_TRUE (read.fault.isNotEmpty());
+        }
+    }
+}
+
+TEST (PackMemberReader, ARigJsonPipeInAPackageFolderIsSkippedAndTheScanGoesOn)
+{
+    vesper::test::TemporaryFolder devices;
+    const auto blocked = devices.get().getChildFile ("Blocked");
+    ASSERT_TRUE (blocked.createDirectory().wasOk());
+    ASSERT_TRUE (vesper::test::NamedPipe::make (blocked.getChildFile ("rig.json")));
+    const auto good = devices.get().getChildFile ("Good");
+    ASSERT_TRUE (good.createDirectory().wasOk());
+    ASSERT_TRUE (good.getChildFile ("rig.json").replaceWithText (
+        R"({"format": "meridianrig", "schema": 1, "name": "Good", "chain": [{"kind": "nam", "files": [{"file": "a.nam"}]}]})"));
+
+    DeviceLibrary::SkipList skipped;
+    juce::Array<DeviceLibrary::Pack> list;
+    EXPECT_TRUE (vesper::test::NamedPipe::finishesUnblocked (blocked.getChildFile ("rig.json"), [&]
+    {
+        list = DeviceLibrary::scanRoots (2, {}, devices.get(), {}, &skipped);
+    }));
+    ASSERT_EQ (list.size(), 1);
+    EXPECT_EQ (list[0].name, "Good");
+    ASSERT_EQ (skipped.size(), 1u);
+    EXPECT_EQ (skipped[0].path, blocked.getFullPathName());
+    EXPECT_EQ (skipped[0].reason, "rig.json: file is not a regular file");
 }
 
 TEST (PackMemberReader, NamesThatLeaveThePackageAreNeverFollowed)

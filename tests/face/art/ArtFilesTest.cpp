@@ -6,6 +6,8 @@
 #include "tests/support/FaceKit.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/NamedPipe.h"
+#include "tests/support/ProblemLogLines.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 #include <webp/encode.h>
@@ -231,6 +233,55 @@ TEST (ArtFiles, FixtureArtLoadsWhenWholeAndIsRefusedWhenBroken)
     load (broken.getChildFile ("jpeg_progressive_cut_half.jpg")); // refused or filled in; no crash
 }
 
+TEST (ArtFiles, ARefusedArtFileIsLoggedOnceWithTheDecodersWords)
+{
+    VESPER_REQUIRE_FIXTURE (broken, "broken/art");
+    const vesper::test::TemporaryHome home;
+    vesper::test::TemporaryFolder folder;
+    ScopedEnvironment environment ("VESPER_ART_DIR", folder.get().getFullPathName());
+    const struct
+    {
+        const char* fixture;
+        const char* placedAs;
+        const char* says;
+    } cases[] = {
+        { "empty.webp", "lamp-0.webp", "empty file" },
+        { "webp_truncated_in_vp8.webp", "cockpit.webp", "the WebP image data is damaged" },
+        { "webp_vp8l_width_16384.webp", "knob-drive.webp", "an image of 16384 x 300 pixels is outside what art may be" },
+        { "webp_random_bytes.webp", "socket.webp", "not a WebP image" },
+        { "png_ihdr_100000x100000.png", "still.png", "an image of 100000 x 100000 pixels is outside what art may be" },
+        { "png_bad_crc_idat.png", "other.png", "PNG: " },
+        { "svg_long_path.svg", "picture.gif", "not a PNG, JPEG or WebP image" },
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE (broken.getChildFile (c.fixture).copyFileTo (folder.get().getChildFile (c.placedAs))) << c.fixture;
+    ASSERT_TRUE (vesper::test::NamedPipe::make (folder.get().getChildFile ("midi.txt")));
+
+    // The cockpit's set loaded twice, then each file alone: one line a file.
+    (void) face::CockpitArt::load();
+    (void) face::CockpitArt::load();
+    for (const auto& c : cases)
+        EXPECT_FALSE (face::loadArt ("VesperAmp", c.placedAs).isValid()) << c.fixture;
+    EXPECT_TRUE (vesper::test::NamedPipe::finishesUnblocked (folder.get().getChildFile ("midi.txt"), []
+    {
+        EXPECT_TRUE (face::loadArtText ("VesperAmp", "midi.txt").isEmpty());
+        EXPECT_TRUE (face::loadArtText ("VesperAmp", "midi.txt").isEmpty());
+    }));
+    EXPECT_TRUE (face::loadArtText ("VesperAmp", "mark.svg").isEmpty()); // not there: nothing to say
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fixture);
+        const auto lines = vesper::test::refusalsOf ("VesperAmp", face::findArtFile ("VesperAmp", c.placedAs, "VESPER_ART_DIR"));
+        ASSERT_EQ (lines.size(), 1);
+        EXPECT_TRUE (lines[0].contains (juce::String (": ") + c.says)) << lines[0];
+    }
+    const auto pipe = vesper::test::refusalsOf ("VesperAmp", folder.get().getChildFile ("midi.txt"));
+    ASSERT_EQ (pipe.size(), 1);
+    EXPECT_TRUE (pipe[0].endsWith (": not a regular file")) << pipe[0];
+    EXPECT_EQ (vesper::test::problemLogLines ("VesperAmp").size(), (int) std::size (cases) + 1);
+}
+
 TEST (CockpitArt, LoadsEveryPresentFileAsArgbAndLeavesMissingSlotsNull)
 {
     vesper::test::TemporaryFolder folder;
@@ -287,3 +338,32 @@ TEST (CockpitArt, TheProcessSetFollowsTheArtFolderAndKeepsEachSetItHandedOut)
     EXPECT_EQ (&face::cockpitArt(), first) << "loaded once per folder";
 }
 } // namespace
+
+// A drawing the SVG screen keeps from the framework is never drawn: that is said once in the
+// log, and a drawing it admits says nothing.
+TEST (ArtFiles, ADrawingTheScreenRefusesIsLoggedOnceAndAnAdmittedOneIsNot)
+{
+    VESPER_REQUIRE_FIXTURE (broken, "broken/art");
+    for (const auto* fixture : { "svg_path_command_without_number.svg", "svg_stroke_huge_coordinates.svg",
+                                 "svg_doctype_external_entity.svg", "svg_nested_100000.svg", "" })
+    {
+        SCOPED_TRACE (fixture);
+        const vesper::test::TemporaryHome home;
+        vesper::test::TemporaryFolder folder;
+        ScopedEnvironment environment ("VESPER_ART_DIR", folder.get().getFullPathName());
+        const auto mark = folder.get().getChildFile ("mark.svg");
+        const bool admitted = *fixture == 0;
+        if (admitted)
+            ASSERT_TRUE (mark.replaceWithText ("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><path d=\"M0 0 L10 10 Z\"/></svg>"));
+        else
+            ASSERT_TRUE (broken.getChildFile (fixture).copyFileTo (mark));
+
+        EXPECT_EQ (face::loadArtDrawing ("VesperAmp", "mark.svg"), face::loadArtText ("VesperAmp", "mark.svg"));
+        (void) face::loadArtDrawing ("VesperAmp", "mark.svg");
+        const auto lines = vesper::test::refusalsOf ("VesperAmp", mark);
+        if (admitted)
+            EXPECT_TRUE (lines.isEmpty()) << lines.joinIntoString ("\n");
+        else
+            ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+    }
+}

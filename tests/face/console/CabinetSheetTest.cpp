@@ -53,7 +53,7 @@ struct CabinetSheet : ::testing::Test
             EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
         }
         processor = std::make_unique<AmpProcessor> (::vesper::test::productWithFileCabinets());
-        console.reset (dynamic_cast<Console*> (processor->createEditor()));
+        console = ::meridian::test::editorAs<Console> (*processor);
         EXPECT_NE (console, nullptr);
         console->setSize (Console::startWidth, Console::startHeight);
 

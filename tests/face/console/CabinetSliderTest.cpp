@@ -21,7 +21,7 @@ TEST (CabinetSlider, FewerThanTwoFilesDimTheSliderAndTwoLetItStep)
     ::vesper::test::TemporaryHome home;
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { ::vesper::test::productWithFileCabinets() };
-    std::unique_ptr<face::Console> console { dynamic_cast<face::Console*> (processor.createEditor()) };
+    std::unique_ptr<face::Console> console = ::meridian::test::editorAs<face::Console> (processor);
     ASSERT_NE (console, nullptr);
     auto& model = console->engine->channels;
     auto& slider = *console->cabSlider;

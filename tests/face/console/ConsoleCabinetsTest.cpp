@@ -33,7 +33,7 @@ struct DrawnCabinets : ::testing::Test
     ::vesper::test::TemporaryHome home;
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { vesperProduct() };
-    std::unique_ptr<Console> console { dynamic_cast<Console*> (processor.createEditor()) };
+    std::unique_ptr<Console> console = ::meridian::test::editorAs<Console> (processor);
     void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
     channels::Channels& model() { return console->engine->channels; }
 };
@@ -96,7 +96,7 @@ struct FileCabinets : ::testing::Test
     ::vesper::test::TemporaryHome home;
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { ::vesper::test::productWithFileCabinets() };
-    std::unique_ptr<Console> console { dynamic_cast<Console*> (processor.createEditor()) };
+    std::unique_ptr<Console> console = ::meridian::test::editorAs<Console> (processor);
     void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
     channels::Channels& model() { return console->engine->channels; }
     juce::File irs() const { return userIrFolder (processor.getProduct().keyText()); }

@@ -74,7 +74,7 @@ struct ConsoleMenus : ::testing::Test
     ::vesper::test::TemporaryHome home;
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { vesperProduct() };
-    std::unique_ptr<Console> console { dynamic_cast<Console*> (processor.createEditor()) };
+    std::unique_ptr<Console> console = ::meridian::test::editorAs<Console> (processor);
 
     void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
 

@@ -187,7 +187,7 @@ struct StaleCabinetRig : ::testing::Test
     }();
     test::GeneratedArtScope art;
     AmpProcessor processor { ::vesper::test::productWithFileCabinets() };
-    std::unique_ptr<face::Console> console { dynamic_cast<face::Console*> (processor.createEditor()) };
+    std::unique_ptr<face::Console> console = ::meridian::test::editorAs<face::Console> (processor);
 
     void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
     channels::Channels& channels() { return console->engine->channels; }

@@ -18,7 +18,7 @@ struct ConsoleRig : ::testing::Test
     ::vesper::test::TemporaryHome home;
     GeneratedArtScope art;
     AmpProcessor processor { vesperProduct() };
-    std::unique_ptr<face::Console> console { dynamic_cast<face::Console*> (processor.createEditor()) };
+    std::unique_ptr<face::Console> console = ::meridian::test::editorAs<face::Console> (processor);
 
     void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
 

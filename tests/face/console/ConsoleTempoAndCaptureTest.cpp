@@ -57,7 +57,7 @@ struct CaptureRig : ::testing::Test
     KnobPackage package { userFolder ("VesperAmp").getChildFile ("Devices") };
     test::GeneratedArtScope art;
     AmpProcessor processor { vesperProduct() };
-    std::unique_ptr<face::Console> console { dynamic_cast<face::Console*> (processor.createEditor()) };
+    std::unique_ptr<face::Console> console = ::meridian::test::editorAs<face::Console> (processor);
 
     void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
 };

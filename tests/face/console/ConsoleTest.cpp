@@ -40,7 +40,7 @@ struct ConsoleFixture : ::testing::Test
 
     std::unique_ptr<Console> open()
     {
-        std::unique_ptr<Console> console (dynamic_cast<Console*> (processor.createEditor()));
+        auto console = ::meridian::test::editorAs<Console> (processor);
         return console;
     }
 
@@ -401,7 +401,7 @@ TEST_F (ConsoleFixture, DrawnCabinetsRefuseDropsAndFileCabinetsInviteThem)
     EXPECT_FALSE (console->isInterestedInFileDrag (drop));
 
     AmpProcessor files { ::vesper::test::productWithFileCabinets() };
-    std::unique_ptr<Console> fileConsole (dynamic_cast<Console*> (files.createEditor()));
+    auto fileConsole = ::meridian::test::editorAs<Console> (files);
     ASSERT_NE (fileConsole, nullptr);
     EXPECT_TRUE (fileConsole->isInterestedInFileDrag (drop));
     EXPECT_FALSE (fileConsole->isInterestedInFileDrag ({ "/tmp/notes.txt", "/tmp/.hidden.wav" }));

@@ -103,7 +103,7 @@ struct InputRouting : ::testing::Test
     ::vesper::test::TemporaryHome home;
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { vesperProduct() };
-    std::unique_ptr<Console> console { dynamic_cast<Console*> (processor.createEditor()) };
+    std::unique_ptr<Console> console = ::meridian::test::editorAs<Console> (processor);
     HostNotes notes;
 
     void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }

@@ -95,7 +95,7 @@ struct MenuSize : ::testing::Test
     test::GeneratedArtScope art;
     ScreenScope screen;
     AmpProcessor processor { vesperProduct() };
-    std::unique_ptr<Console> console { dynamic_cast<Console*> (processor.createEditor()) };
+    std::unique_ptr<Console> console = ::meridian::test::editorAs<Console> (processor);
 };
 
 TEST_F (MenuSize, EveryControlsMenuDrawsItsItemsAtTheLooksSize)

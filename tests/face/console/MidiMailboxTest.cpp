@@ -20,7 +20,7 @@ TEST (MidiMailbox, ControllersSetTheBassMiddleAndTrebleKnobsOfTheSelectedDevice)
     ::vesper::test::TemporaryHome home;
     meridian::test::GeneratedArtScope art;
     AmpProcessor processor { ::vesper::test::productOfBassKind() };
-    std::unique_ptr<face::Console> console { dynamic_cast<face::Console*> (processor.createEditor()) };
+    std::unique_ptr<face::Console> console = ::meridian::test::editorAs<face::Console> (processor);
     ASSERT_NE (console, nullptr);
     auto& model = console->engine->channels;
     const int channel = model.activeChannel();

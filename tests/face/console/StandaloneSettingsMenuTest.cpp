@@ -47,7 +47,7 @@ struct StandaloneSettings : ::testing::Test
     ::vesper::test::TemporaryHome home;
     meridian::test::GeneratedArtScope art;
     std::unique_ptr<AmpProcessor> processor = standaloneProcessor();
-    std::unique_ptr<Console> console { dynamic_cast<Console*> (processor->createEditor()) };
+    std::unique_ptr<Console> console = ::meridian::test::editorAs<Console> (*processor);
 
     void SetUp() override { VESPER_REQUIRE_GENERATED_ART(); }
 };

@@ -24,7 +24,7 @@ struct ConsoleExportFixture : ::testing::Test
 
     std::unique_ptr<face::Console> open()
     {
-        return std::unique_ptr<face::Console> (dynamic_cast<face::Console*> (processor.createEditor()));
+        return ::meridian::test::editorAs<face::Console> (processor);
     }
 };
 

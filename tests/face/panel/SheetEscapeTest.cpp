@@ -122,7 +122,7 @@ struct ConsoleSheetEscape : ::testing::Test
             GTEST_SKIP() << "no generated art at " << test::generatedCockpitArtFolder().getFullPathName();
         sky.set ("VESPER_SKY", "off"); // a window without a screen has no OpenGL
         processor = std::make_unique<AmpProcessor> (::vesper::test::productWithFileCabinets());
-        console.reset (dynamic_cast<face::Console*> (processor->createEditor()));
+        console = ::meridian::test::editorAs<face::Console> (*processor);
         ASSERT_NE (console, nullptr);
         console->setSize (face::Console::startWidth, face::Console::startHeight);
         window.setSize (console->getWidth(), console->getHeight());

@@ -3,8 +3,14 @@
 #include "capture/block/CapturedBlock.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
+#include "resources/ParameterIds.h"
+#include "resources/UserFolders.h"
+#include "tests/support/BlockDevices.h"
+#include "tests/support/DevicesTestPackages.h"
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/FaceKit.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +194,65 @@ TEST (MissingFileBanner, GoesWithItsHostLeavingNoListenerBehind)
     EXPECT_EQ (banner->getBounds(), Rect (6, 6, 288, 48));
     host.reset();
     EXPECT_EQ (banner.getComponent(), nullptr);
+}
+
+TEST (MissingFileBanner, SaysAFileThatIsHereButRefusedCouldNotBeRead)
+{
+    const vesper::test::TemporaryHome home;
+    const auto devices = userFolder ("VesperAmp").getChildFile ("Devices");
+    vesper::test::BlockDevicesFolder folder (devices);
+    VESPER_REQUIRE_DEVICES (folder);
+    ASSERT_TRUE (devices.getChildFile ("Plexi.meridianrig.zip").replaceWithText ("PK damaged")); // the scan refuses it
+    AmpProcessor processor { vesperProduct() };
+    processor.prepareToPlay (48000.0, 64);
+    const auto quoted = [] (const char* name) { return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d")); };
+
+    // A cabinet response whose bytes the reader refuses (before any load result is taken in).
+    const juce::MemoryBlock junk ("not a response at all", 21);
+    processor.parameterState().state.setProperty ("cab_ir_user", processor.getIrStore().add (junk), nullptr);
+    processor.parameterState().state.setProperty ("cab_ir_name", "Blue Room", nullptr);
+    processor.applySettings();
+    EXPECT_EQ (face::missingFileText (processor), face::refusedFileMessage ("Blue Room", "cabinet"));
+    EXPECT_TRUE (face::missingFileText (processor).contains (quoted ("Blue Room") + ", whose file could not be read."));
+
+    // The state's device: its capture refused, a package the scan refused, or not here at all.
+    auto& block = processor.getCapturedBlock();
+    const int broken = block.findDeviceIndex ("Broken"), other = block.findDeviceIndex ("Mesa");
+    ASSERT_GE (broken, 0);
+    ASSERT_GE (other, 0);
+    auto* device = processor.parameterState().getParameter (ids::preampDevice);
+    ASSERT_NE (device, nullptr);
+    device->setValueNotifyingHost (device->convertTo0to1 ((float) other)); // somebody chooses: a fresh start no longer moves on
+    processor.applySettings();
+    device->setValueNotifyingHost (device->convertTo0to1 ((float) broken));
+    ASSERT_TRUE (vesper::test::pumpMessagesUntil ([&]
+    {
+        processor.applySettings();
+        feed (processor, 1);
+        return block.selectedName == "Broken" && processor.refusedDeviceName().isNotEmpty();
+    }));
+    EXPECT_EQ (face::missingFileText (processor), face::refusedFileMessage ("Broken", "channel"));
+
+    block.missingDevice = "Plexi";
+    EXPECT_EQ (face::missingFileText (processor), face::refusedFileMessage ("Plexi", "channel"));
+    block.missingDevice = "Plexi 59";
+    EXPECT_EQ (face::missingFileText (processor), face::missingFileMessage ("Plexi 59", "channel")) << "a device that is not here keeps its sentence";
+    block.missingDevice = {};
+}
+
+TEST (MissingFileBanner, AChannelWhoseFactoryDeviceWasRefusedNamesThatPackage)
+{
+    const vesper::test::TemporaryHome home;
+    vesper::test::EnvironmentScope environment;
+    const auto factory = home.get().getChildFile ("Factory");
+    environment.set ("VESPER_FACTORY_DIR", factory.getFullPathName());
+    ASSERT_TRUE (factory.getChildFile ("sets").createDirectory());
+    ASSERT_TRUE (factory.getChildFile ("sets/VesperAmp.txt").replaceWithText ("Nova Edge.meridianrig.zip\n"));
+    ASSERT_TRUE (factory.getChildFile ("Nova Edge.meridianrig.zip").replaceWithText ("PK cut short"));
+    AmpProcessor processor { vesperProduct() };
+
+    // The channel asks for its device by rig id, which the damaged package can no longer tell.
+    processor.getCapturedBlock().missingDevice = "x88-ir-altered-c14c";
+    EXPECT_EQ (face::missingFileText (processor), face::refusedFileMessage ("Nova Edge", "channel"));
+    processor.getCapturedBlock().missingDevice = {};
 }

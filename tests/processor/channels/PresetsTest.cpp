@@ -8,6 +8,8 @@
 #include "tests/support/DamagedFiles.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/NamedPipe.h"
+#include "tests/support/ProblemLogLines.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,27 @@ TEST (PresetFiles, RefusedFilesChangeNothing)
         EXPECT_EQ (rig.p.getHistory().revision, revision);
     }
     EXPECT_FALSE (rig.presets.load (temp.get().getChildFile ("missing.vesperamp")).ok);
+}
+
+TEST (PresetFiles, ARefusedPresetIsLoggedOnceWithItsReason)
+{
+    const vesper::test::TemporaryHome home;
+    PresetRig rig;
+    const auto key = rig.p.getProduct().keyText();
+    const auto file = rig.presets.files().folder().getChildFile ("Broken.vesperamp");
+    ASSERT_TRUE (file.replaceWithText ("<state a=\"1\"><PARAM"));
+    juce::String message;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const auto outcome = rig.presets.load (file);
+        EXPECT_FALSE (outcome.ok);
+        message = outcome.message;
+    }
+    EXPECT_FALSE (rig.presets.load (rig.presets.files().folder().getChildFile ("Gone.vesperamp")).ok);
+
+    const auto lines = vesper::test::problemLogLines (key);
+    ASSERT_EQ (lines.size(), 1) << "the file that is not there is no refusal";
+    EXPECT_TRUE (lines[0].endsWith ("  refused  " + file.getFullPathName() + ": " + message)) << lines[0];
 }
 
 // A preset is read only from a regular file within the cap; a pipe is refused unopened.
