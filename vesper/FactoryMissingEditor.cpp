@@ -41,8 +41,8 @@ juce::String incompleteMessage (const FactoryGap& gap, const juce::String& name)
 }
 } // namespace
 
-FactoryMissingEditor::FactoryMissingEditor (AmpProcessor& processor)
-    : juce::AudioProcessorEditor (processor), product (processor.getProduct())
+FactoryMissingEditor::FactoryMissingEditor (AmpProcessor& owner)
+    : juce::AudioProcessorEditor (owner), product (owner.getProduct())
 {
     setSize (720, 420);
 }
@@ -83,7 +83,7 @@ juce::String dataFolderMessage (const Product& product)
 {
     const auto name = displayNameOf (product);
     const auto gap = findFactoryGap (product);
-    if (gap.folder == juce::File() || gap.problem.isEmpty())
+    if (gap.problem.isEmpty())
         return notFoundMessage (product, name);
     return incompleteMessage (gap, name);
 }

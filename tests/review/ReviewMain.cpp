@@ -164,16 +164,17 @@ void startExport (const review::ReviewRecord& record, VesperEditor& editor)
     editor.exportForWeb (exportFolder (record));
 }
 
-/** The poster run goes on asynchronously and ends with "done.txt". */
+/** The poster run goes on asynchronously and ends with "done.txt". The wait only guards against
+    a hang: on a loaded machine the run takes minutes. */
 void waitForExport (review::ReviewRecord& record)
 {
     const auto done = exportFolder (record).getChildFile ("done.txt");
-    for (int waited = 0; ! done.existsAsFile() && waited < 90000; waited += 100)
+    for (int waited = 0; ! done.existsAsFile() && waited < 15 * 60000; waited += 100)
         juce::Thread::sleep (100);
     if (! done.existsAsFile())
     {
         record.countFailure();
-        record.addRemark ("FAIL the web export wrote no done.txt within 90 s");
+        record.addRemark ("FAIL the web export wrote no done.txt within 15 minutes");
     }
 }
 

@@ -19,12 +19,14 @@ unset XDG_CONFIG_HOME
 HOME=$home VESPER_SKY=cpu VESPER_ART_DIR="$build/Factory/Faces/VesperAmp" MERIDIAN_WEB_EXPORT=$web "$app" >"$out/app.log" 2>&1 &
 pid=$!
 
-for _ in $(seq 1 2400); do
-  [ -f "$web/done.txt" ] && break
+# A hang guard, not a measure: about 20 s on an idle machine, many times that on a loaded one.
+limit=1200
+deadline=$((SECONDS + limit))
+while [ ! -f "$web/done.txt" ] && [ "$SECONDS" -lt "$deadline" ]; do
   kill -0 "$pid" 2>/dev/null || { cat "$out/app.log"; echo "FAIL: the app ended during the export"; exit 1; }
   sleep 0.1
 done
-[ -f "$web/done.txt" ] || { cat "$out/app.log"; kill -KILL "$pid"; echo "FAIL: no done.txt"; exit 1; }
+[ -f "$web/done.txt" ] || { cat "$out/app.log"; kill -KILL "$pid"; echo "FAIL: no done.txt within $limit s"; exit 1; }
 [ "$(cat "$web/done.txt")" = "done" ] || { echo "FAIL: done.txt says $(cat "$web/done.txt")"; exit 1; }
 
 places="$web/places.json"

@@ -13,47 +13,33 @@ rm -rf "$out"; mkdir -p "$out/home"
 
 fail() { echo "FAIL: first run: $*"; [ -f "$out/run.log" ] && tail -n 30 "$out/run.log"; exit 1; }
 
+. tests/stages/stage_lib.sh
 . tests/support/private_display.sh
 private_display "$out" 1600x1000x24
 
-export JACK_DEFAULT_SERVER="vesper-first-run-$$" JACK_NO_AUDIO_RESERVATION=1
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 -C 2 -P 2 >"$out/jackd.log" 2>&1 &
-jack_pid=$!
 pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
-  kill -TERM "$jack_pid" 2>/dev/null || true
-  wait "$jack_pid" 2>/dev/null || true
-  kill "$private_display_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
+trap stage_cleanup EXIT
+start_dummy_jack "$out" "vesper-first-run-$$" || fail "the dummy JACK server did not start (see $out/jackd.log)"
 
 # A new user's environment: their own home, nothing of ours set.
-started=$(date +%s.%N)
+started=$(now_us)
 HOME="$out/home" env -u XDG_CONFIG_HOME -u VESPER_FACTORY_DIR -u VESPER_ART_DIR -u VESPER_SKY \
   bash scripts/run.sh >"$out/run.log" 2>&1 &
 pid=$!
 
 # The build ends when the script becomes the program (run.sh ends in exec). Guarded generously:
 # a cold build on a small machine takes a while.
-for _ in $(seq 1 36000); do
-  kill -0 "$pid" 2>/dev/null || { pid=""; fail "the run command ended before the program started"; }
-  [ "$(readlink "/proc/$pid/exe" 2>/dev/null || true)" = "$app" ] && break
-  sleep 0.1
-done
-[ "$(readlink "/proc/$pid/exe" 2>/dev/null || true)" = "$app" ] || fail "the build did not end within an hour"
-built=$(date +%s.%N)
+status=0
+wait_for 3600 program_is "$pid" "$app" || status=$?
+[ "$status" -eq 2 ] && { pid=""; fail "the run command ended before the program started"; }
+[ "$status" -eq 0 ] || fail "the build did not end within an hour"
+built=$(now_us)
 
-wid=""
-for _ in $(seq 1 600); do
-  wid=$(xdotool search --onlyvisible --name "Vesper Amp" 2>/dev/null | head -n1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window within a minute of the build ending"
-shown=$(date +%s.%N)
-echo "first run: the run command built for $(awk "BEGIN { printf \"%.0f\", $built - $started }") s"
-echo "first run: the window is up $(awk "BEGIN { printf \"%.1f\", $shown - $built }") s after the build ended"
+wait_for 60 visible_window "Vesper Amp" "$pid" || fail "no window within a minute of the build ending"
+wid=$window_id
+shown=$(now_us)
+echo "first run: the run command built for $(seconds_between "$started" "$built") s"
+echo "first run: the window is up $(seconds_between "$built" "$shown") s after the build ended"
 
 sleep 2 # its first frames
 import -window "$wid" "$out/first-window.png"
@@ -77,26 +63,17 @@ fi
 # The settings menu (a right-click on the face away from the controls); its last line is the
 # DEMO section's last loop, which plays at once when clicked.
 xdotool mousemove --window "$wid" 200 540 click 3
-menu=""
-for _ in $(seq 1 50); do
-  menu=$(xdotool search --onlyvisible --name "^menu$" 2>/dev/null | head -n1 || true)
-  [ -n "$menu" ] && break
-  sleep 0.1
-done
-[ -n "$menu" ] || fail "no settings menu opened"
+wait_for 5 visible_window "^menu$" || fail "no settings menu opened"
+menu=$window_id
 sleep 0.5
 import -window root "$out/settings-menu.png"
 eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
 xdotool mousemove $((MENU_X + 40)) $((MENU_Y + MENU_HEIGHT - 14)) click 1
 "$check" --listen || fail "no DEMO loop plays from the settings menu (see $out/settings-menu.png)"
 
-kill -TERM "$pid"
-status=0
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "SIGTERM did not end it"
-wait "$pid" || status=$?
+stop_with_sigterm "$pid" 10 || { pid=""; fail "SIGTERM did not end it within 10 s"; }
 pid=""
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
+[ "$exit_status" -eq 0 ] || fail "exit code $exit_status after SIGTERM"
 # Kept for review beside the face's renders (a folder of its own, which the review leaves alone).
 mkdir -p "$root/build/release/gui-review/first-run"
 cp "$out/first-window.png" "$out/settings-menu.png" "$root/build/release/gui-review/first-run/"
