@@ -64,9 +64,24 @@ face::ConsolePlaces cockpitPlaces()
     return p;
 }
 
+namespace
+{
+juce::String pictureNotice (const juce::StringArray& refused)
+{
+    if (refused.isEmpty())
+        return {};
+    auto names = refused.joinIntoString (", ");
+    if (refused.size() > 3)
+        names = refused[0] + ", " + refused[1] + " and " + juce::String (refused.size() - 2) + " more";
+    return "Some of the cockpit's pictures could not be read (" + names
+           + "), so plain ones stand in. problems.log in your settings folder says why; installing Vesper Amp again mends them.";
+}
+} // namespace
+
 face::ConsoleLook cockpitLook()
 {
-    const auto& art = face::cockpitArt().images;
+    const auto& set = face::cockpitArt();
+    const auto& art = set.images;
     face::ConsoleLook look;
     look.driveKnob = { art[1], 0.32f, 0.76f, 0.068f };
     look.toneKnob = { art[2], 0.335f, 0.7f, 0.076f };
@@ -75,6 +90,7 @@ face::ConsoleLook cockpitLook()
         look.lamps[i] = art[(size_t) face::CockpitArt::lampSlot + i];
     look.mark = face::loadArtDrawing ("VesperAmp", "mark.svg");
     look.midiText = face::loadArtText ("VesperAmp", "midi.txt");
+    look.pictureNotice = pictureNotice (set.refused);
     look.handLight = juce::Colour();
     look.ink.words = juce::Colour (0xffc9b8f5u);
     look.ink.values = juce::Colour (0xffece9f6u);

@@ -25,9 +25,12 @@ CockpitArt CockpitArt::load()
     CockpitArt art;
     for (const int slot : loadOrder)
     {
-        const auto image = loadArt ("VesperAmp", fileNames()[(size_t) slot]);
+        const auto* name = fileNames()[(size_t) slot];
+        const auto image = loadArt ("VesperAmp", name);
         if (image.isValid())
             art.images[(size_t) slot] = image.convertedToFormat (juce::Image::ARGB);
+        else if (findArtFile ("VesperAmp", name, "VESPER_ART_DIR").exists())
+            art.refused.add (name);
     }
     return art;
 }

@@ -19,6 +19,9 @@ struct CockpitArt
     static CockpitArt load();
 
     std::array<juce::Image, count> images;
+    /** The file names of the slots whose file is there but was refused (its reason is in the
+        problem log); a missing file is not listed. */
+    juce::StringArray refused;
 };
 
 /** The process-wide art set, loaded on first use and kept until exit; a change of VESPER_ART_DIR

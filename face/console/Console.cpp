@@ -157,7 +157,11 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
             spriteList.emplace_back ("lamp-" + juce::String ((int) i), look.lamps[i]);
 
     if (engine != nullptr)
-        new MissingFileBanner (*this, [this] { return missingFileText (processor); }); // deleted with the console
+        new MissingFileBanner (*this, [this, pictures = look.pictureNotice] // deleted with the console
+        {
+            const auto missing = missingFileText (processor);
+            return missing.isNotEmpty() ? missing : pictures;
+        });
 
     history.endTransaction();
 }

@@ -91,6 +91,7 @@ struct ConsoleLook
     std::array<juce::Image, 4> lamps; // input clip, output clip, gate, limiter
     juce::String mark;                // the product's picture as text (SVG)
     juce::String midiText;
+    juce::String pictureNotice; // said on the face while nothing is missing: pictures it could not read
     juce::Colour handLight;
     ConsoleInk ink;
     juce::Colour emblemLamp;

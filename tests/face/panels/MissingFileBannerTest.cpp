@@ -256,3 +256,28 @@ TEST (MissingFileBanner, AChannelWhoseFactoryDeviceWasRefusedNamesThatPackage)
     EXPECT_EQ (face::missingFileText (processor), face::refusedFileMessage ("Nova Edge", "channel"));
     processor.getCapturedBlock().missingDevice = {};
 }
+
+// A cockpit picture that is there but damaged is drawn plain; while no channel or cabinet is
+// missing, the banner says so and names it.
+TEST (MissingFileBanner, NamesCockpitPicturesThatCouldNotBeReadWhileNothingIsMissing)
+{
+    VESPER_REQUIRE_GENERATED_ART();
+    const ::vesper::test::TemporaryHome home;
+    ::vesper::test::TemporaryFolder art;
+    ASSERT_TRUE (meridian::test::generatedCockpitArtFolder().copyDirectoryTo (art.get()));
+    ASSERT_TRUE (art.get().getChildFile ("socket.webp").replaceWithText ("not a picture"));
+    ::vesper::test::EnvironmentScope environment;
+    environment.set ("VESPER_ART_DIR", art.get().getFullPathName());
+
+    AmpProcessor processor { vesperProduct() };
+    processor.prepareToPlay (48000.0, 64);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+    editor->setSize (900, 600);
+    auto* banner = bannerOf (*editor);
+    ASSERT_NE (banner, nullptr);
+    banner->update();
+    EXPECT_TRUE (banner->shownText().startsWith ("Some of the cockpit's pictures could not be read (socket.webp)")) << banner->shownText();
+    EXPECT_TRUE (banner->isVisible());
+    editor.reset();
+}
