@@ -164,6 +164,21 @@ struct Player
         return false;
     }
 
+    /** Silence until the channel's drawn cabinet has landed in the tree; false after two
+        minutes, a guard against a hang only. */
+    bool settleDrawnCabinet()
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 120000u;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            if (p.parameterState().state.getProperty ("cab_ir_user").toString().isNotEmpty())
+                return true;
+            (void) run (std::vector<float> (block, 0.0f));
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return false;
+    }
+
     /** Quiet noise until the cabinet passes sound (its first response is prepared in the
         background, in real time); false when it never does within two minutes, a hang guard. */
     bool settleCabinet()
@@ -280,6 +295,9 @@ TEST (FactoryData, ADamagedResponseIsRefusedAndTheOthersStillPlay)
     Player player;
     auto& p = player.p;
     ASSERT_TRUE (player.settleCabinet());
+    // The channel's drawn cabinet is rendered in the background and, when it lands, takes the
+    // place of whatever response is chosen: it must land before the choices are compared.
+    ASSERT_TRUE (player.settleDrawnCabinet());
     const auto input = noise (24000, 0.1f, 3);
     std::vector<float> previous;
     for (int index = 0; index < factoryIrCount; ++index)
