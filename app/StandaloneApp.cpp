@@ -28,8 +28,7 @@ StandaloneSettings openStandaloneSettings()
     (void) file.getParentDirectory().createDirectory();
     const auto found = quillmark::appkit::setAsideIfUnreadable (file, BoundedFile::standaloneSettingsBytes);
     quillmark::appkit::logSetAside (key, file, found);
-    // A damaged file still in its place is the user's only copy.
-    options.doNotSave = found.isDamaged() && ! found.wasSetAside();
+    options.doNotSave = found.mustNotBeSavedOver();
     auto settings = std::make_unique<quillmark::appkit::LoggedPropertiesFile> (file, options, key);
     (void) quillmark::appkit::removeUnreadableXmlValues (*settings);
     return { std::move (settings), found.keptAs };

@@ -51,6 +51,8 @@ struct SetAsideResult
     [[nodiscard]] bool wasSetAside() const { return keptAs != juce::File(); }
     /** Something other than a readable file or nothing lies in the file's place. */
     [[nodiscard]] bool isDamaged() const { return finding != Finding::readable && finding != Finding::missing; }
+    /** A damaged file still in its place is the user's only copy: its reader must not save. */
+    [[nodiscard]] bool mustNotBeSavedOver() const { return isDamaged() && ! wasSetAside(); }
     /** A few words on the finding, for the problem log: "cut short or malformed XML". */
     [[nodiscard]] juce::String why() const;
 };

@@ -12,32 +12,17 @@ namespace meridian
 {
 namespace
 {
-juce::String text (std::string_view v) { return juce::String::fromUTF8 (v.data(), static_cast<int> (v.size())); }
-
-juce::File factoryFileOf (const juce::String& productKey, const FactoryIrRow& row)
-{
-    return factoryFolder (productKey).getChildFile (factoryIrPath (text (row.category), text (row.fileName)));
-}
-
 /** Why a factory file that is there gave the cache no bytes; empty when it is not there. */
-CabIrRefusal unreadFactoryFile (const juce::String& productKey, const FactoryIrRow* row)
+CabIrRefusal unreadFactoryFile (FactoryIrCache& factory, const juce::String& productKey, const FactoryIrRow* row)
 {
     if (row == nullptr)
         return {};
-    const auto file = factoryFileOf (productKey, *row);
-    const auto why = [&file]() -> juce::String
-    {
-        switch (BoundedFile::inspect (file, static_cast<std::int64_t> (UserIrStore::maxBytes)))
-        {
-            case BoundedFile::Outcome::missing: return {};
-            case BoundedFile::Outcome::notRegular: return "not a regular file";
-            case BoundedFile::Outcome::tooLarge: return "larger than 8 MB (8,388,608 bytes)";
-            case BoundedFile::Outcome::read: return file.getSize() == 0 ? "empty file" : "the file could not be read";
-            case BoundedFile::Outcome::failed: break;
-        }
-        return "the file could not be read";
-    }();
-    return { text (row->fileName), why.isEmpty() ? juce::File() : file, why };
+    const auto file = factory.fileOf (productKey, *row);
+    const auto found = BoundedFile::inspect (file, static_cast<std::int64_t> (UserIrStore::maxBytes));
+    const auto why = found != BoundedFile::Outcome::read ? BoundedFile::refusalOf (found, "larger than 8 MB (8,388,608 bytes)")
+                     : file.getSize() == 0                ? juce::String ("empty file")
+                                                          : juce::String ("the file could not be read");
+    return { FactoryIrCache::nameOf (*row), why.isEmpty() ? juce::File() : file, why };
 }
 
 /** The user response file a choice came from, while it is still where "cab_ir_from" says. */
@@ -82,7 +67,7 @@ CabIrChoice describeCabIr (juce::AudioProcessorValueTreeState& parameters, const
         const auto found = factory.find (productKey, kind, choice.index);
         if (choice.index <= 30 && kind != EditionKind::bass && found.data == nullptr && found.wanted && found.row != nullptr)
         {
-            choice.missing = text (found.row->fileName);
+            choice.missing = FactoryIrCache::nameOf (*found.row);
             choice.missingFromFactory = true;
         }
     }
@@ -95,7 +80,7 @@ CabIrRefusal installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, con
     if (choice.missing.isNotEmpty())
     {
         installSilentCabIr (slot);
-        return choice.missingFromFactory ? unreadFactoryFile (productKey, factoryIrRow (choice.index)) : CabIrRefusal {};
+        return choice.missingFromFactory ? unreadFactoryFile (factory, productKey, factoryIrRow (choice.index)) : CabIrRefusal {};
     }
     if (choice.userData != nullptr)
     {
@@ -119,7 +104,7 @@ CabIrRefusal installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, con
         }
         catch (const IrFileError& e)
         {
-            return { text (found.row->fileName), factoryFileOf (productKey, *found.row), e.what() };
+            return { FactoryIrCache::nameOf (*found.row), factory.fileOf (productKey, *found.row), e.what() };
         }
     }
     if (kind == EditionKind::bass)
@@ -127,7 +112,7 @@ CabIrRefusal installCabIrChoice (CabIrSlot& slot, const CabIrChoice& choice, con
         installSilentCabIr (slot);
         return {};
     }
-    return found.wanted ? unreadFactoryFile (productKey, found.row) : CabIrRefusal {};
+    return found.wanted ? unreadFactoryFile (factory, productKey, found.row) : CabIrRefusal {};
 }
 
 juce::String cabIrLabel (const CabIrChoice& choice)

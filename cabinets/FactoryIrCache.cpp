@@ -38,7 +38,7 @@ const FactoryIrCache::Entries& FactoryIrCache::entriesFor (const juce::String& p
     for (int i = 0; i < factoryIrCount; ++i)
     {
         const auto& row = factoryIrTable[static_cast<std::size_t> (i)];
-        const auto path = factoryIrPath (text (row.category), text (row.fileName));
+        const auto path = pathOf (row);
         const bool listed = set.contains (path, false);
         auto& entry = (*entries)[static_cast<std::size_t> (i)];
         entry.wanted = listed || set.isEmpty();
@@ -114,13 +114,22 @@ bool FactoryIrCache::preload (const juce::String& productKey, int index)
     const auto folder = folderFor (productKey);
     if (row == nullptr || folder == juce::File())
         return false;
-    const auto file = folder.getChildFile (factoryIrPath (text (row->category), text (row->fileName)));
+    const auto file = folder.getChildFile (pathOf (*row));
     auto bytes = std::make_shared<juce::MemoryBlock>();
     if (! readFileWithin (file, UserIrStore::maxBytes, *bytes) || bytes->getSize() == 0)
         return false;
     addLateFound (productKey, index, std::move (bytes));
     return true;
 }
+
+juce::File FactoryIrCache::fileOf (const juce::String& productKey, const FactoryIrRow& row) const
+{
+    return folderFor (productKey).getChildFile (pathOf (row));
+}
+
+juce::String FactoryIrCache::pathOf (const FactoryIrRow& row) { return factoryIrPath (text (row.category), text (row.fileName)); }
+
+juce::String FactoryIrCache::nameOf (const FactoryIrRow& row) { return text (row.fileName); }
 
 FactoryIr factoryIrFor (const juce::String& productKey, EditionKind kind, int index)
 {

@@ -34,10 +34,14 @@ namespace
     }
 } // namespace
 
+bool hasIrFileName (const juce::File& file)
+{
+    return file.existsAsFile() && file.hasFileExtension ("wav;aif;aiff") && ! file.getFileName().startsWithChar ('.');
+}
+
 bool isListableIrFile (const juce::File& file)
 {
-    return file.existsAsFile() && file.hasFileExtension ("wav;aif;aiff") && ! file.getFileName().startsWithChar ('.')
-           && file.getSize() <= static_cast<juce::int64> (UserIrStore::maxBytes);
+    return hasIrFileName (file) && file.getSize() <= static_cast<juce::int64> (UserIrStore::maxBytes);
 }
 
 bool irFileOrder (const juce::File& a, const juce::File& b, const juce::File& base)

@@ -4,9 +4,11 @@
 
 namespace meridian
 {
-/** A file the response list may hold: an existing file (not a folder) with the extension
-    "wav", "aif" or "aiff" in any letter case, a name not starting with ".", and at most
-    8,388,608 bytes. */
+/** An existing file (not a folder) named as a response: the extension "wav", "aif" or "aiff"
+    in any letter case, and a name not starting with ".". */
+[[nodiscard]] bool hasIrFileName (const juce::File& file);
+
+/** A file the response list may hold: `hasIrFileName`, and at most 8,388,608 bytes. */
 [[nodiscard]] bool isListableIrFile (const juce::File& file);
 
 /** Whether `a` lists before `b`. With a base folder, files are grouped by their folder's

@@ -17,8 +17,7 @@ namespace
 void addOversized (const juce::Array<juce::File>& candidates, juce::Array<juce::File>& into)
 {
     for (const auto& file : candidates)
-        if (file.hasFileExtension ("wav;aif;aiff") && ! file.getFileName().startsWithChar ('.') && file.existsAsFile()
-            && file.getSize() > static_cast<juce::int64> (UserIrStore::maxBytes))
+        if (hasIrFileName (file) && ! isListableIrFile (file))
             into.add (file);
 }
 } // namespace

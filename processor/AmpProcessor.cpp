@@ -115,7 +115,7 @@ AmpProcessor::AmpProcessor (const Product& productIn)
     for (const auto& item : skipped)
     {
         const juce::File file (item.path);
-        const auto name = file.getFileName().upToFirstOccurrenceOf (".", false, false).trim(); // as the library names a package
+        const auto name = device::DeviceLibrary::packageNameOf (file);
         (file.isAChildOf (factory) ? refusedFactoryPackages : refusedPackages).addIfNotAlreadyThere (name);
     }
     capturedBlock->changeLock = &processorMutex;

@@ -131,4 +131,16 @@ juce::String BoundedFile::textOf (const Read& read)
     terminated.copyFrom (read.bytes.getData(), 0, size);
     return juce::String::createStringFromData (terminated.getData(), static_cast<int> (size));
 }
+juce::String BoundedFile::refusalOf (Outcome outcome, const juce::String& whenTooLarge)
+{
+    switch (outcome)
+    {
+        case Outcome::read:
+        case Outcome::missing: return {};
+        case Outcome::notRegular: return "not a regular file";
+        case Outcome::tooLarge: return whenTooLarge;
+        case Outcome::failed: break;
+    }
+    return "the file could not be read";
+}
 } // namespace meridian

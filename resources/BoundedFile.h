@@ -54,5 +54,9 @@ public:
 
     /** The bytes of a read decoded as `readText` decodes them; empty when it was refused. */
     [[nodiscard]] static juce::String textOf (const Read& read);
+
+    /** Why a file that is there was refused, for a report: "not a regular file", `whenTooLarge`
+        or "the file could not be read"; empty for `read` and `missing`. */
+    [[nodiscard]] static juce::String refusalOf (Outcome outcome, const juce::String& whenTooLarge);
 };
 } // namespace meridian

@@ -86,7 +86,7 @@ void addPackageEntry (const juce::File& item, bool isZip, bool isFactory, const 
         return;
     }
 
-    entry.name = item.getFileName().upToFirstOccurrenceOf (".", false, false).trim();
+    entry.name = DeviceLibrary::packageNameOf (item);
     entry.alias = fromBytes (entry.rig.name).trim();
     entry.rigId = fromBytes (entry.rig.rigId).trim();
     entry.familyId = fromBytes (entry.rig.familyId).trim();
@@ -198,6 +198,8 @@ juce::Array<DeviceLibrary::Pack> DeviceLibrary::scanRoots (int kindFilter, const
         entries.removeIf ([kindFilter] (const Pack& p) { return p.gearSlot != unset && p.gearSlot != kindFilter; });
     return detail::orderForPresentation (std::move (entries));
 }
+
+juce::String DeviceLibrary::packageNameOf (const juce::File& item) { return item.getFileName().upToFirstOccurrenceOf (".", false, false).trim(); }
 
 juce::Array<DeviceLibrary::Pack> DeviceLibrary::scan (const juce::String& productKey, int kindFilter, SkipList* skipped)
 {

@@ -85,6 +85,9 @@ public:
         edition's problem log (once per run) and, when given, to `skipped`. */
     [[nodiscard]] static juce::Array<Pack> scan (const juce::String& productKey, int kindFilter, SkipList* skipped = nullptr);
 
+    /** The name a package file or folder is listed by: its file name up to the first dot. */
+    [[nodiscard]] static juce::String packageNameOf (const juce::File& item);
+
     /** The scan of the two roots with duplicate removal, slot filtering and ordering. */
     [[nodiscard]] static juce::Array<Pack> scanRoots (int kindFilter, const juce::File& factoryFolder,
                                                       const juce::File& devicesFolder, const juce::StringArray& setList,

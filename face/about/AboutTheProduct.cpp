@@ -46,9 +46,7 @@ std::shared_ptr<const juce::Drawable> pictureFrom (const juce::MemoryBlock& byte
     const auto* text = static_cast<const char*> (bytes.getData());
     if (! juce::CharPointer_UTF8::isValidString (text, (int) bytes.getSize()))
         return {};
-    auto svgText = juce::String::fromUTF8 (text, (int) bytes.getSize()).trimStart();
-    if (svgText.startsWith ("<?xml"))
-        svgText = svgText.fromFirstOccurrenceOf ("?>", false, false);
+    const auto svgText = face::svgDocumentText (juce::String::fromUTF8 (text, (int) bytes.getSize()));
     // The framework's XML and SVG readers hang, recurse, read past the text or overflow on some
     // damaged documents: only what the screen admits reaches them.
     if (! quillmark::appkit::SvgScreen::admits (svgText.toRawUTF8(), svgText.getNumBytesAsUTF8()))

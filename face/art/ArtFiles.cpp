@@ -233,15 +233,7 @@ namespace
 /** Why a read of an art file found nothing to use; empty when it read, or found no file. */
 juce::String readRefusal (BoundedFile::Outcome outcome, std::int64_t maxBytes)
 {
-    switch (outcome)
-    {
-        case BoundedFile::Outcome::read:
-        case BoundedFile::Outcome::missing: return {};
-        case BoundedFile::Outcome::notRegular: return "not a regular file";
-        case BoundedFile::Outcome::tooLarge: return "larger than " + juce::String (maxBytes / (1024 * 1024)) + " MiB";
-        case BoundedFile::Outcome::failed: break;
-    }
-    return "the file could not be read";
+    return BoundedFile::refusalOf (outcome, "larger than " + juce::String (maxBytes / (1024 * 1024)) + " MiB");
 }
 } // namespace
 
@@ -268,12 +260,16 @@ juce::String loadArtText (const juce::String& product, const char* fileName)
     return BoundedFile::textOf (read);
 }
 
+juce::String svgDocumentText (const juce::String& text)
+{
+    const auto trimmed = text.trimStart();
+    return trimmed.startsWith ("<?xml") ? trimmed.fromFirstOccurrenceOf ("?>", false, false) : trimmed;
+}
+
 juce::String loadArtDrawing (const juce::String& product, const char* fileName)
 {
     const auto text = loadArtText (product, fileName);
-    auto svg = text.trimStart();
-    if (svg.startsWith ("<?xml"))
-        svg = svg.fromFirstOccurrenceOf ("?>", false, false);
+    const auto svg = svgDocumentText (text);
     if (svg.trimStart().startsWithChar ('<'))
         if (const auto refusal = quillmark::appkit::SvgScreen::refusal (svg.toRawUTF8(), svg.getNumBytesAsUTF8()); ! refusal.empty())
             (void) RefusalLog::note (product, findArtFile (product, fileName, "VESPER_ART_DIR"),

@@ -22,6 +22,9 @@ juce::Image loadArt (const juce::String& product, const char* fileName);
     is there but refused is logged as by `loadArt`. */
 juce::String loadArtText (const juce::String& product, const char* fileName);
 
+/** SVG text as the SVG readers are given it: leading space and an XML declaration removed. */
+juce::String svgDocumentText (const juce::String& text);
+
 /** `loadArtText` of an SVG drawing; a drawing the SVG screen refuses (and so is never drawn) is
     logged as refused with the screen's reason. */
 juce::String loadArtDrawing (const juce::String& product, const char* fileName);

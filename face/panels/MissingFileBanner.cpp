@@ -96,18 +96,24 @@ juce::Rectangle<int> findRoom (juce::Rectangle<int> area, const std::vector<juce
     return bestScore < 0 ? juce::Rectangle<int>() : centred (bestL, bestR, bestT, bestB);
 }
 
+namespace
+{
+/** "This project uses “name”" + what became of it + ", or choose another <word>." */
+juce::String projectUsesMessage (const juce::String& name, const char* whatBecameOfIt, const juce::String& word)
+{
+    return juce::String (juce::CharPointer_UTF8 ("This project uses \xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"))
+           + whatBecameOfIt + ", or choose another " + word + ".";
+}
+} // namespace
+
 juce::String missingFileMessage (const juce::String& name, const juce::String& word)
 {
-    return juce::String (juce::CharPointer_UTF8 ("This project uses \xe2\x80\x9c")) + name
-           + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d, which is not on this computer. Ask whoever sent the project for it, or choose another "))
-           + word + ".";
+    return projectUsesMessage (name, ", which is not on this computer. Ask whoever sent the project for it", word);
 }
 
 juce::String refusedFileMessage (const juce::String& name, const juce::String& word)
 {
-    return juce::String (juce::CharPointer_UTF8 ("This project uses \xe2\x80\x9c")) + name
-           + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d, whose file could not be read. Replace the file, or choose another "))
-           + word + ".";
+    return projectUsesMessage (name, ", whose file could not be read. Replace the file", word);
 }
 
 juce::String missingFileText (AmpProcessor& processor)

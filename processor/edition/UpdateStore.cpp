@@ -15,8 +15,7 @@ juce::PropertiesFile::Options optionsFor (juce::InterProcessLock& lock, const qu
 {
     juce::PropertiesFile::Options options;
     options.processLock = &lock;
-    // A damaged file still in its place is the user's only copy.
-    options.doNotSave = found.isDamaged() && ! found.wasSetAside();
+    options.doNotSave = found.mustNotBeSavedOver();
     return options;
 }
 } // namespace

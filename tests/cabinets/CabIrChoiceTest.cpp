@@ -278,16 +278,7 @@ TEST (FactoryIrs, EachFactoryFolderHasItsOwnListsAndLateFiles)
 
 TEST (FactoryIrs, AResponseThatIsNoRegularFileOrTooLargeCountsAsMissing)
 {
-    const struct
-    {
-        const char* name;
-        std::function<bool (const juce::File&)> make;
-    } cases[] = {
-        { "a named pipe", NamedPipe::make },
-        { "a link to /dev/zero", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/zero"); } },
-        { "a link to /dev/urandom", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/urandom"); } },
-        { "a sparse giant", [] (const juce::File& f) { return DamagedFiles::sparse (f, UserIrStore::maxBytes + 1); } },
-    };
+    const auto cases = DamagedFiles::inPlaceOfAFile (UserIrStore::maxBytes + 1);
     const auto* row = factoryIrRow (5);
     const auto path = factoryIrPath (juce::String (row->category.data(), row->category.size()),
                                      juce::String (row->fileName.data(), row->fileName.size()));

@@ -146,17 +146,8 @@ TEST (UserFolders, ASetManifestThatIsNoRegularFileOrTooLargeReadsAsNone)
 {
     using vesper::test::DamagedFiles;
     using vesper::test::NamedPipe;
-    const struct
-    {
-        const char* name;
-        std::function<bool (const juce::File&)> make;
-    } cases[] = {
-        { "a named pipe", NamedPipe::make },
-        { "a link to /dev/zero", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/zero"); } },
-        { "a link to /dev/urandom", [] (const juce::File& f) { return DamagedFiles::linkTo (f, "/dev/urandom"); } },
-        { "a sparse giant", [] (const juce::File& f) { return DamagedFiles::sparse (f, BoundedFile::textBytes + 1); } },
-        { "a folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); } },
-    };
+    auto cases = DamagedFiles::inPlaceOfAFile (BoundedFile::textBytes + 1);
+    cases.push_back ({ "a folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); } });
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "tests/support/NamedPipe.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -22,6 +26,22 @@ struct DamagedFiles
     static bool sparse (const juce::File& at, std::int64_t bytes)
     {
         return at.create().wasOk() && ::truncate (at.getFullPathName().toRawUTF8(), static_cast<off_t> (bytes)) == 0;
+    }
+
+    struct InPlaceOfAFile
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    };
+
+    /** What may lie where a reader expects a regular file: a named pipe, links to /dev/zero
+        and /dev/urandom, and a sparse giant of `giantBytes`. */
+    static std::vector<InPlaceOfAFile> inPlaceOfAFile (std::int64_t giantBytes)
+    {
+        return { { "a named pipe", NamedPipe::make },
+                 { "a link to /dev/zero", [] (const juce::File& f) { return linkTo (f, "/dev/zero"); } },
+                 { "a link to /dev/urandom", [] (const juce::File& f) { return linkTo (f, "/dev/urandom"); } },
+                 { "a sparse giant", [giantBytes] (const juce::File& f) { return sparse (f, giantBytes); } } };
     }
 
     /** `depth` elements, each inside the one before. */
