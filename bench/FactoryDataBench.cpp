@@ -2,34 +2,47 @@
 // and tonal balance (bands against the 300 Hz - 2 kHz mid band), peak and RMS (dBFS) of real
 // DI riffs and open strings through every captured gain position of every factory preamp, with
 // the capture's level correction, and per position its DC, distortion, brightness and
-// aliasing beside the drive module's. The DI folder is the first argument (default: the
-// shared fixtures' real/di); without its riffs the table uses our own reference phrase, and
-// says so.
+// aliasing beside the drive module's; then each capture's cost beside the standard capture's,
+// the clean captures' distortion, and the tone measures (ToneMeasures) of every capture and
+// channel against the real reference captures with each shape band by band. The DI folder is
+// the first argument (default: the shared fixtures' real/di); without its riffs the table uses
+// our own reference phrase, and says so. The fixtures folder of the tone measures is the
+// second (default: the shared fixtures); without it they are left out, and it says so.
 #include "cabinets/CabIrSlot.h"
 #include "cabinets/IrReader.h"
 #include "capture/devices/DeviceLibrary.h"
 #include "capture/devices/PackMemberReader.h"
+#include "processor/channels/ChannelDef.h"
 #include "tools/factory/AliasingMeter.h"
+#include "tools/factory/CaptureCost.h"
 #include "tools/factory/DemoLoops.h"
 #include "tools/factory/FactoryAudition.h"
 #include "resources/FactoryIrTable.h"
 #include "tools/factory/FactoryFolder.h"
+#include "tools/factory/ToneFixtures.h"
+#include "tools/factory/ToneMeasures.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace
 {
 using vesper::factory::AliasingMeter;
+using vesper::factory::BandShape;
 using vesper::factory::FactoryAudition;
+using vesper::factory::ToneMeasures;
+using Pack = meridian::device::DeviceLibrary::Pack;
 
 struct Riff
 {
@@ -106,12 +119,224 @@ void printTonalBalance (const juce::File& folder)
                      i == meridian::defaultFactoryIr ? "  (default)" : "");
     }
 }
+
+/** One column of the tone table: what it measured, per measure (several values for several
+    gain positions), and the shapes of its middle position. */
+struct ToneColumn
+{
+    juce::String title;
+    std::array<std::vector<double>, 3> distances;
+    std::array<BandShape::Levels, 3> shapes {};
+    juce::String shapeName;
+};
+
+const char* const toneRows[] { "small-signal shape, to the nearer reference", "playing response, to the nearer reference",
+                               "whole chain, to the nearer reference chain" };
+
+juce::String rangeText (const std::vector<double>& values)
+{
+    if (values.empty())
+        return "-";
+    const auto [low, high] = std::minmax_element (values.begin(), values.end());
+    if (values.size() == 1)
+        return juce::String (*low, 1);
+    return juce::String (*low, 1) + juce::String::fromUTF8 ("\xe2\x80\x93") + juce::String (*high, 1);
+}
+
+void printShape (const juce::String& name, const BandShape::Levels& shape)
+{
+    std::printf ("%-24s", name.toRawUTF8());
+    for (const double level : shape)
+        std::printf (" %6.1f", level);
+    std::printf ("\n");
+}
+
+void printBandHeader (const char* title)
+{
+    std::printf ("\n%-24s", title);
+    for (int band = 0; band < BandShape::bandCount; ++band)
+    {
+        const double hz = BandShape::centreHz (band);
+        std::printf (" %6s", (hz < 1000.0 ? juce::String (juce::roundToInt (hz)) : juce::String (hz / 1000.0, 1) + "k").toRawUTF8());
+    }
+    std::printf ("\n");
+}
+
+/** The channel's device in the scanned list, by the rig id the channel names. */
+const Pack* deviceOfChannel (const juce::Array<Pack>& devices, const meridian::channels::ChannelSpec& spec)
+{
+    for (const auto& device : devices)
+        if (device.rigId == spec.deviceId)
+            return &device;
+    return nullptr;
+}
+
+/** The whole chain of each channel plays from the generated folder, for a user with an empty home. */
+std::vector<std::optional<BandShape::Levels>> channelChains (const juce::File& folder, const ToneMeasures::Signals& riffs)
+{
+    const juce::TemporaryFile home;
+    (void) home.getFile().createDirectory();
+    ::setenv ("VESPER_FACTORY_DIR", folder.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getFile().getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    std::vector<std::optional<BandShape::Levels>> chains;
+    const auto& specs = meridian::channels::vesperChannelDef().specs;
+    for (int channel = 0; channel < static_cast<int> (specs.size()); ++channel)
+    {
+        juce::String error;
+        chains.push_back (ToneMeasures::processorChainShape (channel, riffs, error));
+        if (! chains.back().has_value())
+            std::printf ("(whole chain of %s: %s)\n", specs[static_cast<std::size_t> (channel)].name.toRawUTF8(), error.toRawUTF8());
+    }
+    (void) home.getFile().deleteRecursively();
+    return chains;
+}
+
+void printTone (const juce::File& folder, const juce::Array<Pack>& devices, const juce::File& fixturesFolder)
+{
+    juce::String error;
+    const auto fixtures = vesper::factory::ToneFixtures::load (fixturesFolder, error);
+    if (! fixtures.has_value())
+    {
+        std::printf ("\n(tone measures left out: %s)\n", error.toRawUTF8());
+        return;
+    }
+    const auto noise = ToneMeasures::smallSignalNoise();
+    const auto chainRiffs = fixtures->chainRiffs();
+    std::array<std::vector<BandShape::Levels>, 3> references;
+    std::vector<ToneColumn> columns;
+    for (const auto& reference : fixtures->references)
+    {
+        const std::array measured { ToneMeasures::smallSignalShape (reference.capture, noise),
+                                    ToneMeasures::playingShape (reference.capture, fixtures->riffs),
+                                    ToneMeasures::chainShape (reference.capture, chainRiffs, fixtures->cabinet) };
+        ToneColumn column { reference.name, {}, {}, reference.name };
+        for (std::size_t m = 0; m < measured.size(); ++m)
+        {
+            if (! measured[m].has_value())
+            {
+                std::printf ("\n(tone measures left out: the reference %s does not play)\n", reference.name.toRawUTF8());
+                return;
+            }
+            references[m].push_back (*measured[m]);
+            column.shapes[m] = *measured[m];
+        }
+        columns.push_back (column);
+    }
+    ToneColumn apart { "references apart", {}, {}, {} };
+    for (std::size_t m = 0; m < references.size(); ++m)
+        apart.distances[m].push_back (BandShape::distance (references[m][0], references[m][1]));
+
+    const auto chains = channelChains (folder, chainRiffs);
+    const auto& specs = meridian::channels::vesperChannelDef().specs;
+    std::vector<ToneColumn> channels;
+    for (std::size_t c = 0; c < specs.size(); ++c)
+    {
+        ToneColumn column { specs[c].name, {}, {}, {} };
+        if (const auto* device = deviceOfChannel (devices, specs[c]))
+        {
+            const auto& files = device->rig.stages.front().captures.files;
+            for (std::size_t i = 0; i < files.size(); ++i)
+            {
+                const auto bytes = meridian::device::readPackMember (*device, files[i].file);
+                const std::array measured { ToneMeasures::smallSignalShape (bytes, noise), ToneMeasures::playingShape (bytes, fixtures->riffs) };
+                for (std::size_t m = 0; m < measured.size(); ++m)
+                {
+                    if (! measured[m].has_value())
+                        continue;
+                    column.distances[m].push_back (ToneMeasures::nearerDistance (*measured[m], references[m]));
+                    if (i == files.size() / 2)
+                        column.shapes[m] = *measured[m];
+                }
+                if (i == files.size() / 2)
+                    column.shapeName = device->displayName() + " " + juce::String (files[i].settings.at ("gain"));
+            }
+        }
+        if (c < chains.size() && chains[c].has_value())
+        {
+            column.distances[2].push_back (ToneMeasures::nearerDistance (*chains[c], references[2]));
+            column.shapes[2] = *chains[c];
+        }
+        channels.push_back (column);
+    }
+
+    std::printf ("\ntone against the real captures %s and %s (cabinet celestion.wav), dB\n", fixtures->references[0].name.toRawUTF8(),
+                 fixtures->references[1].name.toRawUTF8());
+    // Padded by characters: the dash of a range is three bytes.
+    auto cell = [] (const juce::String& text, int width) { return text.paddedRight (' ', width); };
+    juce::String header = cell ("measure", 45) + cell (apart.title, 19);
+    for (const auto& column : channels)
+        header += cell (column.title, 13);
+    std::printf ("%s\n", header.trimEnd().toRawUTF8());
+    for (std::size_t m = 0; m < 3; ++m)
+    {
+        juce::String line = cell (toneRows[m], 45) + cell (rangeText (apart.distances[m]), 19);
+        for (const auto& column : channels)
+            line += cell (rangeText (column.distances[m]), 13);
+        std::printf ("%s\n", line.trimEnd().toRawUTF8());
+    }
+    const char* const shapeTitles[] { "small-signal shape", "playing response", "whole chain" };
+    for (std::size_t m = 0; m < 3; ++m)
+    {
+        printBandHeader (shapeTitles[m]);
+        for (const auto& column : columns)
+            printShape (column.shapeName + (m == 2 ? " + cabinet" : ""), column.shapes[m]);
+        for (const auto& column : channels)
+            printShape (m == 2 ? column.title + " channel" : column.shapeName, column.shapes[m]);
+    }
+}
+
+/** Multiply-adds per sample of every capture's dense model, beside the standard capture's. */
+void printCost (const juce::Array<Pack>& devices, const juce::File& fixturesFolder)
+{
+    juce::MemoryBlock standardBytes;
+    const auto standard = fixturesFolder.getChildFile ("capture/wavenet_a1_standard.nam");
+    const long standardMacs = standard.loadFileAsData (standardBytes) ? vesper::factory::CaptureCost::macsPerSample (standardBytes).value_or (0) : 0;
+    std::printf ("\ncost: multiply-adds per sample of the dense model\n");
+    if (standardMacs > 0)
+        std::printf ("%-24s %8ld   (the standard capture, %s)\n", "standard A1", standardMacs, standard.getFullPathName().toRawUTF8());
+    else
+        std::printf ("(no standard capture at %s)\n", standard.getFullPathName().toRawUTF8());
+    for (const auto& device : devices)
+        for (const auto& file : device.rig.stages.front().captures.files)
+        {
+            const auto macs = vesper::factory::CaptureCost::macsPerSample (meridian::device::readPackMember (device, file.file));
+            const auto name = device.displayName() + " " + juce::String (file.settings.at ("gain"));
+            if (! macs.has_value())
+                std::printf ("%-24s %8s\n", name.toRawUTF8(), "unread");
+            else if (standardMacs > 0)
+                std::printf ("%-24s %8ld   %5.1f %% of the standard\n", name.toRawUTF8(), *macs,
+                             100.0 * static_cast<double> (*macs) / static_cast<double> (standardMacs));
+            else
+                std::printf ("%-24s %8ld\n", name.toRawUTF8(), *macs);
+        }
+}
+
+/** THD+N of the clean channel's captures: a 220 Hz sine at -12 dBFS, as a share of the output. */
+void printCleanDistortion (const juce::Array<Pack>& devices)
+{
+    constexpr int lowBin = 75; // 219.7 Hz
+    const auto tone = AliasingMeter::sine (lowBin, 0.25, 48000);
+    const auto* clean = deviceOfChannel (devices, meridian::channels::vesperChannelDef().specs.front());
+    if (clean == nullptr)
+        return;
+    std::printf ("\nharmonic distortion (THD+N) of a 220 Hz sine at -12 dBFS through each clean capture\n");
+    for (const auto& file : clean->rig.stages.front().captures.files)
+    {
+        const auto out = FactoryAudition::play (meridian::device::readPackMember (*clean, file.file), tone, AliasingMeter::rate);
+        const double share = std::pow (10.0, AliasingMeter::distortionDb (out, lowBin) / 20.0);
+        std::printf ("%-24s %7.3f %%\n", (clean->displayName() + " " + juce::String (file.settings.at ("gain"))).toRawUTF8(), 100.0 * share);
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    const juce::ScopedJuceInitialiser_GUI juce; // the whole chains run the processor's message loop
     const auto diFolder = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
                                    : juce::File (VESPER_SHARED_DIR).getChildFile ("fixtures/real/di");
+    const auto fixturesFolder = argc > 2 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[2])
+                                         : juce::File (VESPER_SHARED_DIR).getChildFile ("fixtures");
     const auto start = std::chrono::steady_clock::now();
     juce::TemporaryFile temporary;
     const auto folder = temporary.getFile();
@@ -194,6 +419,9 @@ int main (int argc, char** argv)
                      AliasingMeter::aliasingDb (FactoryAudition::playDrive (high, gain), highBin));
     }
     printTonalBalance (folder);
+    printCost (devices, fixturesFolder);
+    printCleanDistortion (devices);
+    printTone (folder, devices, fixturesFolder);
     folder.deleteRecursively();
     return 0;
 }

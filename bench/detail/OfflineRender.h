@@ -1,24 +1,15 @@
 #pragma once
 
-// processor_bench --render: a WAV through the whole processor, offline, on the calling thread,
-// which acts as both the message thread (the processor's timer, loads landing) and the audio thread.
+// processor_bench --render: a WAV through the whole processor, offline (ProcessorRender), into a WAV.
 
 #include "cabinets/CheckedAudioReader.h"
-#include "capture/block/CapturedBlock.h"
-#include "processor/AmpProcessor.h"
-#include "resources/UserFolders.h"
+#include "tools/factory/ProcessorRender.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // the framework's own, not in its headers
-}
 
 namespace vesper::bench
 {
@@ -99,20 +90,27 @@ public:
     /** 0 when the output was written; 1 with a message on stderr otherwise. */
     int run()
     {
-        if (! readInput() || ! makeProcessor() || ! restoreState())
+        if (! readInput())
             return 1;
-        processor->setRateAndBufferSizeDetails (rate, request.block); // as a host does before preparing
-        processor->prepareToPlay (rate, request.block);
-        prepared = true;
-        if (! chooseDevice() || ! chooseResponse() || ! settle())
+        vesper::factory::ProcessorRender::Choices choices;
+        choices.block = request.block;
+        choices.state = request.state;
+        choices.device = request.device;
+        choices.response = request.response;
+        vesper::factory::ProcessorRender render (choices, [] (const juce::String& line) { std::printf ("%s\n", line.toRawUTF8()); });
+        auto rendered = render.run (input, rate);
+        if (! rendered.has_value())
+        {
+            (void) fail (render.error());
             return 1;
-        render();
+        }
+        output = std::move (*rendered);
+        latency = render.latency();
         return writeOutput() ? 0 : 1;
     }
 
 private:
     static constexpr double maxSeconds = 1800.0;
-    static constexpr int settleMs = 400;
 
     bool fail (const juce::String& message) const
     {
@@ -173,131 +171,6 @@ private:
         return out;
     }
 
-    bool makeProcessor()
-    {
-        processor = std::make_unique<meridian::AmpProcessor> (meridian::vesperProduct());
-        juce::AudioProcessor::BusesLayout layout;
-        const auto set = input.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        if (! processor->setBusesLayout (layout))
-            return fail ("the processor refuses a " + juce::String (input.getNumChannels()) + "-channel layout");
-        return true;
-    }
-
-    bool restoreState()
-    {
-        if (request.state == juce::File())
-        {
-            std::printf ("state: the default patch\n");
-            return true;
-        }
-        juce::MemoryBlock bytes;
-        if (! request.state.existsAsFile() || ! request.state.loadFileAsData (bytes))
-            return fail ("no state file " + request.state.getFullPathName());
-        const int generation = processor->getRestoreGeneration();
-        processor->setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
-        pumpWhile ([this] { return processor->isRestorePending(); }, 5000);
-        if (processor->getRestoreGeneration() == generation)
-            return fail ("the state " + request.state.getFullPathName() + " is not a saved state of this product");
-        std::printf ("state: %s\n", request.state.getFileName().toRawUTF8());
-        return true;
-    }
-
-    bool chooseDevice()
-    {
-        auto& block = processor->getCapturedBlock();
-        const auto folder = meridian::userFolder (processor->getProduct().keyText()).getChildFile ("Devices");
-        if (request.device.isNotEmpty())
-        {
-            const int index = block.findDeviceIndex (request.device);
-            if (index < 0)
-            {
-                juce::StringArray names;
-                for (const auto& pack : block.devices)
-                    names.add (pack.displayName());
-                return fail ("no device \"" + request.device + "\" in " + folder.getFullPathName() + " (there: "
-                             + (names.isEmpty() ? juce::String ("none") : names.joinIntoString (", ")) + ")");
-            }
-            auto* parameter = processor->parameterState().getParameter ("preamp_device");
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (index)));
-        }
-        if (block.devices.isEmpty())
-        {
-            std::printf ("device: none in %s; the amp stage passes the signal\n", folder.getFullPathName().toRawUTF8());
-            return true;
-        }
-        const bool loaded = pumpWhile ([&]
-        {
-            const bool chosen = request.device.isEmpty() || block.selectedName == request.device
-                                || block.findDeviceIndex (request.device) == block.findDeviceIndex (block.selectedName);
-            return ! (chosen && ! block.rig.jobOutstanding && block.player.slots().model[0] != 0);
-        }, 30000);
-        if (! loaded)
-            return fail ("the device \"" + (request.device.isNotEmpty() ? request.device : block.selectedName)
-                         + "\" did not load: its capture is missing or refused");
-        std::printf ("device: %s (capture %s)\n", block.selectedName.toRawUTF8(), block.slotCapture[0].c_str());
-        return true;
-    }
-
-    bool chooseResponse()
-    {
-        if (request.response != juce::File())
-        {
-            if (! request.response.existsAsFile())
-                return fail ("no response file " + request.response.getFullPathName());
-            if (! processor->addCabIrFile (request.response))
-                return fail ("the response " + request.response.getFullPathName() + " is not a usable impulse response");
-        }
-        else if (processor->parameterState().state.getProperty ("cab_ir_user").toString().isEmpty())
-        {
-            // The channel's drawn cabinet renders on the cabinet pool; wait for it to become the user cabinet.
-            if (! pumpWhile ([this] { return processor->parameterState().state.getProperty ("cab_ir_user").toString().isEmpty(); }, 30000))
-                return fail ("the channel's drawn cabinet did not render: give --response FILE");
-        }
-        processor->applySettings();
-        const bool cabinetOn = processor->parameterState().getRawParameterValue ("cab_on")->load() > 0.5f;
-        if (cabinetOn && processor->isCabinetMissing())
-            return fail ("the cabinet's response is missing (no factory responses here): give --response FILE");
-        const auto name = processor->parameterState().state.getProperty ("cab_ir_name").toString();
-        std::printf ("cabinet: %s\n", ! cabinetOn ? "off" : name.isNotEmpty() ? name.toRawUTF8() : "the factory default");
-        return true;
-    }
-
-    /** Silence until the timer has installed what was chosen and the fades are over. */
-    bool settle()
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (settleMs);
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            juce::AudioBuffer<float> silence (input.getNumChannels(), request.block);
-            silence.clear();
-            processBlock (silence);
-            juce::Thread::sleep (1);
-        }
-        return true;
-    }
-
-    void render()
-    {
-        latency = processor->getLatencySamples();
-        const int length = input.getNumSamples() + latency;
-        output.setSize (input.getNumChannels(), length);
-        juce::AudioBuffer<float> buffer (input.getNumChannels(), request.block);
-        for (int start = 0; start < length; start += request.block)
-        {
-            const int n = std::min (request.block, length - start);
-            buffer.setSize (input.getNumChannels(), n, false, false, true);
-            buffer.clear();
-            const int fromInput = std::max (0, std::min (n, input.getNumSamples() - start));
-            for (int c = 0; c < buffer.getNumChannels() && fromInput > 0; ++c)
-                buffer.copyFrom (c, 0, input, c, start, fromInput);
-            processBlock (buffer);
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                output.copyFrom (c, start, buffer, c, 0, n);
-        }
-    }
-
     bool writeOutput()
     {
         double sum = 0.0, peak = 0.0;
@@ -334,42 +207,9 @@ private:
         return finite || fail ("the output holds samples that are not finite");
     }
 
-    void processBlock (juce::AudioBuffer<float>& buffer)
-    {
-        processor->processBlock (buffer, midi);
-        for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
-    }
-
-    /** Runs the message queue while `busy` holds, up to `timeoutMs`; true when it stopped holding. */
-    template <typename Busy>
-    bool pumpWhile (Busy busy, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-        juce::AudioBuffer<float> silence (std::max (1, input.getNumChannels()), request.block);
-        while (busy())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            if (prepared)
-            {
-                silence.clear();
-                processBlock (silence);
-            }
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-
-        }
-        return true;
-    }
-
     RenderRequest request;
     double rate = 48000.0;
     juce::AudioBuffer<float> input, output;
-    std::unique_ptr<meridian::AmpProcessor> processor;
-    juce::MidiBuffer midi;
     int latency = 0;
-    bool prepared = false;
 };
 } // namespace vesper::bench

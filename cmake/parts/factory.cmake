@@ -48,9 +48,9 @@ if(VESPER_TESTS AND FACTORY_IN_ALL)
   set_tests_properties(factory_folder_remade PROPERTIES RUN_SERIAL TRUE TIMEOUT 600)
 endif()
 
-# The tests and the bench call the generator directly; they are made after this part.
+# The tests and the benches call the generator (processor_bench its offline render) directly; they are made after this part.
 function(factory_link_consumers)
-  foreach(consumer vesper_tests factory_data_bench cabinet_synth_bench)
+  foreach(consumer vesper_tests factory_data_bench cabinet_synth_bench processor_bench)
     if(TARGET ${consumer})
       target_link_libraries(${consumer} PRIVATE vesper_factory)
     endif()

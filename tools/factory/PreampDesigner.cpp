@@ -1,5 +1,7 @@
 #include "tools/factory/PreampDesigner.h"
 
+#include "tools/factory/ImpulseChain.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -9,199 +11,176 @@ namespace vesper::factory
 {
 namespace
 {
-// Layer indices; layer j writes register j + 1, register 0 is the input.
-enum Layer : int
-{
-    inputBoxA,
-    inputBoxB,
-    inputBoxC,
-    driveOne,
-    driveTwo,
-    driveThree,
-    smoothA,
-    smoothB,
-    smoothC,
-    bandBoxA,
-    bandBoxB,
-    bandBoxC,
-    dcBoxA,
-    dcBoxB,
-    dcBoxC,
-    layerCount
-};
+using Coefficients = juce::dsp::IIR::ArrayCoefficients<double>;
 
+// Registers.
 constexpr int input = 0;
-constexpr int registerOf (int layer) { return layer + 1; }
+constexpr int lowBand = 1;
+constexpr int lateInput = 2;
+constexpr int firstStage = 3;
 
-/** Under a roll-off the first stage reads the input's four-sample mean (nulls at 12 and 24 kHz)
-    through a sharp low-pass at every other sample, designed at half the rate, and the later
-    stages' [1/4 1/2 1/4] kernels skip a sample too (a null at 12 kHz). */
-constexpr double designRate = 48000.0;
-constexpr int rollOffDilation = 2;
-constexpr int rollOffTaps = 24;
-constexpr double rollOffHz = 3400.0;
-constexpr double rollOffBeta = 4.0;
+constexpr int boxLayers = 4; // dilations 1, 3, 9, 27: an 81-sample mean, 40 samples late
+constexpr int stageRow = 0;
+constexpr double rootHalf = 0.70710678118654752440;
+
+int stageCount (const PreampVoicing& voicing) { return voicing.thirdDrive > 0.0 ? 3 : voicing.secondDrive > 0.0 ? 2 : 1; }
 
 std::vector<WaveNetSketch::LayerShape> shapes (const PreampVoicing& voicing)
 {
-    const int first = voicing.rollOff ? rollOffTaps + 1 : 2; // one more for the treble lift
-    const int dilation = voicing.rollOff ? rollOffDilation : 1;
-    return {
-        { 4, 1 }, { 4, 4 }, { 4, 16 },                          // input low band
-        { first, dilation }, { 3, dilation }, { 3, dilation }, // drives
-        { 3, 1 }, { 3, 2 }, { 3, 4 },                           // tone low-pass A
-        { 4, 1 }, { 4, 4 }, { 4, 16 },                          // tone low-pass B
-        { 4, 64 }, { 4, 256 }, { 2, 1024 }                      // DC estimate
-    };
+    std::vector<WaveNetSketch::LayerShape> list;
+    if (voicing.tightness > 0.0)
+        for (int layer = 0, dilation = 1; layer < boxLayers; ++layer, dilation *= 3)
+            list.push_back ({ 3, dilation });
+    list.push_back ({ PreampDesigner::firstStageTaps, 1 });
+    for (int stage = 1; stage < stageCount (voicing); ++stage)
+        list.push_back ({ voicing.stageBrightDb != 0.0 ? PreampDesigner::firstStageTaps : 3, 1 });
+    return list;
 }
 
-/** The first stage's low-pass (Kaiser window) at half the rate, unity gain at DC, with the
-    first-difference treble lift of `brightness` folded in. */
-std::vector<double> rollOff (double brightness)
+/** The first stage's kernel: bright shelf and input low-pass, unity at DC. */
+std::vector<double> intoFirstStage (const PreampVoicing& voicing)
 {
-    const auto designed = juce::dsp::FilterDesign<double>::designFIRLowpassWindowMethod (
-        rollOffHz, designRate / rollOffDilation, static_cast<std::size_t> (rollOffTaps - 1),
-        juce::dsp::WindowingFunction<double>::kaiser, rollOffBeta);
-    const auto* taps = designed->getRawCoefficients();
-    double sum = 0.0;
-    for (int i = 0; i < rollOffTaps; ++i)
-        sum += taps[i];
-    std::vector<double> kernel (rollOffTaps + 1, 0.0);
-    for (std::size_t i = 0; i < rollOffTaps; ++i)
-    {
-        kernel[i] -= brightness * taps[i] / sum;
-        kernel[i + 1] += (1.0 + brightness) * taps[i] / sum;
-    }
+    ImpulseChain chain;
+    if (voicing.brightDb != 0.0)
+        chain.add (Coefficients::makeHighShelf (PreampDesigner::designRate, voicing.brightHz, rootHalf,
+                                                std::pow (10.0, voicing.brightDb / 20.0)));
+    if (voicing.inputCutHz > 0.0)
+        chain.add (Coefficients::makeLowPass (PreampDesigner::designRate, voicing.inputCutHz, rootHalf));
+    auto kernel = ImpulseChain::kernelOf (chain.impulse (PreampDesigner::firstStageTaps), PreampDesigner::firstStageTaps);
+    ImpulseChain::normalise (kernel);
     return kernel;
 }
 
-/** Builds layers and remembers how each register relates to its layer's tanh output. */
-class Wiring
+/** The exciter's kernel: the input above exciterHz. */
+std::vector<double> intoExciter (const PreampVoicing& voicing)
 {
-public:
-    explicit Wiring (const std::vector<WaveNetSketch::LayerShape>& layout)
-        : sketch (layout), gains (layerCount, 1.0), offsets (layerCount, 0.0)
-    {
-        for (const auto& shape : layout)
-            kernels.push_back (shape.kernel);
-    }
+    ImpulseChain chain;
+    chain.add (Coefficients::makeHighPass (PreampDesigner::designRate, voicing.exciterHz, rootHalf));
+    return ImpulseChain::kernelOf (chain.impulse (PreampDesigner::firstStageTaps), PreampDesigner::firstStageTaps);
+}
 
-    void box (int layer, int source)
-    {
-        const int kernel = kernels[static_cast<std::size_t> (layer)];
-        for (int tap = 0; tap < kernel; ++tap)
-            sketch.addTap (layer, source, tap, PreampDesigner::linearScale / kernel);
-        linear (layer);
-    }
-
-    void smooth (int layer, int source, double scale)
-    {
-        sketch.addTap (layer, source, 0, 0.25 * scale);
-        sketch.addTap (layer, source, 1, 0.5 * scale);
-        sketch.addTap (layer, source, 2, 0.25 * scale);
-    }
-
-    void linear (int layer) { output (layer, 1.0 / PreampDesigner::linearScale, 0.0); }
-
-    void drive (int layer, double bias)
-    {
-        sketch.addBias (layer, bias);
-        output (layer, 1.0, -std::tanh (bias));
-    }
-
-    /** Adds `kernel` x scale, its last tap on the newest sample. */
-    void filter (int layer, int source, const std::vector<double>& kernel, double scale)
-    {
-        for (std::size_t tap = 0; tap < kernel.size(); ++tap)
-            sketch.addTap (layer, source, static_cast<int> (tap), kernel[tap] * scale);
-    }
-
-    /** The head adds weight x the register of `layer`. */
-    void toHead (int layer, double weight)
-    {
-        const auto index = static_cast<std::size_t> (layer);
-        sketch.addHead (layer, weight * gains[index]);
-        sketch.addHeadBias (weight * offsets[index]);
-    }
-
-    WaveNetSketch sketch;
-
-private:
-    void output (int layer, double gain, double offset)
-    {
-        sketch.setOutput (layer, gain, offset);
-        gains[static_cast<std::size_t> (layer)] = gain;
-        offsets[static_cast<std::size_t> (layer)] = offset;
-    }
-
-    std::vector<int> kernels;
-    std::vector<double> gains;
-    std::vector<double> offsets;
-};
-
-/** A later drive stage: smoothed previous stage, clipped at `drive`, or a linear pass at 0. */
-void laterStage (Wiring& wiring, int layer, double drive)
+/** A later stage's kernel: [1/4 1/2 1/4], or a treble shelf under the same smoothing. */
+std::vector<double> intoLaterStage (const PreampVoicing& voicing)
 {
-    if (drive > 0.0)
+    if (voicing.stageBrightDb == 0.0)
+        return { 0.25, 0.5, 0.25 };
+    ImpulseChain chain;
+    chain.add (Coefficients::makeHighShelf (PreampDesigner::designRate, voicing.stageBrightHz, rootHalf,
+                                            std::pow (10.0, voicing.stageBrightDb / 20.0)));
+    chain.add ({ 0.25, 0.5, 0.25 }, { 1.0 });
+    auto kernel = ImpulseChain::kernelOf (chain.impulse (PreampDesigner::firstStageTaps), PreampDesigner::firstStageTaps);
+    ImpulseChain::normalise (kernel);
+    return kernel;
+}
+
+/** The head: coupling, tone stack, presence and roll-off, with no DC through it. */
+std::vector<double> output (const PreampVoicing& voicing)
+{
+    ImpulseChain chain;
+    chain.add (Coefficients::makeHighPass (PreampDesigner::designRate, voicing.couplingHz, rootHalf));
+    const auto [numerator, denominator] = ToneStack (voicing.stack, voicing.bass, voicing.middle, voicing.treble).digital (PreampDesigner::designRate);
+    chain.add (numerator, denominator);
+    if (voicing.presenceDb != 0.0)
+        chain.add (Coefficients::makeHighShelf (PreampDesigner::designRate, voicing.presenceHz, rootHalf,
+                                                std::pow (10.0, voicing.presenceDb / 20.0)));
+    chain.add (Coefficients::makeLowPass (PreampDesigner::designRate, voicing.outputCutHz, rootHalf));
+    if (voicing.spreadHz > 0.0)
+        for (const double octave : { 0.5, 1.0, 2.0 })
+            chain.add (Coefficients::makeAllPass (PreampDesigner::designRate, std::min (voicing.spreadHz * octave, 20000.0), rootHalf));
+    if (voicing.topCutHz > 0.0)
+        for (const double q : { 0.54119610, 1.30656296 }) // fourth-order Butterworth
+            chain.add (Coefficients::makeLowPass (PreampDesigner::designRate, voicing.topCutHz, q));
+    auto kernel = ImpulseChain::kernelOf (chain.impulse (PreampDesigner::headTaps), PreampDesigner::headTaps);
+    ImpulseChain::removeDc (kernel);
+    return kernel;
+}
+
+/** Row `row` of `layer` writes `value` into `target` in place of what it held: the row computes
+    tanh (0.02 x (value - old)) and the register adds 50 x that. The caller adds value's taps. */
+void overwrite (WaveNetSketch& sketch, int layer, int row, int target)
+{
+    const int newest = sketch.shape (layer).kernel - 1;
+    sketch.addTap (layer, row, target, newest, -PreampDesigner::linearScale);
+    sketch.addResidual (layer, target, row, 1.0 / PreampDesigner::linearScale);
+}
+
+/** Registers 1 and 2: the 81-sample mean of the input and the input 40 samples late. */
+void lowBandLayers (WaveNetSketch& sketch)
+{
+    constexpr double scale = PreampDesigner::linearScale;
+    for (int layer = 0; layer < boxLayers; ++layer)
     {
-        wiring.smooth (layer, registerOf (layer - 1), drive);
-        wiring.drive (layer, 0.0);
+        const int meanSource = layer == 0 ? input : lowBand;
+        const int lateSource = layer == 0 ? input : lateInput;
+        for (int tap = 0; tap < 3; ++tap)
+            sketch.addTap (layer, 0, meanSource, tap, scale / 3.0);
+        sketch.addTap (layer, 1, lateSource, 1, scale); // one dilation back
+        if (layer == 0)
+        {
+            sketch.addResidual (layer, lowBand, 0, 1.0 / scale);
+            sketch.addResidual (layer, lateInput, 1, 1.0 / scale);
+        }
+        else
+        {
+            overwrite (sketch, layer, 0, lowBand);
+            overwrite (sketch, layer, 1, lateInput);
+        }
     }
-    else
-    {
-        wiring.smooth (layer, registerOf (layer - 1), PreampDesigner::linearScale);
-        wiring.linear (layer);
-    }
+}
+
+/** A stage: tanh (taps + bias) into `target`, its rest value taken off. */
+void stage (WaveNetSketch& sketch, int layer, int target, double bias)
+{
+    sketch.addBias (layer, stageRow, bias);
+    sketch.addResidual (layer, target, stageRow, 1.0);
+    sketch.addResidualBias (layer, target, -std::tanh (bias));
 }
 } // namespace
 
 WaveNetSketch PreampDesigner::design (const PreampVoicing& voicing, int gainPosition)
 {
-    Wiring wiring (shapes (voicing));
-    wiring.box (inputBoxA, input);
-    wiring.box (inputBoxB, registerOf (inputBoxA));
-    wiring.box (inputBoxC, registerOf (inputBoxB));
+    WaveNetSketch sketch (channels, shapes (voicing), headTaps);
+    int layer = 0;
+    int source = input;
+    if (voicing.tightness > 0.0)
+    {
+        lowBandLayers (sketch);
+        layer = boxLayers;
+        source = lateInput;
+    }
 
     const double drive = voicing.firstDriveAt (gainPosition);
-    auto& sketch = wiring.sketch;
-    if (voicing.rollOff)
+    const auto kernel = intoFirstStage (voicing);
+    for (int tap = 0; tap < firstStageTaps; ++tap)
     {
-        // The low band is cut through the same low-pass, so no treble reaches the clipper by
-        // either way.
-        const auto kernel = rollOff (voicing.brightness);
-        wiring.filter (driveOne, registerOf (inputBoxA), kernel, drive);
-        wiring.filter (driveOne, registerOf (inputBoxC), kernel, -drive * voicing.tightness);
+        sketch.addTap (layer, stageRow, source, tap, drive * kernel[static_cast<std::size_t> (tap)]);
+        if (voicing.tightness > 0.0)
+            sketch.addTap (layer, stageRow, lowBand, tap, -drive * voicing.tightness * kernel[static_cast<std::size_t> (tap)]);
     }
-    else
+    stage (sketch, layer, firstStage, voicing.asymmetry);
+    if (voicing.exciterDrive > 0.0)
     {
-        sketch.addTap (driveOne, input, 1, drive * (1.0 + voicing.brightness));
-        sketch.addTap (driveOne, input, 0, -drive * voicing.brightness);
-        sketch.addTap (driveOne, registerOf (inputBoxC), 1, -drive * voicing.tightness);
+        constexpr int exciterRow = 1;
+        const auto highs = intoExciter (voicing);
+        for (int tap = 0; tap < firstStageTaps; ++tap)
+            sketch.addTap (layer, exciterRow, source, tap, voicing.exciterDrive * highs[static_cast<std::size_t> (tap)]);
+        sketch.addSkip (layer, exciterRow, voicing.exciterMix);
     }
-    wiring.drive (driveOne, voicing.asymmetry);
 
-    laterStage (wiring, driveTwo, voicing.secondDrive);
-    laterStage (wiring, driveThree, voicing.thirdDrive);
+    const double laterDrives[] = { voicing.secondDrive, voicing.thirdDrive };
+    for (int later = 1; later < stageCount (voicing); ++later)
+    {
+        ++layer;
+        const double gain = laterDrives[later - 1];
+        const auto smoothing = intoLaterStage (voicing);
+        for (std::size_t tap = 0; tap < smoothing.size(); ++tap)
+            sketch.addTap (layer, stageRow, firstStage + later - 1, static_cast<int> (tap), gain * smoothing[tap]);
+        stage (sketch, layer, firstStage + later, 0.0);
+    }
 
-    const int last = registerOf (driveThree);
-    wiring.smooth (smoothA, last, linearScale);
-    wiring.linear (smoothA);
-    wiring.smooth (smoothB, registerOf (smoothA), linearScale);
-    wiring.linear (smoothB);
-    wiring.smooth (smoothC, registerOf (smoothB), linearScale);
-    wiring.linear (smoothC);
-    wiring.box (bandBoxA, last);
-    wiring.box (bandBoxB, registerOf (bandBoxA));
-    wiring.box (bandBoxC, registerOf (bandBoxB));
-    wiring.box (dcBoxA, registerOf (bandBoxC));
-    wiring.box (dcBoxB, registerOf (dcBoxA));
-    wiring.box (dcBoxC, registerOf (dcBoxB));
-
-    // out = t (s - lpA) + m (lpA - lpB) + b (lpB - dc)
-    wiring.toHead (driveThree, voicing.trebleWeight);
-    wiring.toHead (smoothC, voicing.midWeight - voicing.trebleWeight);
-    wiring.toHead (bandBoxC, voicing.bassWeight - voicing.midWeight);
-    wiring.toHead (dcBoxC, -voicing.bassWeight);
-    return std::move (wiring.sketch);
+    sketch.addSkip (layer, stageRow, 1.0);
+    sketch.addSkipBias (layer, -std::tanh (layer == (voicing.tightness > 0.0 ? boxLayers : 0) ? voicing.asymmetry : 0.0));
+    sketch.setHeadTaps (output (voicing));
+    return sketch;
 }
 } // namespace vesper::factory

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "tools/factory/ToneStack.h"
+
 #include <string>
 #include <vector>
 
 namespace vesper::factory
 {
 /** What one factory preamp is meant to be: its names, the knob positions it is captured at
-    and the few numbers the designer turns into weights. Drive gains are linear factors at
-    the knob's middle position; a gain of 0 leaves that stage clean (a linear pass). */
+    and the parts the designer turns into weights (see PreampDesigner). Drives are linear
+    factors at the knob's middle position; a later stage with no drive is left out. */
 struct PreampVoicing
 {
     std::string name;     // display name, also the package file stem
@@ -16,16 +18,35 @@ struct PreampVoicing
     std::string voicing;  // one line on the intended sound
     std::vector<int> gainPositions;
     double knobSpanDb = 12.0; // drive change from the lowest to the highest position
+
+    // Into the first stage.
+    double tightness = 0.0;  // share of the input below ~260 Hz taken out
+    double brightDb = 0.0;   // treble shelf
+    double brightHz = 2000.0;
+    double inputCutHz = 0.0; // a gentle low-pass (0: none)
+
+    // The stages.
     double firstDrive = 1.0;
     double secondDrive = 0.0;
     double thirdDrive = 0.0;
-    double tightness = 0.0; // share of the input's lows (below ~300 Hz) removed before clipping
-    double brightness = 0.0; // difference pre-emphasis into the first stage (over two samples under a roll-off)
-    double asymmetry = 0.0;  // bias before the first tanh: even harmonics
-    bool rollOff = false;    // a sharp low-pass before the clipping stages (see PreampDesigner)
-    double bassWeight = 1.0;
-    double midWeight = 1.0;
-    double trebleWeight = 1.0;
+    double asymmetry = 0.0; // bias of the first stage: even harmonics
+    double exciterDrive = 0.0; // a second, treble-only clipper beside the first stage (0: none)
+    double exciterHz = 3000.0;
+    double exciterMix = 0.0;   // its share of the output
+    double stageBrightDb = 0.0; // treble shelf into each later stage (0: a plain [1/4 1/2 1/4] smoothing)
+    double stageBrightHz = 3000.0;
+
+    // After the stages: the tone stack and the output.
+    ToneStack::Parts stack = ToneStack::british;
+    double bass = 0.5;
+    double middle = 0.5;
+    double treble = 0.5;
+    double presenceDb = 0.0; // shelf above presenceHz
+    double presenceHz = 3000.0;
+    double outputCutHz = 12000.0; // the output's roll-off
+    double topCutHz = 0.0;        // a steeper cut above the top band, where only folded harmonics lie (0: none)
+    double couplingHz = 40.0;     // the output's high-pass
+    double spreadHz = 0.0;        // all-passes an octave either side of this smear the clipped edges' peaks (0: none)
 
     /** First-stage drive at a knob position of 0 … 10. */
     [[nodiscard]] double firstDriveAt (int position) const;

@@ -33,19 +33,29 @@ std::vector<float> loadAndRun (const WaveNetSketch& sketch, const std::vector<fl
 
 TEST (WaveNetSketch, LoaderPlaysTheWiringItWasWrittenFrom)
 {
-    // A hand-made chain: register 1 = tanh (2 x (x[t] - 0.5 x[t-3])); register 2 = 50 x
-    // tanh (0.02 x (reg1[t] + reg1[t-2]) / 2); the head mixes both. Any slip in the weight
-    // order moves a tap, a gain or the head and shows at once.
-    WaveNetSketch sketch ({ { 2, 3 }, { 2, 2 } });
-    sketch.addTap (0, 0, 1, 2.0);
-    sketch.addTap (0, 0, 0, -1.0);
-    sketch.addBias (0, 0.1);
-    sketch.setOutput (0, 1.0, -std::tanh (0.1));
-    sketch.addTap (1, 1, 0, 0.01);
-    sketch.addTap (1, 1, 1, 0.01);
-    sketch.setOutput (1, 50.0, 0.0);
-    sketch.addHead (0, 0.3);
-    sketch.addHead (1, -20.0);
+    // A hand-made chain on three registers: layer 0's row 1 puts tanh (2 x (x[t] - 0.5 x[t-3]) + 0.1)
+    // into register 1 and row 2 puts x[t-3] into register 2; layer 1 overwrites register 2 with
+    // the mean of register 1 two samples apart, in row 0, and sends rows 0 and 2 to the skip;
+    // the head is a three-tap FIR. Any slip in the weight order moves a tap, a row, a register,
+    // a mixer or the head and shows at once.
+    WaveNetSketch sketch (3, { { 2, 3 }, { 2, 2 } }, 3);
+    sketch.addTap (0, 1, 0, 1, 2.0);
+    sketch.addTap (0, 1, 0, 0, -1.0);
+    sketch.addBias (0, 1, 0.1);
+    sketch.addResidual (0, 1, 1, 1.0);
+    sketch.addResidualBias (0, 1, -std::tanh (0.1));
+    sketch.addTap (0, 2, 0, 0, 0.02);
+    sketch.addResidual (0, 2, 2, 50.0);
+    sketch.addTap (1, 0, 1, 0, 0.01);
+    sketch.addTap (1, 0, 1, 1, 0.01);
+    sketch.addTap (1, 0, 2, 1, -0.02);
+    sketch.addResidual (1, 2, 0, 50.0);
+    sketch.addTap (1, 2, 2, 1, 0.7);
+    sketch.addSkip (1, 0, -20.0);
+    sketch.addSkip (1, 2, 0.3);
+    sketch.addSkip (0, 1, 0.5);
+    sketch.addSkipBias (0, -0.5 * std::tanh (0.1));
+    sketch.setHeadTaps ({ 0.25, -0.5, 1.0 });
     sketch.addHeadBias (0.05);
 
     std::vector<float> input (600);
