@@ -20,14 +20,14 @@ int orderOf (std::size_t length)
     return order;
 }
 
-/** The transform of `length` samples from `start`, each multiplied by the window (if any). */
-Spectrum transform (const std::vector<float>& signal, std::size_t start, const std::vector<double>& window, int order)
+/** The transform of the FFT's size of samples from `start`, each multiplied by the window (if any). */
+Spectrum transform (const juce::dsp::FFT& fft, const std::vector<float>& signal, std::size_t start, const std::vector<double>& window)
 {
-    const std::size_t size = std::size_t { 1 } << order;
+    const auto size = static_cast<std::size_t> (fft.getSize());
     std::vector<std::complex<float>> in (size), out (size);
     for (std::size_t i = 0; i < size && start + i < signal.size(); ++i)
         in[i] = static_cast<float> (signal[start + i] * (window.empty() ? 1.0 : window[i]));
-    juce::dsp::FFT (order).perform (in.data(), out.data(), false);
+    fft.perform (in.data(), out.data(), false);
     Spectrum spectrum (size / 2 + 1);
     for (std::size_t k = 0; k < spectrum.size(); ++k)
         spectrum[k] = std::complex<double> (out[k].real(), out[k].imag());
@@ -87,12 +87,12 @@ double BandShape::centreHz (int band) noexcept { return 80.0 * std::pow (2.0, ba
 BandShape::Levels BandShape::powerOf (const std::vector<float>& signal, double rate)
 {
     const auto window = hann();
-    const int order = orderOf (segmentLength);
+    const juce::dsp::FFT fft (orderOf (segmentLength));
     std::vector<double> power (segmentLength / 2 + 1, 0.0);
     const auto starts = segmentStarts (signal.size());
     for (const auto start : starts)
     {
-        const auto spectrum = transform (signal, start, window, order);
+        const auto spectrum = transform (fft, signal, start, window);
         for (std::size_t k = 0; k < power.size(); ++k)
             power[k] += std::norm (spectrum[k]) / static_cast<double> (starts.size());
     }
@@ -102,13 +102,13 @@ BandShape::Levels BandShape::powerOf (const std::vector<float>& signal, double r
 BandShape::Levels BandShape::transferOf (const std::vector<float>& input, const std::vector<float>& output, double rate)
 {
     const auto window = hann();
-    const int order = orderOf (segmentLength);
+    const juce::dsp::FFT fft (orderOf (segmentLength));
     std::vector<std::complex<double>> cross (segmentLength / 2 + 1);
     std::vector<double> inputPower (cross.size(), 0.0);
     for (const auto start : segmentStarts (std::min (input.size(), output.size())))
     {
-        const auto x = transform (input, start, window, order);
-        const auto y = transform (output, start, window, order);
+        const auto x = transform (fft, input, start, window);
+        const auto y = transform (fft, output, start, window);
         for (std::size_t k = 0; k < cross.size(); ++k)
         {
             cross[k] += std::conj (x[k]) * y[k];
@@ -124,7 +124,7 @@ BandShape::Levels BandShape::transferOf (const std::vector<float>& input, const 
 BandShape::Levels BandShape::responseOf (const std::vector<float>& response, double rate)
 {
     const int order = orderOf (std::max<std::size_t> (response.size(), segmentLength));
-    const auto spectrum = transform (response, 0, {}, order);
+    const auto spectrum = transform (juce::dsp::FFT (order), response, 0, {});
     std::vector<double> power (spectrum.size());
     for (std::size_t k = 0; k < power.size(); ++k)
         power[k] = std::norm (spectrum[k]);

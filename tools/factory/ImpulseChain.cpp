@@ -58,8 +58,9 @@ std::vector<double> ImpulseChain::impulse (int length) const
     return signal;
 }
 
-std::vector<double> ImpulseChain::kernelOf (const std::vector<double>& response, int taps)
+std::vector<double> ImpulseChain::kernel (int taps) const
 {
+    const auto response = impulse (taps);
     const auto count = static_cast<std::size_t> (taps);
     std::vector<double> kernel (count, 0.0);
     for (std::size_t age = 0; age < count && age < response.size(); ++age)

@@ -23,9 +23,9 @@ public:
     /** The cascade's first `length` samples of impulse response. */
     [[nodiscard]] std::vector<double> impulse (int length) const;
 
-    /** The first `taps` samples of a response, the last eighth faded out by a half cosine so the
-        cut adds no ripple, reversed into kernel order (last tap on the newest sample). */
-    [[nodiscard]] static std::vector<double> kernelOf (const std::vector<double>& response, int taps);
+    /** The first `taps` samples of the impulse response, the last eighth faded out by a half
+        cosine so the cut adds no ripple, in kernel order (last tap on the newest sample). */
+    [[nodiscard]] std::vector<double> kernel (int taps) const;
 
     /** Makes a kernel's taps sum to zero (no DC through it) by taking the sum off its faded
         tail, where the response is slow. */

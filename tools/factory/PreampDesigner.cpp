@@ -4,6 +4,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -37,16 +38,20 @@ std::vector<WaveNetSketch::LayerShape> shapes (const PreampVoicing& voicing)
     return list;
 }
 
+std::array<double, 6> highShelf (double hz, double gainDb)
+{
+    return Coefficients::makeHighShelf (PreampDesigner::designRate, hz, rootHalf, std::pow (10.0, gainDb / 20.0));
+}
+
 /** The first stage's kernel: bright shelf and input low-pass, unity at DC. */
 std::vector<double> intoFirstStage (const PreampVoicing& voicing)
 {
     ImpulseChain chain;
     if (voicing.brightDb != 0.0)
-        chain.add (Coefficients::makeHighShelf (PreampDesigner::designRate, voicing.brightHz, rootHalf,
-                                                std::pow (10.0, voicing.brightDb / 20.0)));
+        chain.add (highShelf (voicing.brightHz, voicing.brightDb));
     if (voicing.inputCutHz > 0.0)
         chain.add (Coefficients::makeLowPass (PreampDesigner::designRate, voicing.inputCutHz, rootHalf));
-    auto kernel = ImpulseChain::kernelOf (chain.impulse (PreampDesigner::firstStageTaps), PreampDesigner::firstStageTaps);
+    auto kernel = chain.kernel (PreampDesigner::firstStageTaps);
     ImpulseChain::normalise (kernel);
     return kernel;
 }
@@ -56,7 +61,7 @@ std::vector<double> intoExciter (const PreampVoicing& voicing)
 {
     ImpulseChain chain;
     chain.add (Coefficients::makeHighPass (PreampDesigner::designRate, voicing.exciterHz, rootHalf));
-    return ImpulseChain::kernelOf (chain.impulse (PreampDesigner::firstStageTaps), PreampDesigner::firstStageTaps);
+    return chain.kernel (PreampDesigner::firstStageTaps);
 }
 
 /** A later stage's kernel: [1/4 1/2 1/4], or a treble shelf under the same smoothing. */
@@ -65,10 +70,9 @@ std::vector<double> intoLaterStage (const PreampVoicing& voicing)
     if (voicing.stageBrightDb == 0.0)
         return { 0.25, 0.5, 0.25 };
     ImpulseChain chain;
-    chain.add (Coefficients::makeHighShelf (PreampDesigner::designRate, voicing.stageBrightHz, rootHalf,
-                                            std::pow (10.0, voicing.stageBrightDb / 20.0)));
+    chain.add (highShelf (voicing.stageBrightHz, voicing.stageBrightDb));
     chain.add ({ 0.25, 0.5, 0.25 }, { 1.0 });
-    auto kernel = ImpulseChain::kernelOf (chain.impulse (PreampDesigner::firstStageTaps), PreampDesigner::firstStageTaps);
+    auto kernel = chain.kernel (PreampDesigner::firstStageTaps);
     ImpulseChain::normalise (kernel);
     return kernel;
 }
@@ -81,16 +85,12 @@ std::vector<double> output (const PreampVoicing& voicing)
     const auto [numerator, denominator] = ToneStack (voicing.stack, voicing.bass, voicing.middle, voicing.treble).digital (PreampDesigner::designRate);
     chain.add (numerator, denominator);
     if (voicing.presenceDb != 0.0)
-        chain.add (Coefficients::makeHighShelf (PreampDesigner::designRate, voicing.presenceHz, rootHalf,
-                                                std::pow (10.0, voicing.presenceDb / 20.0)));
+        chain.add (highShelf (voicing.presenceHz, voicing.presenceDb));
     chain.add (Coefficients::makeLowPass (PreampDesigner::designRate, voicing.outputCutHz, rootHalf));
-    if (voicing.spreadHz > 0.0)
-        for (const double octave : { 0.5, 1.0, 2.0 })
-            chain.add (Coefficients::makeAllPass (PreampDesigner::designRate, std::min (voicing.spreadHz * octave, 20000.0), rootHalf));
     if (voicing.topCutHz > 0.0)
         for (const double q : { 0.54119610, 1.30656296 }) // fourth-order Butterworth
             chain.add (Coefficients::makeLowPass (PreampDesigner::designRate, voicing.topCutHz, q));
-    auto kernel = ImpulseChain::kernelOf (chain.impulse (PreampDesigner::headTaps), PreampDesigner::headTaps);
+    auto kernel = chain.kernel (PreampDesigner::headTaps);
     ImpulseChain::removeDc (kernel);
     return kernel;
 }
@@ -178,8 +178,10 @@ WaveNetSketch PreampDesigner::design (const PreampVoicing& voicing, int gainPosi
         stage (sketch, layer, firstStage + later, 0.0);
     }
 
+    // Only the first stage has a bias; the skip takes off the last stage's rest value.
+    const double lastBias = stageCount (voicing) == 1 ? voicing.asymmetry : 0.0;
     sketch.addSkip (layer, stageRow, 1.0);
-    sketch.addSkipBias (layer, -std::tanh (layer == (voicing.tightness > 0.0 ? boxLayers : 0) ? voicing.asymmetry : 0.0));
+    sketch.addSkipBias (layer, -std::tanh (lastBias));
     sketch.setHeadTaps (output (voicing));
     return sketch;
 }

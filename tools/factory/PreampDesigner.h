@@ -16,13 +16,15 @@ namespace vesper::factory
          the new value less the old.
       2. The first stage clips the input less that share of its low band through a 15-tap
          kernel: a treble shelf ("bright", a cut where the voice keeps strong treble off the
-         clippers) and a gentle low-pass. Its bias gives even harmonics.
+         clippers) and a gentle low-pass. Its bias gives even harmonics. A second row of the
+         same layer can clip the input above a corner on its own (the "exciter"): harmonics on
+         the pick's edge that the main stage, kept nearly clean, does not make.
       3. Each later stage clips the stage before through [1/4 1/2 1/4], or through a 15-tap
          treble shelf under that smoothing.
       4. The head is the network's one long convolution over the last stage: the output's
          coupling high-pass, the tone stack at the voicing's knobs, the presence shelf that
-         gives back the treble kept off the clippers, all-passes that spread the clipped
-         edges, and the output's roll-off, as one 1024-tap kernel with no DC through it.
+         gives back the treble kept off the clippers, and the output's roll-off, as one
+         1024-tap kernel with no DC through it. The exciter joins the last stage there.
     Rest values (tanh of the biases) are taken off by the mixers' biases, so silence in gives
     silence out; the knob positions change only the first stage's drive. The head's scale is
     left to the level step. */

@@ -46,7 +46,6 @@ struct PreampVoicing
     double outputCutHz = 12000.0; // the output's roll-off
     double topCutHz = 0.0;        // a steeper cut above the top band, where only folded harmonics lie (0: none)
     double couplingHz = 40.0;     // the output's high-pass
-    double spreadHz = 0.0;        // all-passes an octave either side of this smear the clipped edges' peaks (0: none)
 
     /** First-stage drive at a knob position of 0 … 10. */
     [[nodiscard]] double firstDriveAt (int position) const;

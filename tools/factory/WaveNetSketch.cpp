@@ -99,6 +99,7 @@ std::vector<double> WaveNetSketch::run (const std::vector<float>& input) const
 
     std::vector<double> skip (length, 0.0);
     std::vector<std::vector<double>> rows (count, std::vector<double> (length, 0.0));
+    std::vector<bool> isWired (count);
     for (const auto& layer : layers)
     {
         const auto kernel = index (layer.shape.kernel);
@@ -110,6 +111,10 @@ std::vector<double> WaveNetSketch::run (const std::vector<float>& input) const
                     if (const double weight = layer.taps[(row * count + c) * kernel + k]; weight != 0.0)
                         taps.push_back ({ static_cast<int> (c), (kernel - 1 - k) * index (layer.shape.dilation), asStored (weight) });
             const double bias = asStored (layer.convBias[row]);
+            // A row with no taps and no bias is tanh (0): silent, whatever it feeds.
+            isWired[row] = ! taps.empty() || bias != 0.0;
+            if (! isWired[row])
+                continue;
             auto& activated = rows[row];
             for (std::size_t t = 0; t < length; ++t)
             {
@@ -120,19 +125,22 @@ std::vector<double> WaveNetSketch::run (const std::vector<float>& input) const
                 activated[t] = std::tanh (z);
             }
         }
-        for (std::size_t r = 0; r < count; ++r)
-            for (std::size_t row = 0; row < count; ++row)
+        for (std::size_t row = 0; row < count; ++row)
+        {
+            if (! isWired[row])
+                continue;
+            for (std::size_t r = 0; r < count; ++r)
                 if (const double gain = asStored (layer.mix1x1[r * count + row]); gain != 0.0)
                     for (std::size_t t = 0; t < length; ++t)
                         registers[r][t] += gain * rows[row][t];
+            if (const double weight = asStored (layer.skip[row]); weight != 0.0)
+                for (std::size_t t = 0; t < length; ++t)
+                    skip[t] += weight * rows[row][t];
+        }
         for (std::size_t r = 0; r < count; ++r)
             if (const double offset = asStored (layer.mix1x1Bias[r]); offset != 0.0)
                 for (auto& value : registers[r])
                     value += offset;
-        for (std::size_t row = 0; row < count; ++row)
-            if (const double weight = asStored (layer.skip[row]); weight != 0.0)
-                for (std::size_t t = 0; t < length; ++t)
-                    skip[t] += weight * rows[row][t];
         const double skipBias = asStored (layer.skipBias);
         for (auto& value : skip)
             value += skipBias;
