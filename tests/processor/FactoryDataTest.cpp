@@ -264,6 +264,9 @@ TEST (FactoryData, TheDefaultCabinetIsAFactoryResponseThatIsConvolved)
     EXPECT_EQ (juce::roundToInt (p.parameterState().getRawParameterValue (ids::cabIr)->load()), defaultFactoryIr);
     ASSERT_FALSE (p.isCabinetMissing());
     ASSERT_TRUE (withCabinet.settleCabinet());
+    // The channel's drawn cabinet lands in the background and then takes the response's place:
+    // measure after it has, so the result does not depend on how fast the render ran.
+    ASSERT_TRUE (withCabinet.settleDrawnCabinet());
 
     // A guitar cabinet rolls the top off: noise through it loses far more above 6 kHz than
     // without it, through the same amp.
