@@ -264,9 +264,12 @@ TEST (FactoryData, TheDefaultCabinetIsAFactoryResponseThatIsConvolved)
     EXPECT_EQ (juce::roundToInt (p.parameterState().getRawParameterValue (ids::cabIr)->load()), defaultFactoryIr);
     ASSERT_FALSE (p.isCabinetMissing());
     ASSERT_TRUE (withCabinet.settleCabinet());
-    // The channel's drawn cabinet lands in the background and then takes the response's place:
-    // measure after it has, so the result does not depend on how fast the render ran.
+    // The channel's drawn cabinet lands in the background and then takes the response's place,
+    // and each amp's capture loads in the background too: measure once both have, so the
+    // result does not depend on how fast the machine ran.
     ASSERT_TRUE (withCabinet.settleDrawnCabinet());
+    for (auto* player : { &withCabinet, &withoutCabinet })
+        ASSERT_TRUE (player->settleDevice (player->p.getCapturedBlock().selectedName));
 
     // A guitar cabinet rolls the top off: noise through it loses far more above 6 kHz than
     // without it, through the same amp.
@@ -274,6 +277,7 @@ TEST (FactoryData, TheDefaultCabinetIsAFactoryResponseThatIsConvolved)
     const auto convolved = withCabinet.run (input), dry = withoutCabinet.run (input);
     ASSERT_TRUE (allFinite (convolved));
     EXPECT_GT (rmsOf (convolved), 1e-3);
+    EXPECT_GT (rmsOf (dry), 1e-3);
     EXPECT_LT (highOverMidDb (convolved), highOverMidDb (dry) - 15.0);
 }
 
