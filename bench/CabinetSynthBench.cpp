@@ -148,8 +148,8 @@ int main (int argc, char** argv)
         std::printf ("real responses not found in %s; distances skipped\n", folder.string().c_str());
     }
 
-    // The catalogue's own equaliser (cuts at 5.3-8.3 kHz in most presets) is part of each cabinet;
-    // the columns after it show the drawn cabinet without it.
+    // The catalogue's own equaliser (a low-pass at 5-10 kHz in most presets, a bell near 8 kHz in
+    // some) is part of each cabinet; the columns after it show the drawn cabinet without it.
     std::printf ("%-32s %10s %12s %14s %22s\n", "guitar cabinet", "ampeg dB", "celestion dB", "bands inside", "without eq: ampeg/cel/in");
     const auto& guitar = cabir::builtinCabs (cabir::guitarCatalogue);
     double sumAmpeg = 0.0, sumCelestion = 0.0, sumInside = 0.0, sumInsideRaw = 0.0, worstAmpeg = 0.0, worstCelestion = 0.0;

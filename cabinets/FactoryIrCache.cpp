@@ -44,7 +44,7 @@ const FactoryIrCache::Entries& FactoryIrCache::entriesFor (const juce::String& p
         entry.wanted = listed || set.isEmpty();
         if (! listed)
             continue;
-        const auto file = folder.getChildFile (path);
+        const auto file = factoryIrFile (folder, path);
         auto bytes = std::make_shared<juce::MemoryBlock>();
         if (readFileWithin (file, UserIrStore::maxBytes, *bytes) && bytes->getSize() > 0)
             entry.bytes = std::move (bytes);
@@ -114,7 +114,7 @@ bool FactoryIrCache::preload (const juce::String& productKey, int index)
     const auto folder = folderFor (productKey);
     if (row == nullptr || folder == juce::File())
         return false;
-    const auto file = folder.getChildFile (pathOf (*row));
+    const auto file = factoryIrFile (folder, pathOf (*row));
     auto bytes = std::make_shared<juce::MemoryBlock>();
     if (! readFileWithin (file, UserIrStore::maxBytes, *bytes) || bytes->getSize() == 0)
         return false;
@@ -124,7 +124,7 @@ bool FactoryIrCache::preload (const juce::String& productKey, int index)
 
 juce::File FactoryIrCache::fileOf (const juce::String& productKey, const FactoryIrRow& row) const
 {
-    return folderFor (productKey).getChildFile (pathOf (row));
+    return factoryIrFile (folderFor (productKey), pathOf (row));
 }
 
 juce::String FactoryIrCache::pathOf (const FactoryIrRow& row) { return factoryIrPath (text (row.category), text (row.fileName)); }

@@ -51,7 +51,8 @@ public:
         as late-found; false when it is absent, empty, not a regular file or too large. */
     bool preload (const juce::String& productKey, int index);
 
-    /** Where the file of a row lies in the product's Factory folder, whether it is there or not. */
+    /** Where the file of a row lies in the product's Factory folder (`factoryIrFile`), whether it
+        is there or not. */
     [[nodiscard]] juce::File fileOf (const juce::String& productKey, const FactoryIrRow& row) const;
     /** "IRs/<category>/<file>" of a row. */
     [[nodiscard]] static juce::String pathOf (const FactoryIrRow& row);

@@ -42,7 +42,7 @@ void UserIrLibrary::rescan (const juce::File& factory, const juce::String& setNa
     {
         if (! entry.startsWith ("IRs/"))
             continue;
-        const auto file = factory.getChildFile (entry);
+        const auto file = factoryIrFile (factory, entry);
         if (file.isAChildOf (factoryIrs) && file.existsAsFile())
             candidates.add (file);
     }
@@ -75,7 +75,7 @@ juce::String UserIrLibrary::group (int position) const
     const auto parent = irFiles.getReference (position).getParentDirectory();
     if (! parent.isAChildOf (factoryIrs))
         return {};
-    return parent.getRelativePathFrom (factoryIrs).replaceCharacter ('\\', '/');
+    return currentFactoryIrGroup (parent.getRelativePathFrom (factoryIrs).replaceCharacter ('\\', '/'));
 }
 
 void UserIrLibrary::resizeKeys()

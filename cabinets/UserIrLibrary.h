@@ -31,8 +31,9 @@ public:
     const juce::Array<juce::File>& files() const noexcept { return irFiles; }
     int factoryCount() const noexcept { return factoryIrCount; }
 
-    /** The folder of a factory entry relative to the factory "IRs" folder, "/" separated;
-        empty for a file directly in "IRs", a user entry or a position outside the list. */
+    /** The folder of a factory entry relative to the factory "IRs" folder, "/" separated, as
+        `currentFactoryIrGroup` names it; empty for a file directly in "IRs", a user entry or a
+        position outside the list. */
     [[nodiscard]] juce::String group (int position) const;
 
     /** The content key (`userIrKey` of the bytes) of the entry at `position`, read once per

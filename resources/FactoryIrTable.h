@@ -39,17 +39,21 @@ inline constexpr std::array<FactoryIrRow, factoryIrCount> factoryIrTable { {
     { "Other", "PESTO PALADIN", "19-pesto-paladin.wav" },
     { "Other", "DON SPINACIO", "20-don-spinacio.wav" },
     { "Other", "KILL DILL", "21-kill-dill.wav" },
-    { "Orange PPC212V", "DARK MATTER", "02-dark-matter.wav" },
-    { "Orange PPC212V", "ION CAVITY", "03-ion-cavity.wav" },
-    { "Orange PPC212V", "EVENT HORIZON", "04-event-horizon.wav" },
-    { "Orange PPC212V", "CORONAL FLARE", "06-coronal-flare.wav" },
-    { "Orange PPC212V", "BROWN DWARF", "07-brown-dwarf.wav" },
-    { "Orange PPC212V", "ACCRETION GAP", "08-accretion-gap.wav" },
-    { "Orange PPC212V", "DUST CLOUD", "09-dust-cloud.wav" },
-    { "Orange PPC212V", "BLUE SHIFT", "10-blue-shift.wav" },
-    { "Orange PPC212V", "RED GIANT", "11-red-giant.wav" },
-    { "Orange PPC212V", "PULSAR BEAM", "12-pulsar-beam.wav" },
+    { "Nova 2x12", "DARK MATTER", "02-dark-matter.wav" },
+    { "Nova 2x12", "ION CAVITY", "03-ion-cavity.wav" },
+    { "Nova 2x12", "EVENT HORIZON", "04-event-horizon.wav" },
+    { "Nova 2x12", "CORONAL FLARE", "06-coronal-flare.wav" },
+    { "Nova 2x12", "BROWN DWARF", "07-brown-dwarf.wav" },
+    { "Nova 2x12", "ACCRETION GAP", "08-accretion-gap.wav" },
+    { "Nova 2x12", "DUST CLOUD", "09-dust-cloud.wav" },
+    { "Nova 2x12", "BLUE SHIFT", "10-blue-shift.wav" },
+    { "Nova 2x12", "RED GIANT", "11-red-giant.wav" },
+    { "Nova 2x12", "PULSAR BEAM", "12-pulsar-beam.wav" },
 } };
+
+/** The group of rows 21 … 30, and its name in Factory folders and set lists written before. */
+inline constexpr std::string_view novaGroup = "Nova 2x12";
+inline constexpr std::string_view formerNovaGroup = "Orange PPC212V";
 
 /** The `cab_ir` layout default, "RED GIANT". */
 inline constexpr int defaultFactoryIr = 29;

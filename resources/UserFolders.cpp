@@ -1,6 +1,7 @@
 #include "resources/UserFolders.h"
 
 #include "resources/BoundedFile.h"
+#include "resources/FactoryIrTable.h"
 #include "resources/ProductTable.h"
 
 #include <cstdlib>
@@ -131,7 +132,7 @@ juce::StringArray irSetEntries (const juce::File& factory, const juce::String& s
     {
         const auto trimmed = line.trim();
         if (trimmed.isNotEmpty() && ! trimmed.startsWithChar ('#'))
-            entries.add (trimmed);
+            entries.add (currentFactoryIrPath (trimmed));
     }
     return entries;
 }
@@ -139,5 +140,39 @@ juce::StringArray irSetEntries (const juce::File& factory, const juce::String& s
 juce::String factoryIrPath (const juce::String& category, const juce::String& fileName)
 {
     return "IRs/" + category + "/" + fileName;
+}
+
+namespace
+{
+    juce::String text (std::string_view v) { return juce::String::fromUTF8 (v.data(), static_cast<int> (v.size())); }
+
+    /** `path` with the group folder `from` replaced by `to`, or empty when it is not under `from`. */
+    juce::String regrouped (const juce::String& path, std::string_view from, std::string_view to)
+    {
+        const auto prefix = "IRs/" + text (from) + "/";
+        return path.startsWith (prefix) ? "IRs/" + text (to) + "/" + path.substring (prefix.length()) : juce::String();
+    }
+} // namespace
+
+juce::String currentFactoryIrPath (const juce::String& path)
+{
+    const auto renamed = regrouped (path, formerNovaGroup, novaGroup);
+    return renamed.isEmpty() ? path : renamed;
+}
+
+juce::String currentFactoryIrGroup (const juce::String& group)
+{
+    return group == text (formerNovaGroup) ? text (novaGroup) : group;
+}
+
+juce::File factoryIrFile (const juce::File& factory, const juce::String& path)
+{
+    const auto file = factory.getChildFile (path);
+    if (file.exists())
+        return file;
+    const auto former = regrouped (path, novaGroup, formerNovaGroup);
+    if (former.isNotEmpty() && factory.getChildFile (former).exists())
+        return factory.getChildFile (former);
+    return file;
 }
 } // namespace meridian

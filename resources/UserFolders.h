@@ -33,10 +33,22 @@ juce::Array<juce::File> factoryFolderCandidates (const juce::String& productKey)
 juce::File factoryFolder (const juce::String& productKey);
 
 /** The lines of the set manifest "sets/<legal name>.txt" of a Factory folder, trimmed,
-    without empty lines and "#" comments; empty when the file is missing, not a regular file
-    or over `BoundedFile::textBytes`. */
+    without empty lines and "#" comments, each as `currentFactoryIrPath` names it; empty when
+    the file is missing, not a regular file or over `BoundedFile::textBytes`. */
 juce::StringArray irSetEntries (const juce::File& factory, const juce::String& setName);
 
 /** "IRs/<category>/<file>". */
 juce::String factoryIrPath (const juce::String& category, const juce::String& fileName);
+
+/** A factory path as this edition names it: "IRs/Orange PPC212V/<file>", as earlier Factory
+    folders list it, is "IRs/Nova 2x12/<file>"; any other path is returned as it is. */
+juce::String currentFactoryIrPath (const juce::String& path);
+
+/** A folder of factory files as this edition names it: "Orange PPC212V" is "Nova 2x12". */
+juce::String currentFactoryIrGroup (const juce::String& group);
+
+/** The file of a factory path in a Factory folder: the child at the path, or, for a
+    "Nova 2x12" file that is not there, the same file under "Orange PPC212V" when a folder
+    written before the rename holds it there. */
+juce::File factoryIrFile (const juce::File& factory, const juce::String& path);
 } // namespace meridian

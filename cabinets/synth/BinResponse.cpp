@@ -206,9 +206,12 @@ namespace
             total += point.weight / (1.0 + ratio * ratio);
             weights += point.weight;
         }
-        const Complex cd = cab.coneFixedMassFraction > 0.0
-                             ? woofer / ((1.0 - cab.coneFixedMassFraction) * total / weights + cab.coneFixedMassFraction)
-                             : woofer * weights / total;
+        // The drive of the part of the cone that still follows the coil. The piston and its modes
+        // take the envelope's roll-off (cd); the decoupled cone's break-up only its own low-pass.
+        const double coupled = (1.0 - cab.coneFixedMassFraction) * total / weights + cab.coneFixedMassFraction;
+        const bool fixedMass = cab.coneFixedMassFraction > 0.0;
+        const double drive = fixedMass ? 1.0 / coupled : weights / total;
+        const Complex cd = fixedMass ? woofer / coupled : woofer * weights / total;
         const double floorRoll = cab.coneDecoupleFloor / (1.0 + (frame.hz / cab.coneFloorLowpassHz) * (frame.hz / cab.coneFloorLowpassHz));
 
         DriverSums sums;
@@ -218,11 +221,11 @@ namespace
             const double ratio = point.r * frame.hz / cab.coneDecoupleHz;
             const double xm = ratio * ratio;
             Complex a (1.0 / (1.0 + xm), 0.0);
-            if (cab.coneDecoupleFloor > 0.0)
-                a += (xm / (1.0 + xm)) * floorRoll * std::exp (Complex (0.0, -frame.omega * context.jitterS[driver][m]));
             for (std::size_t k = 0; k < modeScratch.size(); ++k)
                 a += context.modeShapes[driver][k][m] * modeScratch[k];
-            const Complex v = a * cd;
+            Complex v = a * cd;
+            if (cab.coneDecoupleFloor > 0.0)
+                v += (xm / (1.0 + xm)) * floorRoll * drive * std::exp (Complex (0.0, -frame.omega * context.jitterS[driver][m]));
             sums.direct += v * point.weight * pointPaths (context, frame, point.x, point.y, point.z);
             if (context.cab->roomWidthM > 0.0)
                 sums.farField += v * point.weight * std::exp (Complex (0.0, frame.kappa * point.z));

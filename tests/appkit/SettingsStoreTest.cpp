@@ -187,7 +187,7 @@ TEST (UserFolders, SetManifestsKeepTrimmedPathLines)
     ASSERT_TRUE (factory.get().getChildFile ("sets/VesperAmp.txt").replaceWithText ("# factory set\r\n\n   IRs/Other/01-a.wav  \r\n"));
     EXPECT_EQ (irSetEntries (factory.get(), "VesperAmp"), juce::StringArray ({ "IRs/Other/01-a.wav" }));
     EXPECT_TRUE (irSetEntries (factory.get(), "Missing").isEmpty());
-    EXPECT_EQ (factoryIrPath ("Orange PPC212V", "02-dark-matter.wav"), "IRs/Orange PPC212V/02-dark-matter.wav");
+    EXPECT_EQ (factoryIrPath ("Nova 2x12", "02-dark-matter.wav"), "IRs/Nova 2x12/02-dark-matter.wav");
     EXPECT_TRUE (factoryFolder ("VesperAmp").getFullPathName().endsWith ("vesper-amp/Factory"));
 }
 

@@ -2,6 +2,7 @@
 #include "cabinets/FactoryIrCache.h"
 #include "cabinets/IrReader.h"
 #include "cabinets/UserIrFolder.h"
+#include "cabinets/UserIrLibrary.h"
 
 #include "resources/UserFolders.h"
 #include "resources/ChoiceLists.h"
@@ -207,10 +208,10 @@ TEST (FactoryIrs, SetsChooseTheRowsAndRedGiantStandsIn)
 {
     TemporaryFolder factory;
     const auto dark = response (500);
-    write (factory.get().getChildFile ("IRs/Orange PPC212V/02-dark-matter.wav"), dark);
-    write (factory.get().getChildFile ("IRs/Orange PPC212V/11-red-giant.wav"), response (600));
+    write (factory.get().getChildFile ("IRs/Nova 2x12/02-dark-matter.wav"), dark);
+    write (factory.get().getChildFile ("IRs/Nova 2x12/11-red-giant.wav"), response (600));
     factory.get().getChildFile ("sets").createDirectory();
-    factory.get().getChildFile ("sets/cabir-set.txt").replaceWithText ("# factory responses\n  IRs/Orange PPC212V/02-dark-matter.wav  \n\n");
+    factory.get().getChildFile ("sets/cabir-set.txt").replaceWithText ("# factory responses\n  IRs/Nova 2x12/02-dark-matter.wav  \n\n");
     FactoryIrCache cache ([&factory] (const juce::String&) { return factory.get(); });
     const juce::String productKey = "cabir-set";
 
@@ -232,6 +233,39 @@ TEST (FactoryIrs, SetsChooseTheRowsAndRedGiantStandsIn)
 
     EXPECT_EQ (cache.find (productKey, EditionKind::guitar, 40).row, factoryIrRow (29)) << "40 is treated as 30, which the set leaves out";
     EXPECT_EQ (cache.find ("cabir-set", EditionKind::bass, 21).data, nullptr) << "the bass edition has no factory responses";
+}
+
+TEST (FactoryIrs, AFolderWrittenBeforeTheGroupWasRenamedStillPlaysAndLists)
+{
+    // Its set list and its files name the group "Orange PPC212V"; one file already sits under the new name.
+    TemporaryFolder factory;
+    const auto dark = response (500);
+    write (factory.get().getChildFile ("IRs/Orange PPC212V/02-dark-matter.wav"), dark);
+    write (factory.get().getChildFile ("IRs/Nova 2x12/11-red-giant.wav"), response (600));
+    write (factory.get().getChildFile ("IRs/Orange PPC212V/11-red-giant.wav"), response (700));
+    factory.get().getChildFile ("sets").createDirectory();
+    factory.get().getChildFile ("sets/cabir-old.txt")
+        .replaceWithText ("IRs/Orange PPC212V/02-dark-matter.wav\nIRs/Orange PPC212V/11-red-giant.wav\nIRs/Orange PPC212Vx/a.wav\n");
+    EXPECT_EQ (irSetEntries (factory.get(), "cabir-old"),
+               juce::StringArray ({ "IRs/Nova 2x12/02-dark-matter.wav", "IRs/Nova 2x12/11-red-giant.wav", "IRs/Orange PPC212Vx/a.wav" }));
+
+    FactoryIrCache cache ([&factory] (const juce::String&) { return factory.get(); });
+    const auto darkMatter = cache.find ("cabir-old", EditionKind::guitar, 21);
+    ASSERT_NE (darkMatter.data, nullptr);
+    EXPECT_EQ (darkMatter.size, static_cast<int> (dark.getSize()));
+    EXPECT_EQ (cache.fileOf ("cabir-old", *factoryIrRow (21)), factory.get().getChildFile ("IRs/Orange PPC212V/02-dark-matter.wav"));
+    EXPECT_EQ (cache.fileOf ("cabir-old", *factoryIrRow (29)), factory.get().getChildFile ("IRs/Nova 2x12/11-red-giant.wav"))
+        << "the file under the new name comes first";
+    EXPECT_EQ (cache.fileOf ("cabir-old", *factoryIrRow (22)), factory.get().getChildFile ("IRs/Nova 2x12/03-ion-cavity.wav"))
+        << "a file that is nowhere is looked for under the new name";
+
+    UserIrLibrary library;
+    library.rescan (factory.get(), "cabir-old", {});
+    ASSERT_EQ (library.factoryCount(), 2);
+    EXPECT_TRUE (library.files().contains (factory.get().getChildFile ("IRs/Orange PPC212V/02-dark-matter.wav")));
+    EXPECT_TRUE (library.files().contains (factory.get().getChildFile ("IRs/Nova 2x12/11-red-giant.wav")));
+    EXPECT_EQ (library.group (0), "Nova 2x12");
+    EXPECT_EQ (library.group (1), "Nova 2x12");
 }
 
 TEST (FactoryIrs, AMissingFactoryFolderWantsEveryRowAndLateFilesAreFound)
@@ -352,7 +386,7 @@ TEST (FactoryIrs, TheBassEditionAdoptsTheFirstUsableUserFile)
 TEST (CabIrChoice, InstallingAChoiceLoadsUserFactoryOrSilence)
 {
     TemporaryFolder factory;
-    write (factory.get().getChildFile ("IRs/Orange PPC212V/11-red-giant.wav"), response (700));
+    write (factory.get().getChildFile ("IRs/Nova 2x12/11-red-giant.wav"), response (700));
     FactoryIrCache cache ([&factory] (const juce::String&) { return factory.get(); });
     CabIrSlot slot;
     prepareCabIrSlot (slot, 48000.0, 2, 256, false);

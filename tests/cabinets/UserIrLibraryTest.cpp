@@ -94,9 +94,9 @@ TEST (UserIrLibrary, ListsOnlyListableFilesCaseInsensitivelyAndInOrder)
     // Factory files group by folder in natural order; user files sort by name alone.
     const auto irs = root.getChildFile ("IRs");
     const juce::Array<juce::File> factory { touch (irs.getChildFile ("Other/10-b.wav")), touch (irs.getChildFile ("Other/9-a.wav")),
-                                            touch (irs.getChildFile ("Orange PPC212V/1.wav")) };
+                                            touch (irs.getChildFile ("Nova 2x12/1.wav")) };
     EXPECT_EQ (relativeNames (listIrFiles (factory, irs), irs),
-               juce::StringArray ({ "Orange PPC212V/1.wav", "Other/9-a.wav", "Other/10-b.wav" }));
+               juce::StringArray ({ "Nova 2x12/1.wav", "Other/9-a.wav", "Other/10-b.wav" }));
     const auto user = root.getChildFile ("user");
     const juce::Array<juce::File> own { touch (user.getChildFile ("a/10.wav")), touch (user.getChildFile ("b/2.wav")) };
     EXPECT_EQ (relativeNames (listIrFiles (own, {}), user), juce::StringArray ({ "b/2.wav", "a/10.wav" }));
@@ -109,22 +109,22 @@ TEST (UserIrLibrary, RescanTakesManifestFilesThenUserFilesWithGroupsAndKeys)
     const auto user = folder.get().getChildFile ("IRs");
     const auto bytes = response();
     const auto write = [&] (const juce::File& f) { f.getParentDirectory().createDirectory(); f.replaceWithData (bytes.getData(), bytes.getSize()); };
-    write (factory.getChildFile ("IRs/Orange PPC212V/11-red-giant.wav"));
+    write (factory.getChildFile ("IRs/Nova 2x12/11-red-giant.wav"));
     write (factory.getChildFile ("IRs/top.wav"));
     write (factory.getChildFile ("outside.wav"));
     write (user.getChildFile ("mine.wav"));
     touch (user.getChildFile ("big.wav"), 100);
     factory.getChildFile ("sets").createDirectory();
     factory.getChildFile ("sets/VesperAmp.txt").replaceWithText ("# factory set\nIRs/top.wav\nIRs/../outside.wav\n"
-                                                                 "irs/top.wav\nIRs/none.wav\nIRs/Orange PPC212V/11-red-giant.wav\n");
+                                                                 "irs/top.wav\nIRs/none.wav\nIRs/Nova 2x12/11-red-giant.wav\n");
 
     UserIrLibrary library;
     library.rescan (factory, "VesperAmp", user);
     ASSERT_EQ (library.factoryCount(), 2);
     EXPECT_EQ (relativeNames (library.files(), folder.get()),
-               juce::StringArray ({ "Factory/IRs/top.wav", "Factory/IRs/Orange PPC212V/11-red-giant.wav", "IRs/big.wav", "IRs/mine.wav" }));
+               juce::StringArray ({ "Factory/IRs/top.wav", "Factory/IRs/Nova 2x12/11-red-giant.wav", "IRs/big.wav", "IRs/mine.wav" }));
     EXPECT_EQ (library.group (0), "");
-    EXPECT_EQ (library.group (1), "Orange PPC212V");
+    EXPECT_EQ (library.group (1), "Nova 2x12");
     EXPECT_EQ (library.group (3), "");
     EXPECT_EQ (library.group (9), "");
 

@@ -93,7 +93,7 @@ TEST (SectionTable, EmbeddedTextsHoldTheirInventory)
 
     EXPECT_TRUE (only (guitar, "speaker-dark").contains ("top_eq"));
     EXPECT_FALSE (only (guitar, "speaker-dark").contains ("label"));
-    EXPECT_EQ (only (guitar, "4x12-closed cap").at ("cap_top"), "-22/6500/11000/0.7");
+    EXPECT_EQ (only (guitar, "4x12-closed cap").at ("cap_top"), "-10/8400/20000/0.7");
     EXPECT_EQ (only (guitar, "mic-ribbon").at ("proximity_strength"), "1.0");
 
     const auto edge = resolveSection (guitar, "4x12-closed edge");
@@ -112,5 +112,5 @@ TEST (SectionTable, DisabledAirLeavesTheDefaultCapTop)
     const std::string text (GuitarCabData::guitarcabinets_txt, static_cast<std::size_t> (GuitarCabData::guitarcabinets_txtSize));
     const auto table = parseTable (text, { "air" });
     EXPECT_FALSE (only (table, "4x12-closed cap").contains ("cap_top"));
-    EXPECT_EQ (resolveSection (table, "4x12-closed cap").at ("cap_top"), "-22/8500/11000/0.7");
+    EXPECT_EQ (resolveSection (table, "4x12-closed cap").at ("cap_top"), "-10/11000/20000/0.7");
 }

@@ -57,7 +57,7 @@ TEST (SharedTables, ChoiceListsKeepTheirItemsAndOrder)
     EXPECT_EQ (slopeDbPerOctave[choiceIndex (4.0f, slopeChoices.size())], 48);
     EXPECT_EQ (delayDivisionChoices.size(), 13);
 
-    EXPECT_EQ (factoryIrRelativePath (21), "IRs/Orange PPC212V/02-dark-matter.wav");
+    EXPECT_EQ (factoryIrRelativePath (21), "IRs/Nova 2x12/02-dark-matter.wav");
     EXPECT_EQ (factoryIrRelativePath (0), "IRs/Other/01-cookie-monster.wav");
     EXPECT_EQ (factoryIrRow (31), nullptr);
     EXPECT_EQ (factoryIrRow (-1), nullptr);
