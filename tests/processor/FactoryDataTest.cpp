@@ -365,8 +365,9 @@ TEST (FactoryData, ADamagedDevicePackageIsLeftOutAndTheOthersLoadAndPlay)
 
 TEST (FactoryData, NoCaptureAliasesMoreThanTheDriveModule)
 {
-    // A 5 kHz sine at -6 dBFS through every captured gain position of the scanned factory
-    // devices, against our drive module at gain 5, the least folding of its settings.
+    // Loud sines at -6 dBFS through every captured gain position of the scanned factory devices,
+    // against our drive module's 5 kHz figure at gain 5, the least folding of its settings. The
+    // tones lie half an octave apart around it, so a dip at one frequency cannot pass for the rest.
     using vesper::factory::AliasingMeter;
     using vesper::factory::FactoryAudition;
     const GeneratedFactory factory;
@@ -378,17 +379,21 @@ TEST (FactoryData, NoCaptureAliasesMoreThanTheDriveModule)
     const auto devices = device::DeviceLibrary::scanRoots (2, factory.root.get(), factory.file ("no-user-devices"), setList);
     ASSERT_EQ (devices.size(), 4);
 
-    const auto tone = AliasingMeter::sine (AliasingMeter::aliasingBin, AliasingMeter::aliasingLevel, 48000);
-    const double drive = AliasingMeter::aliasingDb (FactoryAudition::playDrive (tone, 5.0f), AliasingMeter::aliasingBin);
+    const auto drive = AliasingMeter::aliasingDb (FactoryAudition::playDrive (AliasingMeter::sine (AliasingMeter::aliasingBin, AliasingMeter::aliasingLevel, 48000), 5.0f),
+                                                  AliasingMeter::aliasingBin);
     ASSERT_LT (drive, -30.0);
     int captures = 0;
     for (const auto& pack : devices)
         for (const auto& capture : pack.rig.stages.front().captures.files)
         {
-            SCOPED_TRACE (capture.file);
-            const auto out = FactoryAudition::play (device::readPackMember (pack, capture.file), tone, 48000.0);
-            ASSERT_EQ (out.size(), tone.size());
-            EXPECT_LE (AliasingMeter::aliasingDb (out, AliasingMeter::aliasingBin), drive);
+            const auto bytes = device::readPackMember (pack, capture.file);
+            for (const int bin : { 1201, AliasingMeter::aliasingBin, 2391 }) // about 3.5, 5 and 7 kHz
+            {
+                const auto out = FactoryAudition::play (bytes, AliasingMeter::sine (bin, AliasingMeter::aliasingLevel, 48000), 48000.0);
+                ASSERT_EQ (out.size(), 48000u);
+                EXPECT_LE (AliasingMeter::aliasingDb (out, bin), drive)
+                    << capture.file << " at " << juce::roundToInt (bin * AliasingMeter::rate / (1 << AliasingMeter::order)) << " Hz";
+            }
             ++captures;
         }
     EXPECT_EQ (captures, 17);

@@ -32,9 +32,9 @@ std::vector<WaveNetSketch::LayerShape> shapes (const PreampVoicing& voicing)
     if (voicing.tightness > 0.0)
         for (int layer = 0, dilation = 1; layer < boxLayers; ++layer, dilation *= 3)
             list.push_back ({ 3, dilation });
-    list.push_back ({ PreampDesigner::firstStageTaps, 1 });
+    list.push_back ({ voicing.firstStageTaps, 1 });
     for (int stage = 1; stage < stageCount (voicing); ++stage)
-        list.push_back ({ voicing.stageBrightDb != 0.0 ? PreampDesigner::firstStageTaps : 3, 1 });
+        list.push_back ({ voicing.stageBrightDb != 0.0 ? PreampDesigner::laterStageTaps : 3, 1 });
     return list;
 }
 
@@ -51,7 +51,7 @@ std::vector<double> intoFirstStage (const PreampVoicing& voicing)
         chain.add (highShelf (voicing.brightHz, voicing.brightDb));
     if (voicing.inputCutHz > 0.0)
         chain.add (Coefficients::makeLowPass (PreampDesigner::designRate, voicing.inputCutHz, rootHalf));
-    auto kernel = chain.kernel (PreampDesigner::firstStageTaps);
+    auto kernel = chain.kernel (voicing.firstStageTaps);
     ImpulseChain::normalise (kernel);
     return kernel;
 }
@@ -61,7 +61,7 @@ std::vector<double> intoExciter (const PreampVoicing& voicing)
 {
     ImpulseChain chain;
     chain.add (Coefficients::makeHighPass (PreampDesigner::designRate, voicing.exciterHz, rootHalf));
-    return chain.kernel (PreampDesigner::firstStageTaps);
+    return chain.kernel (voicing.firstStageTaps);
 }
 
 /** A later stage's kernel: [1/4 1/2 1/4], or a treble shelf under the same smoothing. */
@@ -72,7 +72,7 @@ std::vector<double> intoLaterStage (const PreampVoicing& voicing)
     ImpulseChain chain;
     chain.add (highShelf (voicing.stageBrightHz, voicing.stageBrightDb));
     chain.add ({ 0.25, 0.5, 0.25 }, { 1.0 });
-    auto kernel = chain.kernel (PreampDesigner::firstStageTaps);
+    auto kernel = chain.kernel (PreampDesigner::laterStageTaps);
     ImpulseChain::normalise (kernel);
     return kernel;
 }
@@ -151,7 +151,7 @@ WaveNetSketch PreampDesigner::design (const PreampVoicing& voicing, int gainPosi
 
     const double drive = voicing.firstDriveAt (gainPosition);
     const auto kernel = intoFirstStage (voicing);
-    for (int tap = 0; tap < firstStageTaps; ++tap)
+    for (int tap = 0; tap < voicing.firstStageTaps; ++tap)
     {
         sketch.addTap (layer, stageRow, source, tap, drive * kernel[static_cast<std::size_t> (tap)]);
         if (voicing.tightness > 0.0)
@@ -162,7 +162,7 @@ WaveNetSketch PreampDesigner::design (const PreampVoicing& voicing, int gainPosi
     {
         constexpr int exciterRow = 1;
         const auto highs = intoExciter (voicing);
-        for (int tap = 0; tap < firstStageTaps; ++tap)
+        for (int tap = 0; tap < voicing.firstStageTaps; ++tap)
             sketch.addTap (layer, exciterRow, source, tap, voicing.exciterDrive * highs[static_cast<std::size_t> (tap)]);
         sketch.addSkip (layer, exciterRow, voicing.exciterMix);
     }

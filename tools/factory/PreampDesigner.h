@@ -14,13 +14,14 @@ namespace vesper::factory
          81-sample mean (a low band below ~260 Hz) in register 1 and the input 40 samples
          late, aligned with it, in register 2; a register is overwritten by a row that adds
          the new value less the old.
-      2. The first stage clips the input less that share of its low band through a 15-tap
-         kernel: a treble shelf ("bright", a cut where the voice keeps strong treble off the
-         clippers) and a gentle low-pass. Its bias gives even harmonics. A second row of the
-         same layer can clip the input above a corner on its own (the "exciter"): harmonics on
-         the pick's edge that the main stage, kept nearly clean, does not make.
-      3. Each later stage clips the stage before through [1/4 1/2 1/4], or through a 15-tap
-         treble shelf under that smoothing.
+      2. The first stage clips the input less that share of its low band through a kernel
+         of the voicing's length (a deep cut needs a long one, or it notches): a treble shelf
+         ("bright", a cut where the voice keeps strong treble off the clippers) and a gentle
+         low-pass. Its bias gives even harmonics. A second row of the same layer can clip the
+         input above a corner on its own (the "exciter"): harmonics on the pick's edge that
+         the main stage, kept nearly clean, does not make.
+      3. Each later stage clips the stage before through [1/4 1/2 1/4], or through a
+         laterStageTaps-long treble shelf under that smoothing.
       4. The head is the network's one long convolution over the last stage: the output's
          coupling high-pass, the tone stack at the voicing's knobs, the presence shelf that
          gives back the treble kept off the clippers, and the output's roll-off, as one
@@ -34,7 +35,7 @@ public:
     [[nodiscard]] static WaveNetSketch design (const PreampVoicing& voicing, int gainPosition);
 
     static constexpr int channels = 8;
-    static constexpr int firstStageTaps = 15;
+    static constexpr int laterStageTaps = 15;
     static constexpr int headTaps = 1024;
     static constexpr double linearScale = 0.02;
     static constexpr double designRate = 48000.0;

@@ -24,6 +24,7 @@ struct PreampVoicing
     double brightDb = 0.0;   // treble shelf
     double brightHz = 2000.0;
     double inputCutHz = 0.0; // a gentle low-pass (0: none)
+    int firstStageTaps = 15; // length of the kernels into the first stage and the exciter
 
     // The stages.
     double firstDrive = 1.0;

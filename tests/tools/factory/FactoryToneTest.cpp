@@ -19,9 +19,11 @@ using vesper::factory::ToneFixtures;
 using vesper::factory::ToneMeasures;
 
 // The factory devices are held to two real captures and a real cabinet by band shape: every
-// channel's whole chain comes within a few dB of the nearer reference chain.
+// capture, and every channel's whole chain, comes within a few dB of the nearer reference.
 namespace
 {
+constexpr double smallSignalLimitDb = 3.0;
+constexpr double playingLimitDb = 4.0;
 constexpr double wholeChainLimitDb = 6.0;
 
 /** A generated Factory folder, written once per test process, and its devices as the product scans them. */
@@ -65,6 +67,35 @@ protected:
 
     std::optional<ToneFixtures> fixtures;
 };
+
+TEST_F (FactoryTone, EveryCaptureIsNearAReferenceInSmallSignalShapeAndPlayingResponse)
+{
+    const auto& folder = generated();
+    ASSERT_EQ (folder.devices.size(), 4);
+
+    const auto noise = ToneMeasures::smallSignalNoise();
+    std::vector<BandShape::Levels> smallSignal, playing;
+    for (const auto& reference : fixtures->references)
+    {
+        const auto small = ToneMeasures::smallSignalShape (reference.capture, noise);
+        const auto played = ToneMeasures::playingShape (reference.capture, fixtures->riffs);
+        ASSERT_TRUE (small.has_value() && played.has_value()) << reference.name << " does not play";
+        smallSignal.push_back (*small);
+        playing.push_back (*played);
+    }
+
+    for (const auto& device : folder.devices)
+        for (const auto& capture : device.rig.stages.front().captures.files)
+        {
+            const auto name = device.displayName() + " at gain " + juce::String (capture.settings.at ("gain"));
+            const auto bytes = meridian::device::readPackMember (device, capture.file);
+            const auto small = ToneMeasures::smallSignalShape (bytes, noise);
+            const auto played = ToneMeasures::playingShape (bytes, fixtures->riffs);
+            ASSERT_TRUE (small.has_value() && played.has_value()) << name << " does not play";
+            EXPECT_LE (ToneMeasures::nearerDistance (*small, smallSignal), smallSignalLimitDb) << name << ": small-signal shape";
+            EXPECT_LE (ToneMeasures::nearerDistance (*played, playing), playingLimitDb) << name << ": playing response";
+        }
+}
 
 TEST_F (FactoryTone, EveryChannelsWholeChainIsNearAReferenceChain)
 {
