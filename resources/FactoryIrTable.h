@@ -16,6 +16,10 @@ struct FactoryIrRow
 
 inline constexpr int factoryIrCount = 31;
 
+/** The group of rows 21 … 30, and its name in Factory folders and set lists written before. */
+inline constexpr std::string_view novaGroup = "Nova 2x12";
+inline constexpr std::string_view formerNovaGroup = "Orange PPC212V";
+
 /** The factory impulse responses; the row index is the `cab_ir` choice, so rows never move. */
 inline constexpr std::array<FactoryIrRow, factoryIrCount> factoryIrTable { {
     { "Other", "COOKIE MONSTER", "01-cookie-monster.wav" },
@@ -39,21 +43,17 @@ inline constexpr std::array<FactoryIrRow, factoryIrCount> factoryIrTable { {
     { "Other", "PESTO PALADIN", "19-pesto-paladin.wav" },
     { "Other", "DON SPINACIO", "20-don-spinacio.wav" },
     { "Other", "KILL DILL", "21-kill-dill.wav" },
-    { "Nova 2x12", "DARK MATTER", "02-dark-matter.wav" },
-    { "Nova 2x12", "ION CAVITY", "03-ion-cavity.wav" },
-    { "Nova 2x12", "EVENT HORIZON", "04-event-horizon.wav" },
-    { "Nova 2x12", "CORONAL FLARE", "06-coronal-flare.wav" },
-    { "Nova 2x12", "BROWN DWARF", "07-brown-dwarf.wav" },
-    { "Nova 2x12", "ACCRETION GAP", "08-accretion-gap.wav" },
-    { "Nova 2x12", "DUST CLOUD", "09-dust-cloud.wav" },
-    { "Nova 2x12", "BLUE SHIFT", "10-blue-shift.wav" },
-    { "Nova 2x12", "RED GIANT", "11-red-giant.wav" },
-    { "Nova 2x12", "PULSAR BEAM", "12-pulsar-beam.wav" },
+    { novaGroup, "DARK MATTER", "02-dark-matter.wav" },
+    { novaGroup, "ION CAVITY", "03-ion-cavity.wav" },
+    { novaGroup, "EVENT HORIZON", "04-event-horizon.wav" },
+    { novaGroup, "CORONAL FLARE", "06-coronal-flare.wav" },
+    { novaGroup, "BROWN DWARF", "07-brown-dwarf.wav" },
+    { novaGroup, "ACCRETION GAP", "08-accretion-gap.wav" },
+    { novaGroup, "DUST CLOUD", "09-dust-cloud.wav" },
+    { novaGroup, "BLUE SHIFT", "10-blue-shift.wav" },
+    { novaGroup, "RED GIANT", "11-red-giant.wav" },
+    { novaGroup, "PULSAR BEAM", "12-pulsar-beam.wav" },
 } };
-
-/** The group of rows 21 … 30, and its name in Factory folders and set lists written before. */
-inline constexpr std::string_view novaGroup = "Nova 2x12";
-inline constexpr std::string_view formerNovaGroup = "Orange PPC212V";
 
 /** The `cab_ir` layout default, "RED GIANT". */
 inline constexpr int defaultFactoryIr = 29;
