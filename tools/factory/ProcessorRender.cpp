@@ -163,10 +163,10 @@ bool ProcessorRender::chooseResponse()
 
 void ProcessorRender::settle (int channels)
 {
-    // Silence until the timer has installed what was chosen and the fades are over.
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (settleMs);
+    // Silence until the timer has installed what was chosen and the fades are over: at least
+    // settleMs, and always the same number of blocks, so two renders of one input are identical.
     juce::AudioBuffer<float> silence (channels, choices.block);
-    while (juce::Time::getMillisecondCounter() < end)
+    for (int i = 0; i < settleMs; ++i)
     {
         silence.clear();
         processBlock (silence);

@@ -122,29 +122,39 @@ void limiterModule::process (float* const* data, int numChannels, int numSamples
             for (int c = 0; c < numChannels; ++c)
                 p = std::max (p, std::abs (upPointers[c][k]));
 
-            // Running maximum over the window: a deque of decreasing values.
+            // Running maximum over the window: a deque of decreasing values (head and size stay
+            // below the capacity, so one subtraction wraps a slot).
+            auto wrap = [this] (int slot) { return slot >= queueCapacity ? slot - queueCapacity : slot; };
             while (queueSize > 0)
             {
-                const int back = (queueHead + queueSize - 1) % queueCapacity;
+                const int back = wrap (queueHead + queueSize - 1);
                 if (queueValue[static_cast<size_t> (back)] > p)
                     break;
                 --queueSize;
             }
-            const int slot = (queueHead + queueSize) % queueCapacity;
+            const int slot = wrap (queueHead + queueSize);
             queueValue[static_cast<size_t> (slot)] = p;
             queueIndex[static_cast<size_t> (slot)] = sampleNumber;
             ++queueSize;
             while (queueIndex[static_cast<size_t> (queueHead)] <= sampleNumber - window)
             {
-                queueHead = (queueHead + 1) % queueCapacity;
+                queueHead = wrap (queueHead + 1);
                 --queueSize;
             }
             const float m = queueValue[static_cast<size_t> (queueHead)];
             ++sampleNumber;
 
-            const double needed = std::min (0.0, currentThreshold - 20.0 * std::log10 (std::max (static_cast<double> (m), 1e-12)));
-            gainDb = std::min (gainDb * recoveryCoef, static_cast<float> (needed));
-            const float gain = std::pow (10.0f, gainDb / 20.0f);
+            if (currentThreshold != quietBelowFor)
+            {
+                // Under this peak no reduction is needed; the margin covers log10's rounding.
+                quietBelow = std::pow (10.0, currentThreshold / 20.0) * (1.0 - 1e-9);
+                quietBelowFor = currentThreshold;
+            }
+            float needed = 0.0f;
+            if (! (static_cast<double> (m) < quietBelow))
+                needed = static_cast<float> (std::min (0.0, currentThreshold - 20.0 * std::log10 (std::max (static_cast<double> (m), 1e-12))));
+            gainDb = std::min (gainDb * recoveryCoef, needed);
+            const float gain = gainDb == 0.0f ? 1.0f : std::pow (10.0f, gainDb / 20.0f);
 
             for (int c = 0; c < numChannels; ++c)
             {

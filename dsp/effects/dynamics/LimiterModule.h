@@ -4,6 +4,7 @@
 #include "dsp/effects/plumbing/StageSpec.h"
 
 #include <atomic>
+#include <limits>
 #include <vector>
 
 namespace meridian::dsp
@@ -42,6 +43,7 @@ private:
     double sampleRateHz = 48000.0;
     float recoveryCoef = 0.0f;
     double targetThreshold = -1.3, currentThreshold = -1.3;
+    double quietBelow = 0.0, quietBelowFor = std::numeric_limits<double>::quiet_NaN(); // peak needing no reduction
     float gainDb = 0.0f;
     std::vector<float> up;          // channels x (4 * maxPiece)
     std::vector<float> delayLines;  // channels x delay

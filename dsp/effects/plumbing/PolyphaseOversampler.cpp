@@ -40,6 +40,32 @@ float dot (const float* a, const float* b, int n) noexcept
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 #endif
 }
+
+// Four dot products of length n at once, each summed exactly as dot sums it: a[k] with b[k], one
+// chain per product, so the chains overlap instead of waiting on each other.
+void dot4 (const float* const a[4], const float* const b[4], int n, float out[4]) noexcept
+{
+#if defined(__SSE__)
+    __m128 acc0 = _mm_setzero_ps(), acc1 = _mm_setzero_ps(), acc2 = _mm_setzero_ps(), acc3 = _mm_setzero_ps();
+    for (int i = 0; i + 4 <= n; i += 4)
+    {
+        acc0 = _mm_add_ps (acc0, _mm_mul_ps (_mm_loadu_ps (a[0] + i), _mm_loadu_ps (b[0] + i)));
+        acc1 = _mm_add_ps (acc1, _mm_mul_ps (_mm_loadu_ps (a[1] + i), _mm_loadu_ps (b[1] + i)));
+        acc2 = _mm_add_ps (acc2, _mm_mul_ps (_mm_loadu_ps (a[2] + i), _mm_loadu_ps (b[2] + i)));
+        acc3 = _mm_add_ps (acc3, _mm_mul_ps (_mm_loadu_ps (a[3] + i), _mm_loadu_ps (b[3] + i)));
+    }
+    alignas (16) float lanes[4][4];
+    _mm_store_ps (lanes[0], acc0);
+    _mm_store_ps (lanes[1], acc1);
+    _mm_store_ps (lanes[2], acc2);
+    _mm_store_ps (lanes[3], acc3);
+    for (int k = 0; k < 4; ++k)
+        out[k] = (lanes[k][0] + lanes[k][1]) + (lanes[k][2] + lanes[k][3]);
+#else
+    for (int k = 0; k < 4; ++k)
+        out[k] = dot (a[k], b[k], n);
+#endif
+}
 } // namespace
 
 bool polyphaseOversampler::footprint (int factor, int channelCount, int perPhase, Footprint& sizes) noexcept
@@ -126,8 +152,20 @@ void polyphaseOversampler::interpolate (const float* const* input, int channelCo
             history[w - 1] = in[i];
             history[w - 1 + stride] = in[i];
             --w;
-            for (int p = 0; p < upFactor; ++p)
-                out[i * upFactor + p] = gain * dot (history + w, phases.data() + p * stride, stride);
+            const float* window = history + w;
+            int p = 0;
+            for (; p + 4 <= upFactor; p += 4)
+            {
+                const float* const a[4] { window, window, window, window };
+                const float* const b[4] { phases.data() + p * stride, phases.data() + (p + 1) * stride,
+                                          phases.data() + (p + 2) * stride, phases.data() + (p + 3) * stride };
+                float sums[4];
+                dot4 (a, b, stride, sums);
+                for (int k = 0; k < 4; ++k)
+                    out[i * upFactor + p + k] = gain * sums[k];
+            }
+            for (; p < upFactor; ++p)
+                out[i * upFactor + p] = gain * dot (window, phases.data() + p * stride, stride);
         }
         upPosition[static_cast<size_t> (c)] = w;
     }
@@ -137,20 +175,37 @@ void polyphaseOversampler::decimate (int channel, const float* input, int m, flo
 {
     if (channel < 0 || channel >= numChannels || m < 1)
         return;
+    // Newest sample first: the window of an output is [w, w + storage). New samples go below w; when
+    // there is no room for a group of outputs, the newest storage - 1 samples slide to the top.
     float* history = downHistory.data() + channel * 2 * storage;
     int w = downPosition[static_cast<size_t> (channel)];
-    for (int i = 0; i < m; ++i)
+    const int capacity = 2 * storage;
+    for (int i = 0; i < m;)
     {
-        for (int k = 0; k < upFactor; ++k)
+        const int group = std::min (4, m - i);
+        if (w < group * upFactor)
         {
-            if (w == 0)
-                w = storage;
-            const float x = input[i * upFactor + k];
-            history[w - 1] = x;
-            history[w - 1 + storage] = x;
-            --w;
+            std::copy_backward (history + w, history + w + storage - 1, history + capacity);
+            w = capacity - (storage - 1);
         }
-        output[i] = dot (history + w, taps.data(), storage);
+        int ends[4] {};
+        for (int g = 0; g < group; ++g)
+        {
+            const float* x = input + (i + g) * upFactor;
+            for (int k = 0; k < upFactor; ++k)
+                history[--w] = x[k];
+            ends[g] = w;
+        }
+        if (group == 4)
+        {
+            const float* const a[4] { history + ends[0], history + ends[1], history + ends[2], history + ends[3] };
+            const float* const b[4] { taps.data(), taps.data(), taps.data(), taps.data() };
+            dot4 (a, b, storage, output + i);
+        }
+        else
+            for (int g = 0; g < group; ++g)
+                output[i + g] = dot (history + ends[g], taps.data(), storage);
+        i += group;
     }
     downPosition[static_cast<size_t> (channel)] = w;
 }

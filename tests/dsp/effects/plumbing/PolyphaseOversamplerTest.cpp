@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -74,5 +75,40 @@ TEST (PolyphaseOversampler, ImagesAreRejectedByTheDesignedStopBand)
         const double image = fx::toneMagnitude (up, c.imageHz, highRate, n);
         EXPECT_NEAR (tone, 0.5, 0.01);
         EXPECT_LT (fx::toDb (image / tone), -88.0);
+    }
+}
+
+TEST (PolyphaseOversampler, DecimationInAnyPiecesIsTheWholeConvolution)
+{
+    // Outputs are summed in groups: pieces of every size must give what one long call gives,
+    // and that is the prototype convolved with the high-rate input, newest sample first.
+    for (const int factor : { 4, 8 })
+    {
+        SCOPED_TRACE (factor);
+        const int m = 700;
+        const auto in = fx::sine (3100.0, 48000.0 * factor, m * factor, 0.7f);
+        polyphaseOversampler whole, pieces;
+        ASSERT_TRUE (whole.design (factor, 1, 16));
+        ASSERT_TRUE (pieces.design (factor, 1, 16));
+        fx::Signal once (static_cast<size_t> (m)), split (static_cast<size_t> (m));
+        whole.decimate (0, in.data(), m, once.data());
+        const int sizes[] { 1, 3, 4, 5, 2, 7, 64, 9, 1, 4 };
+        for (int done = 0, k = 0; done < m; ++k)
+        {
+            const int n = std::min (sizes[k % 10], m - done);
+            EXPECT_NO_ALLOCATION (pieces.decimate (0, in.data() + done * factor, n, split.data() + done));
+            done += n;
+        }
+        EXPECT_EQ (once, split);
+
+        const auto& h = whole.prototype();
+        for (int i = 0; i < m; i += 37)
+        {
+            double expected = 0.0;
+            const int newest = i * factor + factor - 1;
+            for (int j = 0; j < static_cast<int> (h.size()) && newest - j >= 0; ++j)
+                expected += static_cast<double> (h[static_cast<size_t> (j)]) * in[static_cast<size_t> (newest - j)];
+            EXPECT_NEAR (once[static_cast<size_t> (i)], expected, 1e-6) << i;
+        }
     }
 }
