@@ -41,8 +41,18 @@ public:
     void applyWithMixer (const float* x, std::ptrdiff_t xStride, const DenseConv& mixer, const float* mixIn,
                          std::ptrdiff_t mixInStride, float* y, std::ptrdiff_t yStride, int numFrames) const noexcept
     {
+        applyWithMixerActivated (x, xStride, mixer, mixIn, mixInStride, y, yStride, nullptr, 0, kernels::PlainActivation::identity,
+                                 0.0f, numFrames);
+    }
+    /** applyWithMixer, then y = activation (y) and skip += y, in the same pass (no activation and no
+        skip sum when skip is null). */
+    void applyWithMixerActivated (const float* x, std::ptrdiff_t xStride, const DenseConv& mixer, const float* mixIn,
+                                  std::ptrdiff_t mixInStride, float* y, std::ptrdiff_t yStride, float* skip, std::ptrdiff_t skipStride,
+                                  kernels::PlainActivation activation, float slope, int numFrames) const noexcept
+    {
         const kernels::ConvArgs args { w.data(), biased ? b.data() : nullptr, numOut, numIn, numTaps, dilationSamples, x, xStride,
-                                       y, yStride, nullptr, 0, mixer.w.data(), mixer.numIn, mixIn, mixInStride };
+                                       y, yStride, nullptr, 0, mixer.w.data(), mixer.numIn, mixIn, mixInStride,
+                                       skip, skipStride, activation, slope };
         kernel (args, numFrames);
     }
     /** y = bias + W * x. */
@@ -76,7 +86,8 @@ private:
               const float* addend, std::ptrdiff_t addendStride) const noexcept
     {
         const kernels::ConvArgs args { w.data(), withBias && biased ? b.data() : nullptr, numOut, numIn, numTaps, dilationSamples,
-                                       x, xStride, y, yStride, addend, addendStride, nullptr, 0, nullptr, 0 };
+                                       x, xStride, y, yStride, addend, addendStride, nullptr, 0, nullptr, 0,
+                                       nullptr, 0, kernels::PlainActivation::identity, 0.0f };
         kernel (args, n);
     }
 };

@@ -14,7 +14,7 @@ void History::configure (int numChannels, int lookbackFrames) noexcept
 void History::resize (int maxBlock)
 {
     const int block = std::max (maxBlock, 1);
-    capacity = 2 * lookback + block + std::max (lookback, std::min (8 * block, 1024));
+    capacity = 2 * lookback + block + std::max ({ lookback, block, std::min (8 * block, 128) });
     data.assign ((size_t) channels * (size_t) capacity, 0.0f);
     pos = lookback;
 }

@@ -58,8 +58,25 @@ void referenceConvShape (const quillmark::nam::kernels::ConvArgs& a, int n) noex
             for (int t = 0; t < n; ++t)
                 a.y[r * a.yStride + t] = a.addend[r * a.addendStride + t];
     referenceConvApply (a.w, a.bias, a.rows, a.cols, a.taps, a.dilation, a.x, a.xStride, a.y, a.yStride, n, a.addend != nullptr);
-    if (a.mix != nullptr)
-        referenceConvApply (a.mix, nullptr, a.rows, a.mixCols, 1, 1, a.mixIn, a.mixInStride, a.y, a.yStride, n, true);
+    if (a.mix == nullptr)
+        return;
+    referenceConvApply (a.mix, nullptr, a.rows, a.mixCols, 1, 1, a.mixIn, a.mixInStride, a.y, a.yStride, n, true);
+    if (a.skip == nullptr)
+        return;
+    using quillmark::nam::kernels::PlainActivation;
+    for (int r = 0; r < a.rows; ++r)
+        for (int t = 0; t < n; ++t)
+        {
+            float& v = a.y[r * a.yStride + t];
+            switch (a.activation)
+            {
+                case PlainActivation::identity: break;
+                case PlainActivation::tanh: v = std::tanh (v); break;
+                case PlainActivation::relu: v = v > 0.0f ? v : 0.0f; break;
+                case PlainActivation::leakyRelu: v = v > 0.0f ? v : a.slope * v; break;
+            }
+            a.skip[r * a.skipStride + t] += v;
+        }
 }
 
 quillmark::nam::kernels::ConvFunction referenceConvFor (int, int) noexcept { return referenceConvShape; }
@@ -110,12 +127,36 @@ void referenceFir (const float* w, int taps, const float* x, float* y, float bia
     }
 }
 
+void referenceLstmLayer (const quillmark::nam::kernels::LstmLayerArgs& a, int n) noexcept
+{
+    const int h = a.hidden;
+    const int p = a.paddedHidden;
+    const auto sigmoid = [] (float v) { return 1.0f / (1.0f + std::exp (-v)); };
+    for (int t = 0; t < n; ++t)
+    {
+        for (int r = 0; r < 4 * p; ++r)
+        {
+            float sum = a.bias[r];
+            for (int c = 0; c < a.inputs + h; ++c)
+                sum += a.weightsByColumn[c * 4 * p + r] * (c < a.inputs ? a.x[c * a.xStride + t] : a.hiddenState[c - a.inputs]);
+            a.gates[r] = sum;
+        }
+        for (int r = 0; r < h; ++r)
+        {
+            const float g = 2.0f * sigmoid (2.0f * a.gates[2 * p + r]) - 1.0f;
+            a.cellState[r] = sigmoid (a.gates[p + r]) * a.cellState[r] + sigmoid (a.gates[r]) * g;
+            a.hiddenState[r] = sigmoid (a.gates[3 * p + r]) * std::tanh (a.cellState[r]);
+            a.out[r * a.outStride + t] = a.hiddenState[r];
+        }
+    }
+}
+
 quillmark::nam::kernels::PlainLayerFunction referencePlainLayerFor (int channels, int, quillmark::nam::kernels::PlainActivation) noexcept
 {
     return channels >= 1 && channels <= quillmark::nam::kernels::maxPlainChannels ? referencePlainLayer : nullptr;
 }
 
-const quillmark::nam::kernels::Table referenceTable { referenceConvAccumulate, referenceConvApply, referencePlainLayer, referencePlainLayerFor, referenceConvFor, referenceFir, referenceTanh, referenceTanhAccumulate, referenceSigmoid,
+const quillmark::nam::kernels::Table referenceTable { referenceConvAccumulate, referenceConvApply, referencePlainLayer, referencePlainLayerFor, referenceConvFor, referenceFir, referenceTanh, referenceTanhAccumulate, referenceSigmoid, referenceLstmLayer,
                                                       "reference" };
 
 bool cpuHasAvx2() noexcept { return meridian::dsp::CpuFeatures::hasAvx2Fma(); }

@@ -4,10 +4,21 @@
 
 namespace quillmark::nam::kernels
 {
+/** Activations a kernel applies in registers. */
+enum class PlainActivation
+{
+    identity,
+    tanh,
+    relu,
+    leakyRelu
+};
+
 /** One convolution call: y = addend + bias + sum over taps k and inputs c of
     w[(k * rows + r) * cols + c] * x[c][t - (taps - 1 - k) * dilation], then plus the 1x1 mixer
     sum over c of mix[r * mixCols + c] * mixIn[c][t] when mix is set; bias, addend and mix may be
-    null (no term). The addend may be y itself (accumulate) or another signal of the same shape. */
+    null (no term). The addend may be y itself (accumulate) or another signal of the same shape.
+    With a mixer and skip set, the result is activated before it is stored (y = act (y)) and added
+    to skip (skip[r][t] += y[r][t]). */
 struct ConvArgs
 {
     const float* w;
@@ -23,18 +34,13 @@ struct ConvArgs
     int mixCols;
     const float* mixIn;
     std::ptrdiff_t mixInStride;
+    float* skip;
+    std::ptrdiff_t skipStride;
+    PlainActivation activation;
+    float slope; // leaky ReLU
 };
 
 using ConvFunction = void (*) (const ConvArgs& args, int n) noexcept;
-
-/** Activations a plain layer kernel applies in registers. */
-enum class PlainActivation
-{
-    identity,
-    tanh,
-    relu,
-    leakyRelu
-};
 
 /** One plain WaveNet layer of C = B <= maxPlainChannels channels and 1 ... maxPlainChannels condition
     channels: z = bias + mix * c + conv (x); a = act (z); skip += a; next = x + residualBias + residual * a.
@@ -61,6 +67,25 @@ struct PlainLayerArgs
 };
 
 using PlainLayerFunction = void (*) (const PlainLayerArgs& args, int n) noexcept;
+
+/** One LSTM layer over a block, frame by frame: gates = bias + W * [x_t; h] (added column by column,
+    inputs first), the gates i, f, g, o each paddedHidden rows (hidden rounded up to a multiple of 8,
+    the padding rows zero); then c = sigmoid (f) c + sigmoid (i) tanh (g), tanh (g) taken as
+    2 sigmoid (2 g) - 1, and h = sigmoid (o) tanh (c), written to out[r][t]. out may be x: the inputs
+    of a frame are read before its outputs are written. */
+struct LstmLayerArgs
+{
+    const float* weightsByColumn; // (inputs + hidden) columns of 4 * paddedHidden
+    const float* bias;            // 4 * paddedHidden
+    int inputs, hidden, paddedHidden;
+    float* hiddenState; // paddedHidden, carried from block to block (padding zero)
+    float* cellState;   // paddedHidden (padding zero)
+    float* gates;       // 4 * paddedHidden of scratch
+    const float* x;
+    std::ptrdiff_t xStride;
+    float* out;
+    std::ptrdiff_t outStride;
+};
 
 // Measured: up to 4 channels the fused pass wins (fewer calls, everything in registers); at 8 channels
 // the row-tiled convolution kernel is faster (fewer broadcasts per multiply-add).
@@ -94,6 +119,8 @@ struct Table
     void (*tanhAccumulate) (float* data, float* sum, int count) noexcept;
     /** 1 / (1 + e^-x) of count consecutive floats, within a few ulp. */
     void (*sigmoidInPlace) (float* data, int count) noexcept;
+    /** One LSTM layer over n frames. */
+    void (*lstmLayer) (const LstmLayerArgs& args, int n) noexcept;
     const char* name;
 };
 

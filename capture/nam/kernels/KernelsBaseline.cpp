@@ -6,4 +6,5 @@
 #include "capture/nam/kernels/detail/ElementMath.h"
 #include "capture/nam/kernels/detail/PlainLayerTiles.h"
 #include "capture/nam/kernels/detail/ElementwiseKernels.h"
+#include "capture/nam/kernels/detail/LstmKernels.h"
 #include "capture/nam/kernels/detail/BuildTable.h"

@@ -14,7 +14,7 @@ namespace quillmark::nam
 {
 namespace
 {
-/** Gate rows are padded to whole vectors so the activations run without a scalar tail. */
+/** Each gate's rows are padded to whole vectors, so the cell runs in vectors with no scalar tail. */
 int roundUpToVector (int n) { return (n + 7) / 8 * 8; }
 } // namespace
 
@@ -58,22 +58,26 @@ Lstm::Lstm (const LstmConfig& config, const std::vector<float>& weights, double 
                                   + std::to_string (weights.size()) + " were provided.");
     WeightReader reader (weights.data(), weights.size());
     const int h = hiddenSize;
-    gateRows = roundUpToVector (4 * h);
+    paddedHidden = roundUpToVector (h);
+    const int gateRows = 4 * paddedHidden;
     for (int l = 0; l < config.numLayers; ++l)
     {
         Cell cell;
         cell.inputs = l == 0 ? config.inputSize : h;
         const int columns = cell.inputs + h;
         cell.weightsByColumn.assign ((size_t) columns * (size_t) gateRows, 0.0f);
+        // Row r of the file is row r % h of gate r / h.
+        const auto rowOf = [&] (int r) { return (size_t) (r / h * paddedHidden + r % h); };
         for (int r = 0; r < 4 * h; ++r)
             for (int c = 0; c < columns; ++c)
-                cell.weightsByColumn[(size_t) c * (size_t) gateRows + (size_t) r] = reader.next();
+                cell.weightsByColumn[(size_t) c * (size_t) gateRows + rowOf (r)] = reader.next();
         cell.bias.assign ((size_t) gateRows, 0.0f);
-        reader.read (cell.bias.data(), 4 * (size_t) h);
-        cell.hidden.resize ((size_t) h);
-        reader.read (cell.hidden.data(), cell.hidden.size());
-        cell.cell.resize ((size_t) h);
-        reader.read (cell.cell.data(), cell.cell.size());
+        for (int r = 0; r < 4 * h; ++r)
+            cell.bias[rowOf (r)] = reader.next();
+        cell.hidden.assign ((size_t) paddedHidden, 0.0f);
+        reader.read (cell.hidden.data(), (size_t) h);
+        cell.cell.assign ((size_t) paddedHidden, 0.0f);
+        reader.read (cell.cell.data(), (size_t) h);
         cells.push_back (std::move (cell));
     }
     if (! cells.empty())
@@ -85,8 +89,6 @@ Lstm::Lstm (const LstmConfig& config, const std::vector<float>& weights, double 
     }
     reader.expectEnd ("LSTM");
     gates.resize ((size_t) gateRows);
-    layerInput.resize ((size_t) std::max (config.inputSize, h));
-    cellTanh.assign ((size_t) roundUpToVector (h), 0.0f);
 }
 
 int Lstm::GetPrewarmSamples() const
@@ -98,41 +100,11 @@ int Lstm::GetPrewarmSamples() const
     return (int) std::min (half, 2147483647.0);
 }
 
-void Lstm::step (const float* x) noexcept
+void Lstm::resizeState (int maxBufferSize)
 {
-    const auto& k = kernels::active();
-    const int h = hiddenSize;
-    const float* in = x;
-    for (auto& cell : cells)
-    {
-        float* a = gates.data();
-        const int rows = gateRows;
-        std::copy (cell.bias.begin(), cell.bias.end(), a);
-        const float* column = cell.weightsByColumn.data();
-        for (int c = 0; c < cell.inputs; ++c, column += rows)
-        {
-            const float v = in[c];
-            for (int r = 0; r < rows; ++r)
-                a[r] += column[r] * v;
-        }
-        for (int c = 0; c < h; ++c, column += rows)
-        {
-            const float v = cell.hidden[(size_t) c];
-            for (int r = 0; r < rows; ++r)
-                a[r] += column[r] * v;
-        }
-        // One vector pass over all gates: tanh(g) = 2 sigmoid(2g) - 1.
-        for (int r = 2 * h; r < 3 * h; ++r)
-            a[r] *= 2.0f;
-        k.sigmoidInPlace (a, rows);
-        for (int r = 0; r < h; ++r)
-            cell.cell[(size_t) r] = a[h + r] * cell.cell[(size_t) r] + a[r] * (2.0f * a[2 * h + r] - 1.0f);
-        std::copy (cell.cell.begin(), cell.cell.end(), cellTanh.begin());
-        k.tanhInPlace (cellTanh.data(), (int) cellTanh.size());
-        for (int r = 0; r < h; ++r)
-            cell.hidden[(size_t) r] = a[3 * h + r] * cellTanh[(size_t) r];
-        in = cell.hidden.data();
-    }
+    const auto frames = (size_t) std::max (maxBufferSize, 1);
+    inputFrames.assign (NumInputChannels() > 1 ? (size_t) NumInputChannels() * frames : 0, 0.0f);
+    sequence.assign (cells.empty() ? 0 : (size_t) hiddenSize * frames, 0.0f);
 }
 
 void Lstm::processBlock (const float* const* input, float* const* output, int n) noexcept
@@ -146,19 +118,37 @@ void Lstm::processBlock (const float* const* input, float* const* output, int n)
                 std::copy (input[ch], input[ch] + n, output[ch]);
         return;
     }
-    const int h = hiddenSize;
-    const float* last = cells.back().hidden.data();
-    for (int t = 0; t < n; ++t)
+    // Layer by layer over the whole block: each frame of a layer needs only the same frame below it.
+    const float* x = input[0];
+    std::ptrdiff_t xStride = 0;
+    if (numIn > 1)
     {
         for (int ch = 0; ch < numIn; ++ch)
-            layerInput[(size_t) ch] = input[ch][t];
-        step (layerInput.data());
-        for (int o = 0; o < numOut; ++o)
+            std::copy (input[ch], input[ch] + n, inputFrames.data() + (std::ptrdiff_t) ch * n);
+        x = inputFrames.data();
+        xStride = n;
+    }
+    const auto& k = kernels::active();
+    const int h = hiddenSize;
+    for (auto& cell : cells)
+    {
+        const kernels::LstmLayerArgs args { cell.weightsByColumn.data(), cell.bias.data(), cell.inputs, h, paddedHidden,
+                                            cell.hidden.data(), cell.cell.data(), gates.data(),
+                                            x, xStride, sequence.data(), n };
+        k.lstmLayer (args, n);
+        x = sequence.data();
+        xStride = n;
+    }
+    for (int o = 0; o < numOut; ++o)
+    {
+        float* out = output[o];
+        const float* w = headWeights.data() + (std::ptrdiff_t) o * h;
+        std::fill (out, out + n, headBias[(size_t) o]);
+        for (int c = 0; c < h; ++c)
         {
-            float y = headBias[(size_t) o];
-            for (int c = 0; c < h; ++c)
-                y += headWeights[(size_t) o * (size_t) h + (size_t) c] * last[c];
-            output[o][t] = y;
+            const float* row = sequence.data() + (std::ptrdiff_t) c * n;
+            for (int t = 0; t < n; ++t)
+                out[t] += w[c] * row[t];
         }
     }
 }

@@ -32,28 +32,26 @@ public:
     [[nodiscard]] int GetPrewarmSamples() const override;
 
 protected:
-    void resizeState (int) override {}
+    void resizeState (int maxBufferSize) override;
     void processBlock (const float* const* input, float* const* output, int numFrames) noexcept override;
 
 private:
     struct Cell
     {
         int inputs = 0;
-        std::vector<float> weightsByColumn; // (inputs + H) columns of gateRows: i, f, g, o, zero padding
-        std::vector<float> bias;            // gateRows
-        std::vector<float> hidden;
+        std::vector<float> weightsByColumn; // (inputs + H) columns of the gates i, f, g, o, each paddedHidden rows
+        std::vector<float> bias;            // 4 * paddedHidden
+        std::vector<float> hidden;          // paddedHidden, the padding zero
         std::vector<float> cell;
     };
 
     int hiddenSize;
-    int gateRows = 8;
+    int paddedHidden = 8; // H rounded up to whole vectors
     std::vector<Cell> cells;
     std::vector<float> headWeights; // out x H, row-major
     std::vector<float> headBias;
     std::vector<float> gates;
-    std::vector<float> layerInput;
-    std::vector<float> cellTanh;
-
-    void step (const float* x) noexcept;
+    std::vector<float> inputFrames; // numIn rows of the block, when there is more than one input
+    std::vector<float> sequence;    // H rows of the block: each layer's output, the next one's input
 };
 } // namespace quillmark::nam

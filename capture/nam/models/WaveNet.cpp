@@ -8,6 +8,25 @@
 
 namespace quillmark::nam
 {
+namespace
+{
+/** The kernels' form of an activation; false when the kernels have none. */
+bool plainActivationOf (const Activation& activation, kernels::PlainActivation& plain) noexcept
+{
+    if (activation.hasChannelSlopes())
+        return false;
+    switch (activation.kind())
+    {
+        case Activation::Kind::tanh: plain = kernels::PlainActivation::tanh; return true;
+        case Activation::Kind::relu: plain = kernels::PlainActivation::relu; return true;
+        case Activation::Kind::leakyRelu:
+        case Activation::Kind::prelu: plain = kernels::PlainActivation::leakyRelu; return true;
+        case Activation::Kind::identity: plain = kernels::PlainActivation::identity; return true;
+        default: return false;
+    }
+}
+} // namespace
+
 WaveNet::WaveNet (const WaveNetConfig& config, const std::vector<float>& weights, double expectedSampleRate,
                   std::unique_ptr<DSP> conditionModel)
     : DSP (config.inChannels, config.outChannels(), expectedSampleRate), condition (std::move (conditionModel))
@@ -113,6 +132,9 @@ void WaveNet::SetPrewarmOnReset (bool shouldPrewarm)
 void WaveNet::markPlainLayers (Array& a)
 {
     const auto& c = a.config;
+    for (auto& l : a.layers)
+        l.activatesInConv = l.mode == GatingMode::none && ! c.head1x1Active && plainActivationOf (l.primary, l.plainActivation)
+                            && l.plainActivation != kernels::PlainActivation::identity;
     bool anyFilm = false;
     for (const auto& f : c.films)
         anyFilm = anyFilm || f.active;
@@ -123,17 +145,8 @@ void WaveNet::markPlainLayers (Array& a)
         return;
     for (auto& l : a.layers)
     {
-        if (l.mode != GatingMode::none || l.primary.hasChannelSlopes())
+        if (l.mode != GatingMode::none || ! plainActivationOf (l.primary, l.plainActivation))
             continue;
-        switch (l.primary.kind())
-        {
-            case Activation::Kind::tanh: l.plainActivation = kernels::PlainActivation::tanh; break;
-            case Activation::Kind::relu: l.plainActivation = kernels::PlainActivation::relu; break;
-            case Activation::Kind::leakyRelu:
-            case Activation::Kind::prelu: l.plainActivation = kernels::PlainActivation::leakyRelu; break;
-            case Activation::Kind::identity: l.plainActivation = kernels::PlainActivation::identity; break;
-            default: continue;
-        }
         l.plainKernel = kernels::active().plainLayerFor (c.channels, l.conv.taps(), l.plainActivation);
         l.plain = l.plainKernel != nullptr;
     }
@@ -148,8 +161,13 @@ void WaveNet::loadFilm (Film& film, const FilmParams& params, int conditionWidth
     film.mixer.load (reader);
 }
 
-void WaveNet::resizeState (int maxFrames)
+void WaveNet::resizeState (int maxBufferSize)
 {
+    // Longer blocks run in pieces, so each layer's signals and history windows stay in the cache.
+    const int maxFrames = std::min (std::max (maxBufferSize, 1), maxPieceFrames);
+    pieceFrames = maxFrames;
+    pieceInputs.assign ((size_t) NumInputChannels(), nullptr);
+    pieceOutputs.assign ((size_t) NumOutputChannels(), nullptr);
     int widest = std::max (conditionSize, NumInputChannels());
     int widestFilm = 1;
     for (auto& a : arrays)
@@ -227,7 +245,13 @@ void WaveNet::runLayer (Array& array, Layer& l, const float* x, std::ptrdiff_t x
         applyFilm (l.films[convPreFilm], h, hs, c, n);
     // Without FiLMs between them the convolution and the input mixer run as one pass.
     const bool mixerFused = ! l.films[convPostFilm].active && ! l.films[inputMixinPreFilm].active && ! l.films[inputMixinPostFilm].active;
-    if (mixerFused)
+    // Without FiLMs around it either, the activation and the skip sum join that pass too.
+    const bool activatedInConv = mixerFused && l.activatesInConv && ! l.films[activationPreFilm].active
+                                 && ! l.films[activationPostFilm].active;
+    if (activatedInConv)
+        l.conv.applyWithMixerActivated (h, hs, l.mixin, c, s, z.get(), s, skip.get(), s, l.plainActivation,
+                                        l.primary.negativeSlope(), n);
+    else if (mixerFused)
         l.conv.applyWithMixer (h, hs, l.mixin, c, s, z.get(), s, n);
     else
         l.conv.apply (h, hs, z.get(), s, n);
@@ -256,12 +280,16 @@ void WaveNet::runLayer (Array& array, Layer& l, const float* x, std::ptrdiff_t x
 
     // Activation: the activated signal a ends up in z's first B rows.
     float* a = z.get();
-    // The plain tanh layer of the common captures: activation and skip sum in one pass.
-    const bool fusedSkip = l.mode == GatingMode::none && l.primary.kind() == Activation::Kind::tanh
-                           && ! l.films[activationPostFilm].active && ! cfg.head1x1Active;
+    // The skip sum is already done when the convolution's pass took it, or when a plain tanh layer
+    // takes it with its activation.
+    const bool fusedSkip = activatedInConv
+                           || (l.mode == GatingMode::none && l.primary.kind() == Activation::Kind::tanh
+                               && ! l.films[activationPostFilm].active && ! cfg.head1x1Active);
     switch (l.mode)
     {
         case GatingMode::none:
+            if (activatedInConv)
+                break;
             if (fusedSkip)
                 kernels::active().tanhAccumulate (z.get(), skip.get(), B * n);
             else
@@ -377,6 +405,23 @@ void WaveNet::runArray (Array& array, const float* in, std::ptrdiff_t inStride, 
 }
 
 void WaveNet::processBlock (const float* const* input, float* const* output, int n) noexcept
+{
+    if (n <= pieceFrames)
+    {
+        processPiece (input, output, n);
+        return;
+    }
+    for (int start = 0; start < n; start += pieceFrames)
+    {
+        for (size_t ch = 0; ch < pieceInputs.size(); ++ch)
+            pieceInputs[ch] = input[ch] + start;
+        for (size_t ch = 0; ch < pieceOutputs.size(); ++ch)
+            pieceOutputs[ch] = output[ch] + start;
+        processPiece (pieceInputs.data(), pieceOutputs.data(), std::min (pieceFrames, n - start));
+    }
+}
+
+void WaveNet::processPiece (const float* const* input, float* const* output, int n) noexcept
 {
     const std::ptrdiff_t s = n;
     // A mono input is read where it is (output is written only at the end, so in place is fine).

@@ -32,6 +32,8 @@ protected:
     void processBlock (const float* const* input, float* const* output, int numFrames) noexcept override;
 
 private:
+    static constexpr int maxPieceFrames = 128;
+
     struct Film
     {
         DenseConv mixer;
@@ -52,6 +54,7 @@ private:
         GatingMode mode = GatingMode::none;
         History history;
         bool plain = false; // runs as one fused kernel pass
+        bool activatesInConv = false; // the convolution's pass can apply the activation and add the skip sum
         kernels::PlainActivation plainActivation = kernels::PlainActivation::identity;
         kernels::PlainLayerFunction plainKernel = nullptr;
         kernels::PlainLayerArgs plainArgs {}; // the weights and shape, set when the buffers are sized
@@ -93,6 +96,9 @@ private:
     Signal skip;
     Signal preActivation;
     std::vector<float*> conditionRows;
+    int pieceFrames = 1; // the longest run through the layers at once
+    std::vector<const float*> pieceInputs;
+    std::vector<float*> pieceOutputs;
 
     /** Marks the layers that the fused plain-layer kernel can run. */
     static void markPlainLayers (Array& array);
@@ -103,5 +109,6 @@ private:
     void runPlainLayer (Layer& layer, const float* x, std::ptrdiff_t xStride, float* next, std::ptrdiff_t nextStride,
                         const float* c, int n) noexcept;
     void runArray (Array& array, const float* in, std::ptrdiff_t inStride, const float* headIn, const float* c, int n) noexcept;
+    void processPiece (const float* const* input, float* const* output, int numFrames) noexcept;
 };
 } // namespace quillmark::nam

@@ -22,4 +22,6 @@ inline vfloat madd (vfloat a, vfloat b, vfloat c) noexcept
 {
     return (vfloat) _mm256_fmadd_ps ((__m256) a, (__m256) b, (__m256) c);
 }
+inline vfloat minLanes (vfloat a, vfloat b) noexcept { return (vfloat) _mm256_min_ps ((__m256) a, (__m256) b); }
+inline vfloat maxLanes (vfloat a, vfloat b) noexcept { return (vfloat) _mm256_max_ps ((__m256) a, (__m256) b); }
 } // namespace

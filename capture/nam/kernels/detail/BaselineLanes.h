@@ -5,6 +5,8 @@
 
 #include "capture/nam/kernels/detail/KernelParts.h"
 
+#include <xmmintrin.h>
+
 // 256-bit vectors in this build are split by the compiler; they never cross a call boundary
 // (everything is inlined into the exported kernels), so the ABI note does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -21,4 +23,6 @@ inline float madd (float a, float b, float c) noexcept { return a * b + c; }
 
 typedef float vfloat __attribute__ ((vector_size (laneBytes)));
 inline vfloat madd (vfloat a, vfloat b, vfloat c) noexcept { return a * b + c; }
+inline vfloat minLanes (vfloat a, vfloat b) noexcept { return (vfloat) _mm_min_ps ((__m128) a, (__m128) b); }
+inline vfloat maxLanes (vfloat a, vfloat b) noexcept { return (vfloat) _mm_max_ps ((__m128) a, (__m128) b); }
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 // The table of one build, gathered from its sources. Included once, by KernelsBaseline.cpp or
-// KernelsAvx2.cpp, after a lanes header, VectorOps.h, ElementMath.h, PlainLayerTiles.h and
-// ElementwiseKernels.h.
+// KernelsAvx2.cpp, after a lanes header, VectorOps.h, ElementMath.h, PlainLayerTiles.h,
+// ElementwiseKernels.h and LstmKernels.h.
 
 #include "capture/nam/kernels/detail/KernelParts.h"
 
@@ -28,7 +28,8 @@ quillmark::nam::kernels::ConvFunction convForImpl (int cols, int taps) noexcept
 void convImpl (const float* w, const float* bias, int rows, int cols, int taps, int dilation, const float* x,
                std::ptrdiff_t xStride, float* y, std::ptrdiff_t yStride, int n, bool add) noexcept
 {
-    const ConvArgs a { w, bias, rows, cols, taps, dilation, x, xStride, y, yStride, add ? y : nullptr, yStride, nullptr, 0, nullptr, 0 };
+    const ConvArgs a { w, bias, rows, cols, taps, dilation, x, xStride, y, yStride, add ? y : nullptr, yStride, nullptr, 0, nullptr, 0,
+                       nullptr, 0, PlainActivation::identity, 0.0f };
     convForImpl (cols, taps) (a, n);
 }
 
@@ -62,7 +63,8 @@ void plainLayerImpl (const PlainLayerArgs& a, int n) noexcept
         run (a, n);
 }
 
-const quillmark::nam::kernels::Table builtTable { convAccumulateImpl, convApplyImpl, plainLayerImpl, plainLayerForImpl, convForImpl, firImpl, tanhInPlaceImpl, tanhAccumulateImpl, sigmoidInPlaceImpl, buildName };
+const quillmark::nam::kernels::Table builtTable { convAccumulateImpl, convApplyImpl, plainLayerImpl, plainLayerForImpl, convForImpl, firImpl, tanhInPlaceImpl, tanhAccumulateImpl, sigmoidInPlaceImpl,
+                                                    lstmLayerImpl, buildName };
 } // namespace
 
 namespace quillmark::nam::kernels::detail

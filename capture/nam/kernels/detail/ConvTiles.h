@@ -3,6 +3,7 @@
 // Row-tiled convolution kernels of one build; include after a lanes header and VectorOps.h.
 
 #include "capture/nam/kernels/Kernels.h"
+#include "capture/nam/kernels/detail/ElementMath.h"
 
 #include <cstddef>
 
@@ -12,7 +13,35 @@ namespace
 // sizes; 0 means "given at run time".
 using quillmark::nam::kernels::ConvArgs;
 
-template <int RT, int VT, int COLS, int TAPS, bool MIX>
+// A layer's activation and skip sum on a finished tile of RT rows by VT values of type T.
+template <PlainActivation ACT, int RT, int VT, typename T>
+inline void activateRows (const ConvArgs& a, T (&acc)[RT][VT]) noexcept
+{
+    for (int r = 0; r < RT; ++r)
+        for (int v = 0; v < VT; ++v)
+            acc[r][v] = activate<ACT> (acc[r][v], a.slope);
+}
+
+template <int RT, int VT, typename T>
+inline void activateAndSkip (const ConvArgs& a, T (&acc)[RT][VT], int r0, int t0) noexcept
+{
+    switch (a.activation)
+    {
+        case PlainActivation::tanh: activateRows<PlainActivation::tanh> (a, acc); break;
+        case PlainActivation::relu: activateRows<PlainActivation::relu> (a, acc); break;
+        case PlainActivation::leakyRelu: activateRows<PlainActivation::leakyRelu> (a, acc); break;
+        case PlainActivation::identity: break;
+    }
+    constexpr int step = sizeof (T) / sizeof (float);
+    for (int r = 0; r < RT; ++r)
+        for (int v = 0; v < VT; ++v)
+        {
+            float* s = a.skip + (r0 + r) * a.skipStride + t0 + step * v;
+            storeAs (s, loadAs (acc[r][v], s) + acc[r][v]);
+        }
+}
+
+template <int RT, int VT, int COLS, int TAPS, bool MIX, bool SKIP>
 inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
 {
     const int cols = COLS > 0 ? COLS : a.cols;
@@ -57,23 +86,25 @@ inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
                     acc[r][v] = madd (wv, xv[v], acc[r][v]);
             }
         }
+    if constexpr (SKIP)
+        activateAndSkip (a, acc, r0, t0);
     for (int r = 0; r < RT; ++r)
         for (int v = 0; v < VT; ++v)
             storev (y + r * a.yStride + lanes * v, acc[r][v]);
 }
 
-template <int RT, int COLS, int TAPS, bool MIX>
+template <int RT, int COLS, int TAPS, bool MIX, bool SKIP>
 inline void convTail (const ConvArgs& a, int r0, int t0, int n) noexcept
 {
     const int cols = COLS > 0 ? COLS : a.cols;
     const int taps = TAPS > 0 ? TAPS : a.taps;
     for (int t = t0; t < n; ++t)
     {
-        float acc[RT];
+        float acc[RT][1];
         for (int r = 0; r < RT; ++r)
         {
             const float start = a.bias != nullptr ? a.bias[r0 + r] : 0.0f;
-            acc[r] = a.addend != nullptr ? a.addend[(r0 + r) * a.addendStride + t] + start : start;
+            acc[r][0] = a.addend != nullptr ? a.addend[(r0 + r) * a.addendStride + t] + start : start;
         }
         for (int k = 0; k < taps; ++k)
         {
@@ -83,7 +114,7 @@ inline void convTail (const ConvArgs& a, int r0, int t0, int n) noexcept
             {
                 const float xs = xk[c * a.xStride];
                 for (int r = 0; r < RT; ++r)
-                    acc[r] = madd (wk[r * cols + c], xs, acc[r]);
+                    acc[r][0] = madd (wk[r * cols + c], xs, acc[r][0]);
             }
         }
         if constexpr (MIX)
@@ -91,38 +122,84 @@ inline void convTail (const ConvArgs& a, int r0, int t0, int n) noexcept
             {
                 const float xs = a.mixIn[c * a.mixInStride + t];
                 for (int r = 0; r < RT; ++r)
-                    acc[r] = madd (a.mix[(r0 + r) * a.mixCols + c], xs, acc[r]);
+                    acc[r][0] = madd (a.mix[(r0 + r) * a.mixCols + c], xs, acc[r][0]);
             }
+        if constexpr (SKIP)
+            activateAndSkip (a, acc, r0, t);
         for (int r = 0; r < RT; ++r)
-            a.y[(r0 + r) * a.yStride + t] = acc[r];
+            a.y[(r0 + r) * a.yStride + t] = acc[r][0];
     }
 }
 
-template <int RT, int COLS, int TAPS, bool MIX>
-inline void convRows (const ConvArgs& a, int r0, int n) noexcept
+// Rows r0 ... r0 + RT - 1 over the frames 0 ... end - 1 (a multiple of three vectors).
+template <int RT, int COLS, int TAPS, bool MIX, bool SKIP>
+inline void convRows (const ConvArgs& a, int r0, int end) noexcept
 {
-    int t = 0;
-    for (; t + 3 * lanes <= n; t += 3 * lanes)
-        convTile<RT, 3, COLS, TAPS, MIX> (a, r0, t);
-    for (; t + 2 * lanes <= n; t += 2 * lanes)
-        convTile<RT, 2, COLS, TAPS, MIX> (a, r0, t);
-    for (; t + lanes <= n; t += lanes)
-        convTile<RT, 1, COLS, TAPS, MIX> (a, r0, t);
-    if (t < n)
-        convTail<RT, COLS, TAPS, MIX> (a, r0, t, n);
+    for (int t = 0; t < end; t += 3 * lanes)
+        convTile<RT, 3, COLS, TAPS, MIX, SKIP> (a, r0, t);
 }
 
-template <int COLS, int TAPS, bool MIX>
-void convShapeRows (const ConvArgs& a, int n) noexcept
+// Every row of the frames t0 ... t0 + VT * lanes - 1, in tiles of WIDE rows while at least four rows
+// are left after one (16 rows as 6, 6, 4; 8 as 4, 4), then of four.
+template <int WIDE, int VT, int COLS, int TAPS, bool MIX, bool SKIP>
+inline void convColumns (const ConvArgs& a, int t0) noexcept
 {
     int r = 0;
+    if constexpr (WIDE > 4)
+        for (; r + WIDE == a.rows || r + WIDE + 4 <= a.rows; r += WIDE)
+            convTile<WIDE, VT, COLS, TAPS, MIX, SKIP> (a, r, t0);
     for (; r + 4 <= a.rows; r += 4)
-        convRows<4, COLS, TAPS, MIX> (a, r, n);
+        convTile<4, VT, COLS, TAPS, MIX, SKIP> (a, r, t0);
     switch (a.rows - r)
     {
-        case 3: convRows<3, COLS, TAPS, MIX> (a, r, n); break;
-        case 2: convRows<2, COLS, TAPS, MIX> (a, r, n); break;
-        case 1: convRows<1, COLS, TAPS, MIX> (a, r, n); break;
+        case 3: convTile<3, VT, COLS, TAPS, MIX, SKIP> (a, r, t0); break;
+        case 2: convTile<2, VT, COLS, TAPS, MIX, SKIP> (a, r, t0); break;
+        case 1: convTile<1, VT, COLS, TAPS, MIX, SKIP> (a, r, t0); break;
+        default: break;
+    }
+}
+
+// The bulk of a block in tiles of four rows by three vectors (12 sums); the two-vector piece left
+// over (all of a 16-frame block) in tiles of six rows, so that it too has 12 independent sums to keep
+// the multiply-adds busy.
+template <int COLS, int TAPS, bool MIX, bool SKIP>
+void convShapeRows (const ConvArgs& a, int n) noexcept
+{
+    const int bulk = n / (3 * lanes) * (3 * lanes);
+    if (bulk > 0)
+    {
+        int r = 0;
+        for (; r + 4 <= a.rows; r += 4)
+            convRows<4, COLS, TAPS, MIX, SKIP> (a, r, bulk);
+        switch (a.rows - r)
+        {
+            case 3: convRows<3, COLS, TAPS, MIX, SKIP> (a, r, bulk); break;
+            case 2: convRows<2, COLS, TAPS, MIX, SKIP> (a, r, bulk); break;
+            case 1: convRows<1, COLS, TAPS, MIX, SKIP> (a, r, bulk); break;
+            default: break;
+        }
+    }
+    int t = bulk;
+    if (t + 2 * lanes <= n)
+    {
+        convColumns<6, 2, COLS, TAPS, MIX, SKIP> (a, t);
+        t += 2 * lanes;
+    }
+    if (t + lanes <= n)
+    {
+        convColumns<4, 1, COLS, TAPS, MIX, SKIP> (a, t);
+        t += lanes;
+    }
+    if (t == n)
+        return;
+    int r = 0;
+    for (; r + 4 <= a.rows; r += 4)
+        convTail<4, COLS, TAPS, MIX, SKIP> (a, r, t, n);
+    switch (a.rows - r)
+    {
+        case 3: convTail<3, COLS, TAPS, MIX, SKIP> (a, r, t, n); break;
+        case 2: convTail<2, COLS, TAPS, MIX, SKIP> (a, r, t, n); break;
+        case 1: convTail<1, COLS, TAPS, MIX, SKIP> (a, r, t, n); break;
         default: break;
     }
 }
@@ -130,9 +207,11 @@ void convShapeRows (const ConvArgs& a, int n) noexcept
 template <int COLS, int TAPS>
 void convShape (const ConvArgs& a, int n) noexcept
 {
-    if (a.mix != nullptr)
-        convShapeRows<COLS, TAPS, true> (a, n);
+    if (a.mix == nullptr)
+        convShapeRows<COLS, TAPS, false, false> (a, n);
+    else if (a.skip == nullptr)
+        convShapeRows<COLS, TAPS, true, false> (a, n);
     else
-        convShapeRows<COLS, TAPS, false> (a, n);
+        convShapeRows<COLS, TAPS, true, true> (a, n);
 }
 } // namespace

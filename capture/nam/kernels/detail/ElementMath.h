@@ -2,6 +2,8 @@
 
 // Element-wise maths of one build; include after a lanes header and VectorOps.h.
 
+#include "capture/nam/kernels/Kernels.h"
+
 namespace
 {
 // e^x for x in about -87 ... 88 (inputs are clamped there), Cephes' expf polynomial.
@@ -55,6 +57,34 @@ inline T tanhRational (T x) noexcept
 }
 
 inline vfloat vtanhRational (vfloat x) noexcept { return tanhRational (x); }
+
+using quillmark::nam::kernels::PlainActivation;
+
+template <PlainActivation ACT, typename T>
+inline T activate (T x, float slope) noexcept
+{
+    if constexpr (ACT == PlainActivation::tanh)
+        return tanhRational (x);
+    else if constexpr (ACT == PlainActivation::relu)
+        return vmax (x, broadcastAs (x, 0.0f));
+    else if constexpr (ACT == PlainActivation::leakyRelu)
+        return select (x > broadcastAs (x, 0.0f), x, x * broadcastAs (x, slope));
+    else
+        return x;
+}
+
+template <typename T>
+inline T activate (T x, PlainActivation activation, float slope) noexcept
+{
+    switch (activation)
+    {
+        case PlainActivation::tanh: return activate<PlainActivation::tanh> (x, slope);
+        case PlainActivation::relu: return activate<PlainActivation::relu> (x, slope);
+        case PlainActivation::leakyRelu: return activate<PlainActivation::leakyRelu> (x, slope);
+        case PlainActivation::identity: break;
+    }
+    return x;
+}
 
 inline vfloat vsigmoid (vfloat x) noexcept
 {

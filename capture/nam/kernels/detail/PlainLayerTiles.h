@@ -9,21 +9,7 @@
 
 namespace
 {
-using quillmark::nam::kernels::PlainActivation;
 using quillmark::nam::kernels::PlainLayerArgs;
-
-template <PlainActivation ACT, typename T>
-inline T activate (T x, float slope) noexcept
-{
-    if constexpr (ACT == PlainActivation::tanh)
-        return tanhRational (x);
-    else if constexpr (ACT == PlainActivation::relu)
-        return vmax (x, broadcastAs (x, 0.0f));
-    else if constexpr (ACT == PlainActivation::leakyRelu)
-        return select (x > broadcastAs (x, 0.0f), x, x * broadcastAs (x, slope));
-    else
-        return x;
-}
 
 // One tile of VT values of type T (vectors, or single samples for the tail) starting at frame t0.
 template <int C, PlainActivation ACT, int TAPS, int VT, typename T>

@@ -66,7 +66,8 @@ struct ConvCase
     {
         std::vector<float> y ((std::size_t) (rows * n), 0.0f);
         const kernels::ConvArgs args { w.data(), bias.data(), rows, shape.cols, shape.taps, dilation, x.data() + history,
-                                       stride, y.data(), n, addend.data(), n, mix.data(), mixCols, mixIn.data(), n };
+                                       stride, y.data(), n, addend.data(), n, mix.data(), mixCols, mixIn.data(), n,
+                                       nullptr, 0, kernels::PlainActivation::identity, 0.0f };
         table.convFor (shape.cols, shape.taps) (args, n);
         return y;
     }
@@ -107,4 +108,155 @@ TEST (KernelShapes, EveryKernelComputesItsOwnShape)
                     << table->name << " " << s.cols << "x" << s.taps << " at " << i;
         }
     }
+}
+
+namespace
+{
+/** A layer's convolution with its mixer (as a WaveNet layer runs it): bias, two mixer inputs, no addend. */
+struct LayerConvCase
+{
+    static constexpr int dilation = 3, mixCols = 2;
+
+    LayerConvCase (int numRows, Shape s, int numFrames)
+        : rows (numRows), n (numFrames), shape (s), history ((s.taps - 1) * dilation), stride (history + n + 5),
+          w (noise ((std::size_t) (s.taps * rows * s.cols), 11)),
+          bias (noise ((std::size_t) rows, 12)),
+          x (noise ((std::size_t) (s.cols * stride), 13)),
+          mix (noise ((std::size_t) (rows * mixCols), 14)),
+          mixIn (noise ((std::size_t) (mixCols * n), 15)),
+          skip (noise ((std::size_t) (rows * n), 16))
+    {
+    }
+
+    /** y, and skip when activated. */
+    std::vector<float> run (const kernels::Table& table, float* skipOut, kernels::PlainActivation activation) const
+    {
+        std::vector<float> y ((std::size_t) (rows * n), 0.0f);
+        const kernels::ConvArgs args { w.data(), bias.data(), rows, shape.cols, shape.taps, dilation, x.data() + history,
+                                       stride, y.data(), n, nullptr, 0, mix.data(), mixCols, mixIn.data(), n,
+                                       skipOut, n, activation, 0.03f };
+        table.convFor (shape.cols, shape.taps) (args, n);
+        return y;
+    }
+
+    int rows, n;
+    Shape shape;
+    int history, stride;
+    std::vector<float> w, bias, x, mix, mixIn, skip;
+};
+} // namespace
+
+// The activated pass must give the very numbers of the convolution followed by the separate
+// activation and skip sum it replaces (a capture's output must not change with the fusing), for every
+// split of the rows and frames into tiles.
+TEST (KernelShapes, ActivatedPassEqualsConvolutionThenActivation)
+{
+    using kernels::PlainActivation;
+    const Shape shapes[] = { { 16, 3 }, { 8, 6 }, { 8, 3 }, { 3, 15 }, { 5, 7 } };
+    for (const auto* table : vectorTables())
+        for (const auto s : shapes)
+            for (const int rows : { 16, 8, 6, 3 })
+                for (const int n : { 16, 43, 64, 9, 1 })
+                    for (const auto activation : { PlainActivation::tanh, PlainActivation::relu, PlainActivation::leakyRelu })
+                    {
+                        SCOPED_TRACE (std::string (table->name) + " " + std::to_string (rows) + " rows, " + std::to_string (s.cols) + "x"
+                                      + std::to_string (s.taps) + ", n " + std::to_string (n) + ", activation "
+                                      + std::to_string ((int) activation));
+                        const LayerConvCase c (rows, s, n);
+                        auto expected = c.run (*table, nullptr, PlainActivation::identity);
+                        auto expectedSkip = c.skip;
+                        if (activation == PlainActivation::tanh)
+                            table->tanhAccumulate (expected.data(), expectedSkip.data(), rows * n);
+                        else
+                            for (std::size_t i = 0; i < expected.size(); ++i)
+                            {
+                                const float v = expected[i];
+                                expected[i] = v > 0.0f ? v : (activation == PlainActivation::relu ? 0.0f : 0.03f * v);
+                                expectedSkip[i] += expected[i];
+                            }
+                        auto skip = c.skip;
+                        EXPECT_EQ (c.run (*table, skip.data(), activation), expected);
+                        EXPECT_EQ (skip, expectedSkip);
+                    }
+}
+
+namespace
+{
+/** An LSTM layer's weights in the kernel's layout (gates of paddedHidden rows, padding zero) and its state. */
+struct LstmCase
+{
+    LstmCase (int numInputs, int numHidden)
+        : inputs (numInputs), hidden (numHidden), padded ((numHidden + 7) / 8 * 8),
+          weights ((std::size_t) ((inputs + hidden) * 4 * padded), 0.0f), bias ((std::size_t) (4 * padded), 0.0f),
+          hiddenState ((std::size_t) padded, 0.0f), cellState ((std::size_t) padded, 0.0f), gates ((std::size_t) (4 * padded))
+    {
+        const auto values = noise (weights.size() + bias.size() + 2 * (std::size_t) hidden, 21);
+        std::size_t next = 0;
+        for (int c = 0; c < inputs + hidden; ++c)
+            for (int g = 0; g < 4; ++g)
+                for (int r = 0; r < hidden; ++r)
+                    weights[(std::size_t) (c * 4 * padded + g * padded + r)] = values[next++];
+        for (int g = 0; g < 4; ++g)
+            for (int r = 0; r < hidden; ++r)
+                bias[(std::size_t) (g * padded + r)] = values[next++];
+        for (int r = 0; r < hidden; ++r)
+        {
+            hiddenState[(std::size_t) r] = 0.5f * values[next++];
+            cellState[(std::size_t) r] = 2.0f * values[next++];
+        }
+    }
+
+    void run (const kernels::Table& table, const float* x, std::ptrdiff_t xStride, float* out, int n)
+    {
+        const kernels::LstmLayerArgs args { weights.data(), bias.data(), inputs, hidden, padded, hiddenState.data(), cellState.data(),
+                                            gates.data(), x, xStride, out, n };
+        table.lstmLayer (args, n);
+    }
+
+    int inputs, hidden, padded;
+    std::vector<float> weights, bias, hiddenState, cellState, gates;
+};
+} // namespace
+
+// Hidden sizes held in registers (up to 16) and in the scratch row; the state carries over from one
+// block to the next, and a layer may write its output over its input.
+TEST (LstmKernel, MatchesTheScalarCellAtEveryHiddenSize)
+{
+    constexpr int n = 37;
+    for (const int hidden : { 1, 3, 8, 9, 16, 20 })
+        for (const int inputs : { 1, 2, hidden })
+        {
+            const auto x = noise ((std::size_t) (inputs * n), 31);
+            LstmCase exactCase (inputs, hidden);
+            std::vector<float> exact ((std::size_t) (hidden * n));
+            for (int block = 0; block < 2; ++block)
+                exactCase.run (kernels::reference(), x.data(), n, exact.data(), n);
+            for (const auto* table : vectorTables())
+            {
+                SCOPED_TRACE (std::string (table->name) + " hidden " + std::to_string (hidden) + " inputs " + std::to_string (inputs));
+                LstmCase fastCase (inputs, hidden);
+                std::vector<float> fast ((std::size_t) (hidden * n));
+                for (int block = 0; block < 2; ++block)
+                    fastCase.run (*table, x.data(), n, fast.data(), n);
+                for (std::size_t i = 0; i < fast.size(); ++i)
+                    ASSERT_NEAR (fast[i], exact[i], 2e-6) << "at " << i;
+                for (int r = 0; r < hidden; ++r)
+                    ASSERT_NEAR (fastCase.cellState[(std::size_t) r], exactCase.cellState[(std::size_t) r], 2e-5);
+                for (int r = hidden; r < fastCase.padded; ++r)
+                    ASSERT_EQ (fastCase.hiddenState[(std::size_t) r], 0.0f) << "padding row " << r;
+                if (inputs == hidden)
+                {
+                    LstmCase inPlaceCase (inputs, hidden);
+                    for (int block = 0; block < 2; ++block)
+                    {
+                        auto buffer = x;
+                        inPlaceCase.run (*table, buffer.data(), n, buffer.data(), n);
+                        if (block == 1)
+                        {
+                            EXPECT_EQ (buffer, fast);
+                        }
+                    }
+                }
+            }
+        }
 }
