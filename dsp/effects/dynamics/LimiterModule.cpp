@@ -40,6 +40,9 @@ bool limiterModule::prepare (const StageSpec& spec, const LimiterSettings& setti
     queueCapacity = window + 1;
     queueValue.assign (static_cast<size_t> (queueCapacity), 0.0f);
     queueIndex.assign (static_cast<size_t> (queueCapacity), 0);
+    keptValue.assign (static_cast<size_t> (queueCapacity), 0.0f);
+    keptIndex.assign (static_cast<size_t> (queueCapacity), 0);
+    peaks.assign (static_cast<size_t> (4 * maxPiece), 0.0f);
     sampleRateHz = fs;
     setParameters (settings);
     reset();
@@ -113,64 +116,144 @@ void limiterModule::process (float* const* data, int numChannels, int numSamples
 
         for (int k = 0; k < highN; ++k)
         {
-            if (targetThreshold < currentThreshold)
-            {
-                const double next = targetThreshold + (currentThreshold - targetThreshold) * glideCoef;
-                currentThreshold = next - targetThreshold < 1e-9 ? targetThreshold : next;
-            }
             float p = 0.0f;
             for (int c = 0; c < numChannels; ++c)
                 p = std::max (p, std::abs (upPointers[c][k]));
-
-            // Running maximum over the window: a deque of decreasing values (head and size stay
-            // below the capacity, so one subtraction wraps a slot).
-            auto wrap = [this] (int slot) { return slot >= queueCapacity ? slot - queueCapacity : slot; };
-            while (queueSize > 0)
-            {
-                const int back = wrap (queueHead + queueSize - 1);
-                if (queueValue[static_cast<size_t> (back)] > p)
-                    break;
-                --queueSize;
-            }
-            const int slot = wrap (queueHead + queueSize);
-            queueValue[static_cast<size_t> (slot)] = p;
-            queueIndex[static_cast<size_t> (slot)] = sampleNumber;
-            ++queueSize;
-            while (queueIndex[static_cast<size_t> (queueHead)] <= sampleNumber - window)
-            {
-                queueHead = wrap (queueHead + 1);
-                --queueSize;
-            }
-            const float m = queueValue[static_cast<size_t> (queueHead)];
-            ++sampleNumber;
-
-            if (currentThreshold != quietBelowFor)
-            {
-                // Under this peak no reduction is needed; the margin covers log10's rounding.
-                quietBelow = std::pow (10.0, currentThreshold / 20.0) * (1.0 - 1e-9);
-                quietBelowFor = currentThreshold;
-            }
-            float needed = 0.0f;
-            if (! (static_cast<double> (m) < quietBelow))
-                needed = static_cast<float> (std::min (0.0, currentThreshold - 20.0 * std::log10 (std::max (static_cast<double> (m), 1e-12))));
-            gainDb = std::min (gainDb * recoveryCoef, needed);
-            const float gain = gainDb == 0.0f ? 1.0f : std::pow (10.0f, gainDb / 20.0f);
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                float& line = delayLines[static_cast<size_t> (c * delay + delayIndex)];
-                const float delayed = line;
-                line = upPointers[c][k];
-                upPointers[c][k] = delayed * gain;
-            }
-            if (++delayIndex >= delay)
-                delayIndex = 0;
+            peaks[static_cast<size_t> (k)] = p;
         }
+        if (! passQuietPiece (upPointers, numChannels, highN))
+            limitPiece (upPointers, numChannels, highN);
+
         for (int c = 0; c < numChannels; ++c)
             oversampler.decimate (c, upPointers[c], n, data[c] + offset);
-        if (! std::isfinite (gainDb) || std::abs (gainDb) < 1e-15f)
+        // Within 1e-7 dB of unity the gain already rounds to exactly 1, so the recovery ends there.
+        if (! std::isfinite (gainDb) || std::abs (gainDb) < 1e-7f)
             gainDb = 0.0f;
     }
+}
+
+void limiterModule::limitPiece (float* const* upPointers, int numChannels, int highN) noexcept
+{
+    for (int k = 0; k < highN; ++k)
+    {
+        if (targetThreshold < currentThreshold)
+        {
+            const double next = targetThreshold + (currentThreshold - targetThreshold) * glideCoef;
+            currentThreshold = next - targetThreshold < 1e-9 ? targetThreshold : next;
+        }
+        const float p = peaks[static_cast<size_t> (k)];
+
+        // Running maximum over the window: a deque of decreasing values (head and size stay
+        // below the capacity, so one subtraction wraps a slot).
+        auto wrap = [this] (int slot) { return slot >= queueCapacity ? slot - queueCapacity : slot; };
+        while (queueSize > 0)
+        {
+            const int back = wrap (queueHead + queueSize - 1);
+            if (queueValue[static_cast<size_t> (back)] > p)
+                break;
+            --queueSize;
+        }
+        const int slot = wrap (queueHead + queueSize);
+        queueValue[static_cast<size_t> (slot)] = p;
+        queueIndex[static_cast<size_t> (slot)] = sampleNumber;
+        ++queueSize;
+        while (queueIndex[static_cast<size_t> (queueHead)] <= sampleNumber - window)
+        {
+            queueHead = wrap (queueHead + 1);
+            --queueSize;
+        }
+        const float m = queueValue[static_cast<size_t> (queueHead)];
+        ++sampleNumber;
+
+        if (currentThreshold != quietBelowFor)
+        {
+            // Under this peak no reduction is needed; the margin covers log10's rounding.
+            quietBelow = std::pow (10.0, currentThreshold / 20.0) * (1.0 - 1e-9);
+            quietBelowFor = currentThreshold;
+        }
+        float needed = 0.0f;
+        if (! (static_cast<double> (m) < quietBelow))
+            needed = static_cast<float> (std::min (0.0, currentThreshold - 20.0 * std::log10 (std::max (static_cast<double> (m), 1e-12))));
+        gainDb = std::min (gainDb * recoveryCoef, needed);
+        const float gain = gainDb == 0.0f ? 1.0f : std::pow (10.0f, gainDb / 20.0f);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float& line = delayLines[static_cast<size_t> (c * delay + delayIndex)];
+            const float delayed = line;
+            line = upPointers[c][k];
+            upPointers[c][k] = delayed * gain;
+        }
+        if (++delayIndex >= delay)
+            delayIndex = 0;
+    }
+}
+
+bool limiterModule::passQuietPiece (float* const* upPointers, int numChannels, int highN) noexcept
+{
+    // A piece under the threshold, with nothing over it left in the window and no reduction still
+    // recovering, passes at unity gain: what the sample loop would do, without its per-sample work.
+    if (gainDb != 0.0f || targetThreshold < currentThreshold || currentThreshold != quietBelowFor)
+        return false;
+    if (queueSize > 0 && ! (static_cast<double> (queueValue[static_cast<size_t> (queueHead)]) < quietBelow))
+        return false;
+    float loudest = 0.0f;
+    for (int k = 0; k < highN; ++k)
+        loudest = std::max (loudest, peaks[static_cast<size_t> (k)]);
+    if (! (static_cast<double> (loudest) < quietBelow))
+        return false;
+
+    int position = delayIndex;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* line = delayLines.data() + static_cast<size_t> (c * delay);
+        float* x = upPointers[c];
+        position = delayIndex;
+        for (int k = 0; k < highN; ++k)
+        {
+            const float delayed = line[position];
+            line[position] = x[k];
+            x[k] = delayed;
+            if (++position >= delay)
+                position = 0;
+        }
+    }
+    delayIndex = position;
+
+    // The running maximum the sample loop would leave: each sample of the window louder than every
+    // later one, newest first from this piece and then from the window's older part.
+    const long long newest = sampleNumber + highN - 1;
+    const long long oldest = newest - window + 1;
+    int count = 0;
+    float later = -1.0f;
+    auto keep = [&] (float value, long long index) {
+        if (! (value > later))
+            return;
+        keptValue[static_cast<size_t> (count)] = value;
+        keptIndex[static_cast<size_t> (count)] = index;
+        ++count;
+        later = value;
+    };
+    for (int k = highN - 1; k >= 0 && sampleNumber + k >= oldest; --k)
+        keep (peaks[static_cast<size_t> (k)], sampleNumber + k);
+    for (int i = queueSize - 1; i >= 0; --i)
+    {
+        int slot = queueHead + i;
+        if (slot >= queueCapacity)
+            slot -= queueCapacity;
+        if (queueIndex[static_cast<size_t> (slot)] < oldest)
+            break;
+        keep (queueValue[static_cast<size_t> (slot)], queueIndex[static_cast<size_t> (slot)]);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        queueValue[static_cast<size_t> (i)] = keptValue[static_cast<size_t> (count - 1 - i)];
+        queueIndex[static_cast<size_t> (i)] = keptIndex[static_cast<size_t> (count - 1 - i)];
+    }
+    queueHead = 0;
+    queueSize = count;
+    sampleNumber += highN;
+    return true;
 }
 
 void LimiterBypassRing::prepare (int latencySamples, int numChannels)

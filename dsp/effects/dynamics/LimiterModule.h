@@ -37,6 +37,9 @@ public:
     [[nodiscard]] float gainReductionDb() const noexcept { return gainDb; }
 
 private:
+    void limitPiece (float* const* upPointers, int numChannels, int highN) noexcept;
+    [[nodiscard]] bool passQuietPiece (float* const* upPointers, int numChannels, int highN) noexcept;
+
     polyphaseOversampler oversampler;
     int channels = 0, lookAhead = 0, window = 0, delay = 0, maxPiece = 0;
     double glideCoef = 0.0;
@@ -50,6 +53,9 @@ private:
     int delayIndex = 0;
     std::vector<float> queueValue;  // running maximum (monotonic deque in a ring)
     std::vector<long long> queueIndex;
+    std::vector<float> keptValue; // the running maximum rebuilt after a quiet piece
+    std::vector<long long> keptIndex;
+    std::vector<float> peaks; // each high-rate sample's peak over the channels
     int queueHead = 0, queueSize = 0, queueCapacity = 0;
     long long sampleNumber = 0;
     int channelsLastCall = -1;

@@ -163,3 +163,38 @@ TEST (LimiterModule, MoreChannelsThanPreparedPassAndALayoutChangeResets)
     EXPECT_LT (std::abs (mono[10]), 1e-3f);
     EXPECT_NEAR (mono[240], 0.25f, 0.003f);
 }
+
+TEST (LimiterModule, QuietPassagesGiveTheSameSoundInAnyBlockSize)
+{
+    // Under the ceiling whole blocks pass at unity; the running maximum they leave must be the one
+    // the sample loop would leave, so that a lowered ceiling and a later spike land alike.
+    auto render = [] (std::initializer_list<int> sizes) {
+        limiterModule l;
+        EXPECT_TRUE (l.prepare ({ rate, 512, 2 }, limiterSettingsForCeiling (-0.1f)));
+        auto a = fx::sine (441.0, rate, 24000, 0.6f), b = fx::sine (1201.0, rate, 24000, 0.3f);
+        for (int i = 9490; i < 9580; ++i) // a smooth swell to 0.84 (a peak at 9551), under the first ceiling
+        {
+            const double w = i < 9530 ? 0.5 - 0.5 * std::cos (3.141592653589793 * (i - 9490) / 40.0)
+                            : i < 9562 ? 1.0
+                                       : 0.5 + 0.5 * std::cos (3.141592653589793 * (i - 9562) / 18.0);
+            a[static_cast<size_t> (i)] *= static_cast<float> (1.0 + 0.4 * w);
+        }
+        const std::vector<int> pieces (sizes);
+        for (size_t i = 0, k = 0; i < a.size(); ++k)
+        {
+            if (i == 9600) // the swell is still in the look-ahead window
+                l.setParameters (limiterSettingsForCeiling (-20.0f));
+            auto n = std::min<size_t> (static_cast<size_t> (pieces[k % pieces.size()]), a.size() - i);
+            if (i < 9600 && i + n > 9600)
+                n = 9600 - i; // the change lands on the same sample in every run
+            float* ch[] { a.data() + i, b.data() + i };
+            l.process (ch, 2, static_cast<int> (n));
+            i += n;
+        }
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto reference = render ({ 64 });
+    EXPECT_EQ (render ({ 1, 7, 333, 16, 512 }), reference);
+    EXPECT_EQ (render ({ 512 }), reference);
+}
