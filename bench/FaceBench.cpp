@@ -1,10 +1,11 @@
 // The face's drawing costs on the software renderer, best of several rounds, milliseconds:
 // decoding "cockpit.webp", building the picture cache at scale 1 and 2, a warm picture paint
-// (a blit of device pixels) at 1024 × 576 and 2048 × 1153, one tuner-face paint and one sprite
-// set written as WebP. Art comes from VESPER_ART_DIR, else the build tree's Factory folder.
-// Then one paint of each control at scale 1 and 2 and the settling time of the springs, the
-// slowest control's paint at scale 2, the panels (room search, load panel) and the monitor (one
-// analyser tick, each view at 1368 × 210); the last line is the slowest monitor view.
+// of that one layer (a blit of device pixels) at 1024 × 576 and 2048 × 1153, one tuner-face
+// paint and one sprite set written as WebP. Art comes from VESPER_ART_DIR, else the build tree's
+// Factory folder. Then one paint of each control at scale 1 and 2 and the settling time of the
+// springs, the slowest control's paint at scale 2, the panels (room search, load panel), the
+// monitor (one analyser tick, each view at 1368 × 210) and the whole console. The headline, last:
+// the warm full repaint of the whole console at 1024 × 576 and at 2048 × 1153.
 #include "bench/detail/CockpitWidgetsBench.h"
 #include "bench/detail/ConsoleBench.h"
 #include "bench/detail/KnobsAndButtonsBench.h"
@@ -127,8 +128,8 @@ int main()
 
     juce::Image large (juce::Image::RGB, 2048, 1153, true, juce::SoftwareImageType());
     paintInto (picture, large, 2048.0f / 1672.0f);
-    std::printf ("warm blit 1024x576:               %8.3f ms\n", smallBlit);
-    std::printf ("warm blit 2048x1153:              %8.3f ms\n",
+    std::printf ("warm blit 1024x576 (picture only): %7.3f ms\n", smallBlit);
+    std::printf ("warm blit 2048x1153 (picture only):%7.3f ms\n",
                  bestOf (20, [&] { paintInto (picture, large, 2048.0f / 1672.0f); }));
 
     bench::ControlTimings controls;

@@ -1,5 +1,6 @@
 // The skies' costs. The CPU sky: construction (its three nebulae) and one frame at 1368 × 210
-// at cruise and at warp, median and worst of 200. With a display: the GL sky's frame time on
+// at cruise and at warp, median and worst of 200, then one frame of its glass in the cockpit's
+// start and largest window (scaled as the board is). With a display: the GL sky's frame time on
 // whatever GL is there (under Xvfb, Mesa llvmpipe with LP_NUM_THREADS 1 and 4, each in a child
 // run of this program), and the process's CPU use over 10 s with each sky open in a window and
 // left alone (sky off: the still; CPU; OpenGL), then the same for the whole cockpit editor on a
@@ -254,6 +255,34 @@ int main (int argc, char** argv)
         frame = figuresOf (times);
         std::printf ("CPU frame at %s: median %.2f ms, worst %.2f ms\n", travel < 0.5f ? "cruise (EDGE)" : "warp (HI-GAIN)",
                      frame.median, frame.worst);
+    }
+
+    // The same sky as the cockpit shows it: its glass scaled into the start and the largest window.
+    for (const int windowWidth : { 1024, 2048 })
+    {
+        const float scale = (float) windowWidth / 1672.0f;
+        vesper::Space space;
+        space.setBounds (152, 29, 1368, 241);
+        space.windshield = { 0, 31, 1368, 210 };
+        space.setVisible (true);
+        space.travel = 1.0f / 3.0f;
+        for (int i = 0; i < 500; ++i)
+            space.step (1.0f / 62.0f);
+        juce::Image image (juce::Image::RGB, juce::roundToInt (1672 * scale), juce::roundToInt (300 * scale), true);
+        std::vector<double> times;
+        for (int i = 0; i < 200; ++i)
+        {
+            space.step (1.0f / 62.0f);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            const auto start = Clock::now();
+            g.setOrigin (space.getPosition());
+            space.paintEntireComponent (g, false);
+            times.push_back (msSince (start));
+        }
+        const auto cockpit = figuresOf (times);
+        std::printf ("CPU frame in a %dx%d cockpit (cruise): median %.2f ms, worst %.2f ms\n", windowWidth,
+                     juce::roundToInt (941 * scale), cockpit.median, cockpit.worst);
     }
 
     if (haveDisplay())

@@ -177,7 +177,8 @@ void VesperEditor::wireCornerFader (face::ColumnFader& fader, CornerSlot slot, c
     if (std::abs (slot.angle) > juce::MathConstants<float>::pi / 4.0f)
         fader.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
 
-    board.addAndMakeVisible (fader);
+    auto& frame = &fader == &gateFader ? gateFrame : limiterFrame;
+    board.addAndMakeVisible (frame);
     nameTag.toFront (false);
     const auto w = cockpit::inFader.getWidth() * 0.3f;
     const auto h = 76.0f - (cockpit::inFaderSlot.getHeight() - cockpit::inFader.getHeight()) * 0.3f;
@@ -186,7 +187,7 @@ void VesperEditor::wireCornerFader (face::ColumnFader& fader, CornerSlot slot, c
     auto transform = juce::AffineTransform::translation (slot.x - centre.x, slot.y - centre.y);
     if (slot.mirrored)
         transform = transform.followedBy (juce::AffineTransform::scale (-1.0f, 1.0f, slot.x, slot.y));
-    fader.setTransform (transform.followedBy (juce::AffineTransform::rotation (slot.angle, slot.x, slot.y)));
+    frame.hold (fader, transform.followedBy (juce::AffineTransform::rotation (slot.angle, slot.x, slot.y)));
 }
 
 void VesperEditor::readSkyMode()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "face/console/Console.h"
+#include "face/panel/TiltFrame.h"
 #include "face/panels/SignalMonitor.h"
 #include "face/widgets/ColumnFader.h"
 #include "vesper/GuardButton.h"
@@ -94,6 +95,7 @@ public:
     Lever lever;
     GuardButton turbo;
     face::ColumnFader gateFader, limiterFader;
+    face::TiltFrame gateFrame, limiterFrame; // the faders' frames on the board
 
 private:
     struct CornerSlot

@@ -2,6 +2,7 @@
 
 #include "face/console/Console.h"
 #include "processor/AmpProcessor.h"
+#include "processor/channels/ChannelEngine.h"
 #include "processor/edition/Product.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -76,7 +77,8 @@ inline void paintWhole (juce::Component& editor, juce::Image& target)
 
 /** The console as the processor opens it: construction, full paints cold and warm at the
     smallest-but-one and the largest window, and the open editor's idle cost against JUCE's
-    generic editor (silence, tuner on, unshown). The warm paint at 2048 × 1153 prints last. */
+    generic editor (silence, tuner on, unshown). The warm paints of the whole console (every
+    layer and control, as a window repaint draws them) print last, one line per size. */
 inline void benchConsole()
 {
     using namespace console;
@@ -103,7 +105,12 @@ inline void benchConsole()
     std::printf ("console construction, first:      %8.2f ms (art loaded)\n", firstBuilding);
     std::printf ("console construction:             %8.2f ms (goal < 150)\n", building);
 
-    double warmLarge = 0.0;
+    struct Warm
+    {
+        int width, height;
+        double goal, ms;
+    };
+    std::vector<Warm> warms;
     for (auto [w, h, goal] : { std::tuple { 1024, 576, 4.0 }, std::tuple { 2048, 1153, 8.0 } })
     {
         face->setSize (w, h);
@@ -117,8 +124,30 @@ inline void benchConsole()
         const double warm = medianMs (20, [&] { paintWhole (*face, target); });
         std::printf ("console full paint %4dx%-4d cold: %8.2f ms\n", w, h, cold);
         std::printf ("console full paint %4dx%-4d warm: %8.2f ms (goal < %.0f)\n", w, h, warm, goal);
-        if (w == 2048)
-            warmLarge = warm;
+        warms.push_back ({ w, h, goal, warm });
+
+        // A window dragged a pixel at a time: each step is a resize and a full paint.
+        int step = 0;
+        const double resize = medianMs (40, [&]
+        {
+            face->setSize (w - (++step % 2), h);
+            paintWhole (*face, target);
+        });
+        std::printf ("console one-pixel resize %4dx%-4d: %6.2f ms (resize and full paint; goal < 50)\n", w, h, resize);
+
+        // A channel picked by a click: the face's layout changes, then the next full paint.
+        if (face->engine != nullptr && face->engine->channels.numChannels() > 1)
+        {
+            int channel = face->engine->channels.activeChannel();
+            const double change = medianMs (8, [&]
+            {
+                channel = (channel + 1) % face->engine->channels.numChannels();
+                face->engine->selectChannel (channel);
+                face->refreshChannelFace();
+                paintWhole (*face, target);
+            });
+            std::printf ("console channel change %4dx%-4d:   %6.2f ms (its face refreshed and a full paint)\n", w, h, change);
+        }
     }
     face->setSize (face::Console::startWidth, face::Console::startHeight);
 
@@ -131,6 +160,11 @@ inline void benchConsole()
     editor.reset();
     std::printf ("idle, generic editor open:        %8.2f %% of a core\n", generic);
     std::printf ("idle, console open:               %8.2f %% of a core (adds %.2f, goal < 1)\n", withConsole, withConsole - generic);
-    std::printf ("console warm full paint 2048x1153: %7.2f ms\n", warmLarge);
+    for (const auto& warm : warms)
+    {
+        char size[32];
+        std::snprintf (size, sizeof (size), "%dx%d:", warm.width, warm.height);
+        std::printf ("console warm full paint %-10s %7.2f ms (whole console; goal < %.0f)\n", size, warm.ms, warm.goal);
+    }
 }
 } // namespace meridian::bench

@@ -47,7 +47,7 @@ void TiledBlit::build (const juce::Image& source)
         const int height = std::min (tileSize, argb.getHeight() - y);
         auto closeRun = [&] (int end) {
             if (runStart >= 0)
-                opaque.emplace_back (runStart, y, end - runStart, height);
+                opaque.push_back ({ { runStart, y, end - runStart, height }, {} });
             runStart = -1;
         };
         for (int x = 0; x < argb.getWidth(); x += tileSize)
@@ -62,12 +62,14 @@ void TiledBlit::build (const juce::Image& source)
             }
             closeRun (x);
             if (coverage == Coverage::mixed)
-                blended.push_back (tile);
+                blended.push_back ({ tile, argb.getClippedImage (tile) });
         }
         closeRun (argb.getWidth());
     }
     if (! opaque.empty())
         rgb = argb.convertedToFormat (juce::Image::RGB);
+    for (auto& run : opaque)
+        run.image = rgb.getClippedImage (run.area);
 }
 
 void TiledBlit::draw (juce::Graphics& g, float pictureScale) const
@@ -79,13 +81,16 @@ void TiledBlit::draw (juce::Graphics& g, float pictureScale) const
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
     const auto toPicture = juce::AffineTransform::scale (1.0f / pictureScale);
-    auto blit = [&] (const juce::Image& image, juce::Rectangle<int> area) {
-        g.drawImageTransformed (image.getClippedImage (area),
-                                juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).followedBy (toPicture));
+    // Only the pieces the clip reaches (a repaint of the glass touches a few of them).
+    const auto reach = (g.getClipBounds().toFloat() * pictureScale).getSmallestIntegerContainer().expanded (1);
+    auto blit = [&] (const Piece& piece) {
+        if (piece.area.intersects (reach))
+            g.drawImageTransformed (piece.image, juce::AffineTransform::translation ((float) piece.area.getX(), (float) piece.area.getY())
+                                                     .followedBy (toPicture));
     };
     for (const auto& run : opaque)
-        blit (rgb, run);
+        blit (run);
     for (const auto& tile : blended)
-        blit (argb, tile);
+        blit (tile);
 }
 } // namespace meridian::face

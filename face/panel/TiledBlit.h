@@ -24,8 +24,13 @@ public:
     int opaqueRuns() const { return (int) opaque.size(); }
 
 private:
-    std::vector<juce::Rectangle<int>> opaque;  // runs of opaque tiles along a row
-    std::vector<juce::Rectangle<int>> blended; // single mixed tiles
+    struct Piece
+    {
+        juce::Rectangle<int> area; // in the picture's pixels
+        juce::Image image;         // that part of the RGB or the ARGB picture
+    };
+    std::vector<Piece> opaque;  // runs of opaque tiles along a row
+    std::vector<Piece> blended; // single mixed tiles
     juce::Image rgb, argb;
 };
 } // namespace meridian::face

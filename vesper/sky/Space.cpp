@@ -191,6 +191,7 @@ void Space::vblankAt (double now)
 void Space::step (float v)
 {
     v = flight::clampStep (v);
+    ++stepCount;
     flight::stepCpuFlight (flight, travel, steer, v);
     const float speed = flight.speed, slide = flight.slide;
     for (auto& star : stars)
@@ -224,15 +225,42 @@ void Space::paint (juce::Graphics& g)
     const auto area = (windshield.getWidth() > 0 && windshield.getHeight() > 0 ? windshield : getLocalBounds()).toFloat();
     const auto vanishing = area.getCentre() + juce::Point<float> (0.75f * flight.steering.steer2 * area.getHeight(), 0.0f);
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int pw = juce::roundToInt ((float) getWidth() * scale), ph = juce::roundToInt ((float) getHeight() * scale);
-    if (pw < 1 || ph < 1)
+    // One device pixel more each way: the blit lands on whole pixels, up to half a pixel off.
+    const int pw = (int) std::ceil ((float) getWidth() * scale) + 1, ph = (int) std::ceil ((float) getHeight() * scale) + 1;
+    if (getWidth() < 1 || getHeight() < 1 || ! (scale > 0.0f))
         return;
     if (backdrop.getWidth() != pw || backdrop.getHeight() != ph)
+    {
         backdrop = juce::Image (juce::Image::RGB, pw, ph, false);
+        backdropSteps = -1;
+    }
 
-    // Ground, nebulae and warp glow go into one opaque image at device pixels, blitted unscaled.
-    paintBackdrop (backdrop, scale, area, vanishing);
-    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+    // Ground, nebulae and warp glow go into one opaque image at device pixels, made again only
+    // once the flight moved (other repaints over the glass reuse it) and copied unscaled.
+    if (backdropSteps != stepCount || backdropScale != scale || backdropArea != area)
+    {
+        paintBackdrop (backdrop, scale, area, vanishing);
+        backdropSteps = stepCount;
+        backdropScale = scale;
+        backdropArea = area;
+    }
+    const auto toUser = juce::AffineTransform::scale (1.0f / scale);
+    const auto inside = getLocalBounds().reduced (4);
+    {
+        // The rim as the glass has always shown it: the backdrop filtered onto its fractional
+        // place, its edge pixels part covered.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (inside);
+        g.drawImageTransformed (backdrop.getClippedImage ({ juce::roundToInt ((float) getWidth() * scale),
+                                                            juce::roundToInt ((float) getHeight() * scale) }),
+                                toUser);
+    }
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (inside);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (backdrop, toUser);
+    }
     paintStars (g, area, vanishing, flight::warpOf (flight.speed));
 }
 
@@ -241,9 +269,6 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
     const int pw = target.getWidth(), ph = target.getHeight();
     const float warp = flight::warpOf (flight.speed);
     const auto bank = juce::AffineTransform::rotation (-flight::fullRoll * flight.steering.steer3, vanishing.x, vanishing.y);
-    const juce::Colour inner (0xff070616u), outer (0xff010104u), glow (0xffcfc4ffu);
-    const float groundReach = std::hypot (area.getWidth() / 2.0f, area.getHeight() / 2.0f);
-    const float glowReach = 1.4f * area.getHeight();
 
     struct Layer
     {
@@ -272,44 +297,16 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
         layers[(size_t) layerCount++] = { texels[(size_t) c.layer].data(), toDevice.inverted(), opacity };
     }
 
-    // The ground's gradient (and the warp glow) by distance from the vanishing point, as a table.
-    constexpr int steps = 4096;
-    const float reach = std::max (groundReach, glowReach);
-    std::array<std::array<float, 3>, steps + 1> shade {};
-    for (int k = 0; k <= steps; ++k)
-    {
-        const float d = reach * (float) k / steps;
-        auto colour = colourAt (inner, outer, std::min (d / groundReach, 1.0f));
-        float r = colour.getFloatRed(), gr = colour.getFloatGreen(), b = colour.getFloatBlue();
-        if (warp > 0.0f)
-        {
-            const float a = 0.35f * warp * std::max (0.0f, 1.0f - d / glowReach);
-            r = r * (1.0f - a) + glow.getFloatRed() * a;
-            gr = gr * (1.0f - a) + glow.getFloatGreen() * a;
-            b = b * (1.0f - a) + glow.getFloatBlue() * a;
-        }
-        shade[(size_t) k] = { r, gr, b };
-    }
-
     // Everything here is smooth: work it out on a grid of half the resolution (sample k at
     // device position 2k), then spread it over the device pixels bilinearly.
     const int cw = pw / 2 + 2, ch = ph / 2 + 2;
-    coarse.resize ((size_t) cw * (size_t) ch * 3);
     const int iw = nebulaWidth, ih = nebulaHeight;
+    paintGround (cw, ch, scale, area, vanishing, warp);
+    coarse = ground;
     for (int i = 0; i < ch; ++i)
     {
         const float deviceY = 2.0f * (float) i;
-        const float dy = deviceY / scale - vanishing.y;
         float* row = coarse.data() + (size_t) i * (size_t) cw * 3;
-        for (int k = 0; k < cw; ++k)
-        {
-            const float dx = 2.0f * (float) k / scale - vanishing.x;
-            const float d = std::min (std::sqrt (dx * dx + dy * dy) / reach, 1.0f);
-            const auto& colour = shade[(size_t) (d * steps)];
-            row[k * 3] = colour[0];
-            row[k * 3 + 1] = colour[1];
-            row[k * 3 + 2] = colour[2];
-        }
         for (int l = 0; l < layerCount; ++l)
         {
             const auto& layer = layers[(size_t) l];
@@ -328,6 +325,8 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
                 const float* t10 = t00 + 4;
                 const float* t01 = t00 + (size_t) iw * 4;
                 const float* t11 = t01 + 4;
+                if (t00[3] + t10[3] + t01[3] + t11[3] == 0.0f)
+                    continue; // premultiplied and clear: nothing to add
                 float texel[4];
                 for (int q = 0; q < 4; ++q)
                 {
@@ -374,6 +373,55 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
             put (x, 0.75f * a[0] + 0.25f * b[0], 0.75f * a[1] + 0.25f * b[1], 0.75f * a[2] + 0.25f * b[2]);
             if (x + 1 < pw)
                 put (x + 1, 0.25f * a[0] + 0.75f * b[0], 0.25f * a[1] + 0.75f * b[1], 0.25f * a[2] + 0.75f * b[2]);
+        }
+    }
+}
+
+void Space::paintGround (int cw, int ch, float scale, juce::Rectangle<float> area, juce::Point<float> vanishing, float warp)
+{
+    // The ground moves only with the vanishing point and the warp: kept until either does.
+    const std::array<float, 8> key { (float) cw, (float) ch, scale, vanishing.x, vanishing.y, warp, area.getWidth(), area.getHeight() };
+    if (key == groundKey && ground.size() == (size_t) cw * (size_t) ch * 3)
+        return;
+    groundKey = key;
+
+    const juce::Colour inner (0xff070616u), outer (0xff010104u), glow (0xffcfc4ffu);
+    const float groundReach = std::hypot (area.getWidth() / 2.0f, area.getHeight() / 2.0f);
+    const float glowReach = 1.4f * area.getHeight();
+
+    // The ground's gradient (and the warp glow) by distance from the vanishing point, as a table.
+    constexpr int steps = 4096;
+    const float reach = std::max (groundReach, glowReach);
+    std::array<std::array<float, 3>, steps + 1> shade {};
+    for (int k = 0; k <= steps; ++k)
+    {
+        const float d = reach * (float) k / steps;
+        auto colour = colourAt (inner, outer, std::min (d / groundReach, 1.0f));
+        float r = colour.getFloatRed(), gr = colour.getFloatGreen(), b = colour.getFloatBlue();
+        if (warp > 0.0f)
+        {
+            const float a = 0.35f * warp * std::max (0.0f, 1.0f - d / glowReach);
+            r = r * (1.0f - a) + glow.getFloatRed() * a;
+            gr = gr * (1.0f - a) + glow.getFloatGreen() * a;
+            b = b * (1.0f - a) + glow.getFloatBlue() * a;
+        }
+        shade[(size_t) k] = { r, gr, b };
+    }
+
+    ground.resize ((size_t) cw * (size_t) ch * 3);
+    for (int i = 0; i < ch; ++i)
+    {
+        const float deviceY = 2.0f * (float) i;
+        const float dy = deviceY / scale - vanishing.y;
+        float* row = ground.data() + (size_t) i * (size_t) cw * 3;
+        for (int k = 0; k < cw; ++k)
+        {
+            const float dx = 2.0f * (float) k / scale - vanishing.x;
+            const float d = std::min (std::sqrt (dx * dx + dy * dy) / reach, 1.0f);
+            const auto& colour = shade[(size_t) (d * steps)];
+            row[k * 3] = colour[0];
+            row[k * 3 + 1] = colour[1];
+            row[k * 3 + 2] = colour[2];
         }
     }
 }

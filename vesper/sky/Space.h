@@ -54,6 +54,8 @@ private:
     void newStar (Star& star);
     void newCloudPlace (Cloud& c);
     void paintBackdrop (juce::Image& target, float scale, juce::Rectangle<float> area, juce::Point<float> vanishing);
+    /** The ground's gradient and warp glow on the backdrop's coarse grid, into `ground`. */
+    void paintGround (int cw, int ch, float scale, juce::Rectangle<float> area, juce::Point<float> vanishing, float warp);
     void paintStars (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> vanishing, float warp);
 
     std::array<Star, 700> stars {};
@@ -64,7 +66,12 @@ private:
     std::array<std::vector<float>, 3> texels; // the nebulae's premultiplied texels, 0..1
     std::array<Cloud, 2> cloud;
     juce::Image backdrop;
+    int stepCount = 0, backdropSteps = -1; // flight steps taken, and at which the backdrop was made
+    float backdropScale = 0.0f;
+    juce::Rectangle<float> backdropArea;
     std::vector<float> coarse;                 // the backdrop at half resolution, RGB 0..1
+    std::vector<float> ground;                 // the same without the nebulae
+    std::array<float, 8> groundKey {};         // what the ground was worked out for
     std::vector<float> blend;                  // one device row's worth of that grid, 0..255
     std::unique_ptr<juce::VBlankAttachment> vblankAttachment;
 };

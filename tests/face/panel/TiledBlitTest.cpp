@@ -58,3 +58,38 @@ TEST (TiledBlit, DrawsExactlyTheArgbPictureAndBlendsOnlyMixedTiles)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (TiledBlit, AClippedRepaintDrawsTheSamePixelsInsideItsClip)
+{
+    // A repaint of part of the picture (the sky behind the glass) skips the pieces outside it.
+    const float scale = 1.37f;
+    const int width = juce::roundToInt (301 * scale), height = juce::roundToInt (177 * scale);
+    const auto picture = windowPicture (width, height);
+    face::TiledBlit blit;
+    blit.build (picture);
+    auto paint = [&] (juce::Rectangle<int> clip) {
+        juce::Image target (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        juce::Graphics g (target);
+        g.fillAll (juce::Colours::skyblue);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        if (! clip.isEmpty())
+            g.reduceClipRegion (clip);
+        blit.draw (g, scale);
+        return target;
+    };
+    const auto whole = paint ({});
+    for (const auto clip : { juce::Rectangle<int> (40, 30, 90, 40), { 0, 0, 301, 12 }, { 250, 150, 51, 27 } })
+    {
+        const auto part = paint (clip);
+        const auto inside = (clip.toFloat() * scale).getSmallestIntegerContainer().getIntersection (part.getBounds());
+        int differing = 0;
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+            for (int x = inside.getX(); x < inside.getRight(); ++x)
+                differing += part.getPixelAt (x, y) != whole.getPixelAt (x, y)
+                             && (clip.toFloat() * scale).reduced (1.0f).contains ((float) x, (float) y);
+        EXPECT_EQ (differing, 0) << clip.toString();
+    }
+}
+} // namespace

@@ -165,6 +165,38 @@ TEST (Space, PaintsAtDevicePixels)
     EXPECT_GT (lookAt (shot).specks, 100);
 }
 
+TEST (Space, CoversItsGlassAtAFractionalPlaceAndRedrawsOnlyOnceItFlew)
+{
+    // The glass as the cockpit holds it in its largest window: scaled, at no whole device pixel.
+    juce::Component board;
+    board.setBounds (0, 0, 1672, 300);
+    GlassSky sky;
+    sky.space.setBounds (152, 29, 1368, 241);
+    board.addAndMakeVisible (sky.space);
+    flyFor (sky.space, 2.0f);
+    const float scale = 2048.0f / 1672.0f;
+    const auto first = test::paintComponent (board, scale, juce::Colours::magenta);
+    const auto glass = (sky.space.getBounds().toFloat() * scale).getSmallestIntegerContainer();
+    int uncovered = 0;
+    for (int y = glass.getY() + 1; y < glass.getBottom() - 1; ++y)
+        for (int x = glass.getX() + 1; x < glass.getRight() - 1; ++x)
+            uncovered += first.getPixelAt (x, y) == juce::Colours::magenta;
+    EXPECT_EQ (uncovered, 0);
+
+    int same = 0, moved = 0;
+    const auto again = test::paintComponent (board, scale, juce::Colours::magenta);
+    sky.space.step (1.0f / 62.0f);
+    const auto later = test::paintComponent (board, scale, juce::Colours::magenta);
+    for (int y = glass.getY(); y < glass.getBottom(); ++y)
+        for (int x = glass.getX(); x < glass.getRight(); ++x)
+        {
+            same += again.getPixelAt (x, y) == first.getPixelAt (x, y);
+            moved += later.getPixelAt (x, y) != first.getPixelAt (x, y);
+        }
+    EXPECT_EQ (same, glass.getWidth() * glass.getHeight());
+    EXPECT_GT (moved, 0);
+}
+
 class StillSkyTest : public ::testing::Test
 {
 protected:
