@@ -32,6 +32,7 @@ struct StandaloneProcessor
     {
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
         processor = std::make_unique<AmpProcessor> (vesperProduct());
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); // later tests make host processors
     }
     std::unique_ptr<AmpProcessor> processor;
 };
