@@ -143,23 +143,21 @@ void limiterModule::limitPiece (float* const* upPointers, int numChannels, int h
         }
         const float p = peaks[static_cast<size_t> (k)];
 
-        // Running maximum over the window: a deque of decreasing values (head and size stay
-        // below the capacity, so one subtraction wraps a slot).
-        auto wrap = [this] (int slot) { return slot >= queueCapacity ? slot - queueCapacity : slot; };
+        // Running maximum over the window: a deque of decreasing values.
         while (queueSize > 0)
         {
-            const int back = wrap (queueHead + queueSize - 1);
+            const int back = wrapSlot (queueHead + queueSize - 1);
             if (queueValue[static_cast<size_t> (back)] > p)
                 break;
             --queueSize;
         }
-        const int slot = wrap (queueHead + queueSize);
+        const int slot = wrapSlot (queueHead + queueSize);
         queueValue[static_cast<size_t> (slot)] = p;
         queueIndex[static_cast<size_t> (slot)] = sampleNumber;
         ++queueSize;
         while (queueIndex[static_cast<size_t> (queueHead)] <= sampleNumber - window)
         {
-            queueHead = wrap (queueHead + 1);
+            queueHead = wrapSlot (queueHead + 1);
             --queueSize;
         }
         const float m = queueValue[static_cast<size_t> (queueHead)];
@@ -238,9 +236,7 @@ bool limiterModule::passQuietPiece (float* const* upPointers, int numChannels, i
         keep (peaks[static_cast<size_t> (k)], sampleNumber + k);
     for (int i = queueSize - 1; i >= 0; --i)
     {
-        int slot = queueHead + i;
-        if (slot >= queueCapacity)
-            slot -= queueCapacity;
+        const int slot = wrapSlot (queueHead + i);
         if (queueIndex[static_cast<size_t> (slot)] < oldest)
             break;
         keep (queueValue[static_cast<size_t> (slot)], queueIndex[static_cast<size_t> (slot)]);

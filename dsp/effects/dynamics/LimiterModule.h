@@ -39,6 +39,8 @@ public:
 private:
     void limitPiece (float* const* upPointers, int numChannels, int highN) noexcept;
     [[nodiscard]] bool passQuietPiece (float* const* upPointers, int numChannels, int highN) noexcept;
+    /** A deque slot past the ring's end, wrapped (head and size stay below the capacity). */
+    [[nodiscard]] int wrapSlot (int slot) const noexcept { return slot >= queueCapacity ? slot - queueCapacity : slot; }
 
     polyphaseOversampler oversampler;
     int channels = 0, lookAhead = 0, window = 0, delay = 0, maxPiece = 0;
