@@ -26,7 +26,7 @@ span=10
 app=$(readlink -f "$app")
 factory=${VESPER_FACTORY_DIR:-$(dirname "$app")/Factory}
 [ -d "$factory" ] || { echo "window_bench: no Factory folder at $factory (build factory_folder or set VESPER_FACTORY_DIR)" >&2; exit 2; }
-for tool in Xvfb jackd jack_wait jack_lsp jack_connect jack_simple_client xdotool xwininfo; do
+for tool in Xvfb xdpyinfo jackd jack_wait jack_lsp jack_connect jack_simple_client xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "window_bench: $tool is missing (apt-get install xvfb x11-utils xdotool jackd2)" >&2; exit 2; }
 done
 
@@ -77,11 +77,21 @@ wait_until() {
   done
 }
 
-# The display: Xvfb on the first free one, large enough for the largest window with its frame.
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# The display: Xvfb on the first free number from 140, large enough for the largest window with
+# its frame. Not the first free one: that is often :0, where any program started without DISPLAY
+# would find (and draw into) the bench's screen.
+display=""
+for n in $(seq 140 199); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  display=$n
+  break
+done
+[ -n "$display" ] || fail "no free X display number in 140-199"
+Xvfb ":$display" -screen 0 2560x1600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-wait_until 10 test -s "$work/display" || fail "Xvfb did not start (see xvfb.log)"
-export DISPLAY=":$(cat "$work/display")"
+export DISPLAY=":$display"
+xvfb_up() { kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo >/dev/null 2>&1; }
+wait_until 10 xvfb_up || fail "Xvfb did not start on $DISPLAY (see xvfb.log)"
 
 # The dummy JACK server, under a name of its own.
 export JACK_DEFAULT_SERVER="vesper-window-bench-$$" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1

@@ -50,6 +50,8 @@ VesperEditor::VesperEditor (AmpProcessor& p)
       gateFader (faderCapArt()),
       limiterFader (faderCapArt())
 {
+    // The board and its bars cover the whole editor: the window need not fill behind it.
+    setOpaque (true);
     monitor.setInterceptsMouseClicks (false, false);
     monitor.setVisible (false);
     monitor.getProperties().set ("missingFileRoom", true);

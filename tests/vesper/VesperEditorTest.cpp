@@ -8,6 +8,7 @@
 #include "resources/CockpitLayout.h"
 #include "resources/ParameterIds.h"
 #include "tests/support/EnvironmentScope.h"
+#include "tests/support/FaceKit.h"
 #include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/TemporaryHome.h"
 #include "vesper/Cockpit.h"
@@ -132,6 +133,26 @@ TEST_F (VesperEditorFixture, BuildsTheCockpitWithEachWidgetInItsRectangle)
     EXPECT_FALSE (editor->stillSky.isVisible());
     EXPECT_EQ (editor->monitor.view(), 3);
     EXPECT_TRUE (editor->monitor.isVisible());
+}
+
+TEST_F (VesperEditorFixture, IsOpaqueAndCoversItsWholeAreaWithAndWithoutBars)
+{
+    // Opaque, so the window paints nothing behind it: no pixel but in a part-covered last row or
+    // column may be left wholly unpainted.
+    auto editor = open();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (editor->isOpaque());
+    for (const auto size : { juce::Point<int> (1024, 576), juce::Point<int> (1200, 576), juce::Point<int> (1024, 700) })
+    {
+        SCOPED_TRACE (size.toString());
+        editor->setSize (size.x, size.y);
+        const auto shot = ::meridian::test::paintComponent (*editor, 1.0f, juce::Colours::magenta);
+        int uncovered = 0;
+        for (int y = 0; y < shot.getHeight() - 1; ++y)
+            for (int x = 0; x < shot.getWidth() - 1; ++x)
+                uncovered += shot.getPixelAt (x, y) == juce::Colours::magenta;
+        EXPECT_EQ (uncovered, 0);
+    }
 }
 
 TEST_F (VesperEditorFixture, OpensOnTheDetentTheEnvironmentNames)

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include <emmintrin.h>
 
 namespace meridian::vesper
 {
@@ -82,7 +85,8 @@ juce::Image makeNebula (juce::Random& random)
     return image;
 }
 
-/** The nebula's premultiplied texels as floats 0..1, for sampling while painting. */
+/** The nebula's premultiplied texels as floats 0..1 (blue, green, red, alpha: the order of an RGB
+    pixel's bytes), for sampling while painting. */
 std::vector<float> texelsOf (const juce::Image& image)
 {
     std::vector<float> texels ((size_t) (image.getWidth() * image.getHeight() * 4));
@@ -92,9 +96,9 @@ std::vector<float> texelsOf (const juce::Image& image)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto* p = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
-            texels[k++] = p->getRed() / 255.0f;
-            texels[k++] = p->getGreen() / 255.0f;
             texels[k++] = p->getBlue() / 255.0f;
+            texels[k++] = p->getGreen() / 255.0f;
+            texels[k++] = p->getRed() / 255.0f;
             texels[k++] = p->getAlpha() / 255.0f;
         }
     return texels;
@@ -298,15 +302,17 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
     }
 
     // Everything here is smooth: work it out on a grid of half the resolution (sample k at
-    // device position 2k), then spread it over the device pixels bilinearly.
+    // device position 2k), then spread it over the device pixels bilinearly. A sample is four
+    // floats: blue, green, red (an RGB pixel's byte order) and a spare lane.
     const int cw = pw / 2 + 2, ch = ph / 2 + 2;
     const int iw = nebulaWidth, ih = nebulaHeight;
     paintGround (cw, ch, scale, area, vanishing, warp);
     coarse = ground;
+    const auto one = _mm_set1_ps (1.0f);
     for (int i = 0; i < ch; ++i)
     {
         const float deviceY = 2.0f * (float) i;
-        float* row = coarse.data() + (size_t) i * (size_t) cw * 3;
+        float* row = coarse.data() + (size_t) i * (size_t) cw * 4;
         for (int l = 0; l < layerCount; ++l)
         {
             const auto& layer = layers[(size_t) l];
@@ -316,6 +322,7 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
             int first = 0, last = cw - 1;
             clipSpan (u, du, iw - 1.001, first, last);
             clipSpan (v, dv, ih - 1.001, first, last);
+            const auto opacity = _mm_set1_ps (layer.opacity);
             for (int k = first; k <= last; ++k)
             {
                 const float fu = (float) (u + du * k), fv = (float) (v + dv * k);
@@ -327,52 +334,54 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
                 const float* t11 = t01 + 4;
                 if (t00[3] + t10[3] + t01[3] + t11[3] == 0.0f)
                     continue; // premultiplied and clear: nothing to add
-                float texel[4];
-                for (int q = 0; q < 4; ++q)
-                {
-                    const float top = t00[q] + (t10[q] - t00[q]) * au;
-                    const float bottom = t01[q] + (t11[q] - t01[q]) * au;
-                    texel[q] = (top + (bottom - top) * av) * layer.opacity;
-                }
-                float* out = row + k * 3;
-                const float keep = 1.0f - texel[3];
-                out[0] = out[0] * keep + texel[0];
-                out[1] = out[1] * keep + texel[1];
-                out[2] = out[2] * keep + texel[2];
+                const auto a00 = _mm_loadu_ps (t00), a10 = _mm_loadu_ps (t10), a01 = _mm_loadu_ps (t01), a11 = _mm_loadu_ps (t11);
+                const auto across = _mm_set1_ps (au), down = _mm_set1_ps (av);
+                const auto top = _mm_add_ps (a00, _mm_mul_ps (_mm_sub_ps (a10, a00), across));
+                const auto bottom = _mm_add_ps (a01, _mm_mul_ps (_mm_sub_ps (a11, a01), across));
+                const auto texel = _mm_mul_ps (_mm_add_ps (top, _mm_mul_ps (_mm_sub_ps (bottom, top), down)), opacity);
+                const auto keep = _mm_sub_ps (one, _mm_shuffle_ps (texel, texel, _MM_SHUFFLE (3, 3, 3, 3)));
+                float* out = row + k * 4;
+                _mm_storeu_ps (out, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (out), keep), texel));
             }
         }
     }
 
     // Device pixels 2k and 2k + 1 lie a quarter and three quarters of the way from sample k to
     // k + 1, both across and down.
-    blend.resize ((size_t) cw * 3);
+    blend.resize ((size_t) cw * 4);
     juce::Image::BitmapData pixels (target, juce::Image::BitmapData::writeOnly);
+    const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f), full = _mm_set1_ps (255.0f);
+    const auto zero = _mm_setzero_si128();
     for (int y = 0; y < ph; ++y)
     {
         const int i0 = y / 2;
-        const float fy = (y & 1) != 0 ? 0.75f : 0.25f;
-        const float* top = coarse.data() + (size_t) i0 * (size_t) cw * 3;
-        const float* bottom = top + (size_t) cw * 3;
-        for (size_t n = 0; n < blend.size(); ++n)
-            blend[n] = (top[n] + (bottom[n] - top[n]) * fy) * 255.0f;
+        const auto fy = _mm_set1_ps ((y & 1) != 0 ? 0.75f : 0.25f);
+        const float* top = coarse.data() + (size_t) i0 * (size_t) cw * 4;
+        const float* bottom = top + (size_t) cw * 4;
+        for (size_t n = 0; n < blend.size(); n += 4)
+        {
+            const auto t = _mm_loadu_ps (top + n);
+            _mm_storeu_ps (blend.data() + n, _mm_mul_ps (_mm_add_ps (t, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (bottom + n), t), fy)), full));
+        }
 
         // A 4 x 4 ordered dither keeps the near-black gradients from banding.
         const float* dither = ditherRows[(size_t) (y & 3)];
+        const __m128 offsets[4] { _mm_set1_ps (dither[0]), _mm_set1_ps (dither[1]), _mm_set1_ps (dither[2]), _mm_set1_ps (dither[3]) };
         auto* line = pixels.getLinePointer (y);
-        const auto put = [&] (int x, float r, float g, float b)
+        const auto put = [&] (int x, __m128 value)
         {
-            const float offset = dither[x & 3];
-            auto* p = reinterpret_cast<juce::PixelRGB*> (line + (size_t) x * (size_t) pixels.pixelStride);
-            p->setARGB (255, (juce::uint8) std::min (255.0f, r + offset), (juce::uint8) std::min (255.0f, g + offset),
-                        (juce::uint8) std::min (255.0f, b + offset));
+            const auto clamped = _mm_min_ps (_mm_add_ps (value, offsets[x & 3]), full);
+            const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (_mm_cvttps_epi32 (clamped), zero), zero);
+            const auto word = (uint32_t) _mm_cvtsi128_si32 (bytes);
+            std::memcpy (line + (size_t) x * (size_t) pixels.pixelStride, &word, 3);
         };
         for (int x = 0; x < pw; x += 2)
         {
-            const float* a = blend.data() + (size_t) (x / 2) * 3;
-            const float* b = a + 3;
-            put (x, 0.75f * a[0] + 0.25f * b[0], 0.75f * a[1] + 0.25f * b[1], 0.75f * a[2] + 0.25f * b[2]);
+            const auto a = _mm_loadu_ps (blend.data() + (size_t) (x / 2) * 4);
+            const auto b = _mm_loadu_ps (blend.data() + (size_t) (x / 2) * 4 + 4);
+            put (x, _mm_add_ps (_mm_mul_ps (near, a), _mm_mul_ps (far, b)));
             if (x + 1 < pw)
-                put (x + 1, 0.25f * a[0] + 0.75f * b[0], 0.25f * a[1] + 0.75f * b[1], 0.25f * a[2] + 0.75f * b[2]);
+                put (x + 1, _mm_add_ps (_mm_mul_ps (far, a), _mm_mul_ps (near, b)));
         }
     }
 }
@@ -381,7 +390,7 @@ void Space::paintGround (int cw, int ch, float scale, juce::Rectangle<float> are
 {
     // The ground moves only with the vanishing point and the warp: kept until either does.
     const std::array<float, 8> key { (float) cw, (float) ch, scale, vanishing.x, vanishing.y, warp, area.getWidth(), area.getHeight() };
-    if (key == groundKey && ground.size() == (size_t) cw * (size_t) ch * 3)
+    if (key == groundKey && ground.size() == (size_t) cw * (size_t) ch * 4)
         return;
     groundKey = key;
 
@@ -408,20 +417,21 @@ void Space::paintGround (int cw, int ch, float scale, juce::Rectangle<float> are
         shade[(size_t) k] = { r, gr, b };
     }
 
-    ground.resize ((size_t) cw * (size_t) ch * 3);
+    ground.resize ((size_t) cw * (size_t) ch * 4);
     for (int i = 0; i < ch; ++i)
     {
         const float deviceY = 2.0f * (float) i;
         const float dy = deviceY / scale - vanishing.y;
-        float* row = ground.data() + (size_t) i * (size_t) cw * 3;
+        float* row = ground.data() + (size_t) i * (size_t) cw * 4;
         for (int k = 0; k < cw; ++k)
         {
             const float dx = 2.0f * (float) k / scale - vanishing.x;
             const float d = std::min (std::sqrt (dx * dx + dy * dy) / reach, 1.0f);
             const auto& colour = shade[(size_t) (d * steps)];
-            row[k * 3] = colour[0];
-            row[k * 3 + 1] = colour[1];
-            row[k * 3 + 2] = colour[2];
+            row[k * 4] = colour[2];
+            row[k * 4 + 1] = colour[1];
+            row[k * 4 + 2] = colour[0];
+            row[k * 4 + 3] = 0.0f;
         }
     }
 }
