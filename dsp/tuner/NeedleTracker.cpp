@@ -88,10 +88,17 @@ void NeedleTracker::prepare (double sampleRate)
 void NeedleTracker::decimate()
 {
     decimated.clear();
+    // Only the newest frame is kept. The filters start from rest 50 ms before it, at an output
+    // position of the whole snapshot's: what the older samples would leave in them by then is
+    // under 1e-70 of the signal, far below a float's precision.
+    const int kept = frameSize * decimation;
+    const int settle = static_cast<int> (std::ceil (0.05 * workRate));
+    const int start = std::max (0, (snapshotSize - kept - settle) / decimation * decimation);
     double z1[2] {}, z2[2] {};
     int phase = 0;
-    for (const float input : snapshot)
+    for (auto i = static_cast<std::size_t> (start); i < snapshot.size(); ++i)
     {
+        const float input = snapshot[i];
         double x = input;
         for (int s = 0; s < 2; ++s)
         {
