@@ -99,6 +99,11 @@ jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 -C 2 -P 2 >"$work/jackd.
 jack_pid=$!
 jack_up() { kill -0 "$jack_pid" 2>/dev/null && [ "$(jack_wait -s "$JACK_DEFAULT_SERVER" -c 2>/dev/null)" = running ]; }
 wait_until 20 jack_up || fail "the dummy JACK server did not start (see jackd.log)"
+# Running is not yet serving: a client that opens before the server lists its own ports finds no
+# device, and the program then starts without audio. (The JACK tools find the server by
+# JACK_DEFAULT_SERVER: Debian 12's `jack_lsp -s NAME` can abort in malloc.)
+jack_ports() { jack_lsp 2>/dev/null | grep -qx "system:playback_1"; }
+wait_until 20 jack_ports || fail "the dummy JACK server lists no ports (see jackd.log)"
 
 clk_tck=$(getconf CLK_TCK)
 
@@ -131,7 +136,7 @@ find_window() {
 
 geometry() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 
-jack_client_up() { jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | grep -qx "Vesper Amp:out_1"; }
+jack_client_up() { jack_lsp 2>/dev/null | grep -qx "Vesper Amp:out_1"; }
 
 results="$work/results.tsv"
 : >"$results"

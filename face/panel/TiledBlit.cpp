@@ -1,5 +1,7 @@
 #include "face/panel/TiledBlit.h"
 
+#include <algorithm>
+
 namespace meridian::face
 {
 namespace
@@ -41,35 +43,65 @@ void TiledBlit::build (const juce::Image& source)
         return;
     argb = source.convertedToFormat (juce::Image::ARGB);
     const juce::Image::BitmapData pixels (argb, juce::Image::BitmapData::readOnly);
+
+    // Runs of one coverage along each row of tiles; a run the row above ended with the same
+    // columns and coverage grows down instead of starting a piece.
+    struct Run
+    {
+        juce::Rectangle<int> area;
+        Coverage coverage;
+    };
+    std::vector<Run> done, above, here;
     for (int y = 0; y < argb.getHeight(); y += tileSize)
     {
-        int runStart = -1;
         const int height = std::min (tileSize, argb.getHeight() - y);
-        auto closeRun = [&] (int end) {
-            if (runStart >= 0)
-                opaque.push_back ({ { runStart, y, end - runStart, height }, {} });
-            runStart = -1;
-        };
+        here.clear();
         for (int x = 0; x < argb.getWidth(); x += tileSize)
         {
             const juce::Rectangle<int> tile (x, y, std::min (tileSize, argb.getWidth() - x), height);
             const auto coverage = coverageOf (pixels, tile);
-            if (coverage == Coverage::opaque)
-            {
-                if (runStart < 0)
-                    runStart = x;
+            if (coverage == Coverage::clear)
                 continue;
-            }
-            closeRun (x);
-            if (coverage == Coverage::mixed)
-                blended.push_back ({ tile, argb.getClippedImage (tile) });
+            if (! here.empty() && here.back().coverage == coverage && here.back().area.getRight() == x)
+                here.back().area.setRight (tile.getRight());
+            else
+                here.push_back ({ tile, coverage });
         }
-        closeRun (argb.getWidth());
+        for (auto& run : here)
+        {
+            const auto grown = std::find_if (above.begin(), above.end(), [&] (const Run& r) {
+                return r.coverage == run.coverage && r.area.getX() == run.area.getX() && r.area.getRight() == run.area.getRight();
+            });
+            if (grown != above.end())
+            {
+                run.area = run.area.getUnion (grown->area);
+                grown->area = {};
+            }
+        }
+        for (const auto& run : above)
+            if (! run.area.isEmpty())
+                done.push_back (run);
+        std::swap (above, here);
     }
+    for (const auto& run : above)
+        done.push_back (run);
+
+    for (const auto& run : done)
+        (run.coverage == Coverage::opaque ? opaque : blended).push_back ({ run.area, {} });
     if (! opaque.empty())
         rgb = argb.convertedToFormat (juce::Image::RGB);
     for (auto& run : opaque)
         run.image = rgb.getClippedImage (run.area);
+    for (auto& run : blended)
+        run.image = argb.getClippedImage (run.area);
+}
+
+int TiledBlit::blendedPixels() const
+{
+    int total = 0;
+    for (const auto& piece : blended)
+        total += piece.area.getWidth() * piece.area.getHeight();
+    return total;
 }
 
 void TiledBlit::draw (juce::Graphics& g, float pictureScale) const

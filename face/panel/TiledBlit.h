@@ -7,12 +7,14 @@
 namespace meridian::face
 {
 /** An ARGB picture split for fast unscaled drawing: runs of fully opaque tiles come from an RGB
-    copy (a plain copy per pixel), fully clear tiles are skipped, and only tiles that mix the
-    two are blended. Draws the same pixels as the ARGB image. */
+    copy (a plain copy per pixel), fully clear tiles are skipped, and only runs of tiles that mix
+    the two are blended. Tiles are small, so a soft edge blends little more than itself; runs of
+    one kind along a row, and runs the rows below repeat, are one piece each. Draws the same
+    pixels as the ARGB image. */
 class TiledBlit
 {
 public:
-    static constexpr int tileSize = 32;
+    static constexpr int tileSize = 8;
 
     void build (const juce::Image& argb);
     void clear();
@@ -20,7 +22,8 @@ public:
     /** Draws at device pixels: pictureToDevice is the scale the picture was made at. */
     void draw (juce::Graphics& g, float pictureScale) const;
 
-    int blendedTiles() const { return (int) blended.size(); }
+    int blendedPieces() const { return (int) blended.size(); }
+    int blendedPixels() const;
     int opaqueRuns() const { return (int) opaque.size(); }
 
 private:
@@ -30,7 +33,7 @@ private:
         juce::Image image;         // that part of the RGB or the ARGB picture
     };
     std::vector<Piece> opaque;  // runs of opaque tiles along a row
-    std::vector<Piece> blended; // single mixed tiles
+    std::vector<Piece> blended; // runs of mixed tiles
     juce::Image rgb, argb;
 };
 } // namespace meridian::face

@@ -52,8 +52,8 @@ TEST (TiledBlit, DrawsExactlyTheArgbPictureAndBlendsOnlyMixedTiles)
                 differing += test::colourDistance (expected.getPixelAt (x, y), tiled.getPixelAt (x, y)) > 1;
         EXPECT_EQ (differing, 0) << scale;
 
-        const int tiles = ((width + 31) / 32) * ((height + 31) / 32);
-        EXPECT_LT (blit.blendedTiles(), tiles / 2) << scale;
+        // Only the window's soft edge blends: a band of tiles along its two edges.
+        EXPECT_LT (blit.blendedPixels(), width * height / 10) << scale;
         EXPECT_GT (blit.opaqueRuns(), 0) << scale;
     }
 }
