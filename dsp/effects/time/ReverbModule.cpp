@@ -211,6 +211,8 @@ bool reverbModule::prepare (const StageSpec& spec)
         clearTankChannel (c);
     for (auto& s : scratch)
         s.assign (static_cast<size_t> (chunkSize), 0.0f);
+    for (auto* v : { &tankInput, &tankDamp, &tankFeedback, &tankOut[0], &tankOut[1] })
+        v->assign (static_cast<size_t> (chunkSize), 0.0f);
     for (int c = 0; c < 2; ++c)
     {
         predelayLine[c].assign (static_cast<size_t> (std::ceil (0.1 * rate)) + 8, 0.0f);
@@ -363,47 +365,95 @@ void reverbModule::fillTankInput (float* const* channelData, int numChannels, in
     inputRamp = inputRamp < rampTarget ? std::min (rampTarget, inputRamp + n) : std::max (rampTarget, inputRamp - n);
 }
 
-namespace
+/** Four of a channel's combs over n samples, in step so that their feedback chains overlap. Each
+    reads its line before writing it, as one sample at a time would, and sum gets their outputs
+    added in the combs' order. */
+void reverbModule::runFourCombs (Comb* combs, const float* x, const float* damp, const float* fb, float* sum, int n) noexcept
 {
-inline float runComb (std::vector<float>& buffer, int& index, float& store, float x, float d, float fb) noexcept
-{
-    const float out = buffer[static_cast<size_t> (index)];
-    store = flushTiny (out * (1.0f - d) + store * d);
-    buffer[static_cast<size_t> (index)] = flushTiny (store * fb + x);
-    if (++index >= static_cast<int> (buffer.size()))
-        index = 0;
-    return out;
+    for (int i = 0; i < n;)
+    {
+        int piece = n - i; // up to the first line's wrap
+        for (int q = 0; q < 4; ++q)
+            piece = std::min (piece, static_cast<int> (combs[q].buffer.size()) - combs[q].index);
+        float* __restrict l0 = combs[0].buffer.data() + combs[0].index;
+        float* __restrict l1 = combs[1].buffer.data() + combs[1].index;
+        float* __restrict l2 = combs[2].buffer.data() + combs[2].index;
+        float* __restrict l3 = combs[3].buffer.data() + combs[3].index;
+        float s0 = combs[0].store, s1 = combs[1].store, s2 = combs[2].store, s3 = combs[3].store;
+        for (int k = 0; k < piece; ++k)
+        {
+            const float d = damp[i + k], keep = 1.0f - d, f = fb[i + k], in = x[i + k];
+            const float o0 = l0[k], o1 = l1[k], o2 = l2[k], o3 = l3[k];
+            s0 = flushTiny (o0 * keep + s0 * d);
+            s1 = flushTiny (o1 * keep + s1 * d);
+            s2 = flushTiny (o2 * keep + s2 * d);
+            s3 = flushTiny (o3 * keep + s3 * d);
+            l0[k] = flushTiny (s0 * f + in);
+            l1[k] = flushTiny (s1 * f + in);
+            l2[k] = flushTiny (s2 * f + in);
+            l3[k] = flushTiny (s3 * f + in);
+            sum[i + k] = (((sum[i + k] + o0) + o1) + o2) + o3;
+        }
+        combs[0].store = s0, combs[1].store = s1, combs[2].store = s2, combs[3].store = s3;
+        for (int q = 0; q < 4; ++q)
+            if ((combs[q].index += piece) >= static_cast<int> (combs[q].buffer.size()))
+                combs[q].index = 0;
+        i += piece;
+    }
 }
 
-inline float runAllpass (std::vector<float>& buffer, int& index, float in) noexcept
+/** An allpass over n samples in place. */
+void reverbModule::runAllpass (Allpass& ap, float* io, int n) noexcept
 {
-    const float bufout = buffer[static_cast<size_t> (index)];
-    buffer[static_cast<size_t> (index)] = flushTiny (bufout * 0.5f + in);
-    if (++index >= static_cast<int> (buffer.size()))
-        index = 0;
-    return bufout - in;
+    for (int i = 0; i < n;)
+    {
+        const int piece = std::min (n - i, static_cast<int> (ap.buffer.size()) - ap.index);
+        float* __restrict line = ap.buffer.data() + ap.index;
+        for (int k = 0; k < piece; ++k)
+        {
+            const float bufout = line[k], in = io[i + k];
+            line[k] = flushTiny (bufout * 0.5f + in);
+            io[i + k] = bufout - in;
+        }
+        if ((ap.index += piece) >= static_cast<int> (ap.buffer.size()))
+            ap.index = 0;
+        i += piece;
+    }
 }
-} // namespace
+
+void reverbModule::runTank (int channel, const float* x, float* out, int n) noexcept
+{
+    std::fill (out, out + n, 0.0f);
+    auto& combs = comb[static_cast<size_t> (channel)];
+    runFourCombs (combs.data(), x, tankDamp.data(), tankFeedback.data(), out, n);
+    runFourCombs (combs.data() + 4, x, tankDamp.data(), tankFeedback.data(), out, n);
+    for (auto& ap : allpass[static_cast<size_t> (channel)])
+        runAllpass (ap, out, n);
+}
+
+void reverbModule::glideTank (int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        tankDamp[static_cast<size_t> (i)] = dampSm.next();
+        tankFeedback[static_cast<size_t> (i)] = feedbackSm.next();
+    }
+}
 
 void reverbModule::runTankMono (int n) noexcept
 {
     float* io = scratch[0].data();
-    auto& combs = comb[0];
-    auto& aps = allpass[0];
+    float* x = tankInput.data();
+    float* sum = tankOut[0].data();
+    glideTank (n);
+    for (int i = 0; i < n; ++i)
+        x[i] = io[i] * inputGain;
+    runTank (0, x, sum, n);
     for (int i = 0; i < n; ++i)
     {
-        const float d = dampSm.next();
-        const float fb = feedbackSm.next();
-        const float input = io[i];
-        const float x = input * inputGain;
-        float sum = 0.0f;
-        for (auto& cb : combs)
-            sum += runComb (cb.buffer, cb.index, cb.store, x, d, fb);
-        for (auto& ap : aps)
-            sum = runAllpass (ap.buffer, ap.index, sum);
         const float dry = drySm.next();
         const float wet1 = wet1Sm.next();
-        io[i] = dry * input + wet1 * sum;
+        io[i] = dry * io[i] + wet1 * sum[i];
     }
 }
 
@@ -411,28 +461,23 @@ void reverbModule::runTankStereo (int n) noexcept
 {
     float* io0 = scratch[0].data();
     float* io1 = scratch[1].data();
+    float* x = tankInput.data();
+    float* out0 = tankOut[0].data();
+    float* out1 = tankOut[1].data();
+    glideTank (n);
+    for (int i = 0; i < n; ++i)
+        x[i] = (io0[i] + io1[i]) * inputGain;
+    runTank (0, x, out0, n);
+    runTank (1, x, out1, n);
     for (int i = 0; i < n; ++i)
     {
-        const float d = dampSm.next();
-        const float fb = feedbackSm.next();
         const float in0 = io0[i];
         const float in1 = io1[i];
-        const float x = (in0 + in1) * inputGain;
-        float out[2] {};
-        for (int c = 0; c < 2; ++c)
-        {
-            float sum = 0.0f;
-            for (auto& cb : comb[c])
-                sum += runComb (cb.buffer, cb.index, cb.store, x, d, fb);
-            for (auto& ap : allpass[c])
-                sum = runAllpass (ap.buffer, ap.index, sum);
-            out[c] = sum;
-        }
         const float dry = drySm.next();
         const float wet1 = wet1Sm.next();
         const float wet2 = wet2Sm.next();
-        io0[i] = dry * in0 + wet1 * out[0] + wet2 * out[1];
-        io1[i] = dry * in1 + wet1 * out[1] + wet2 * out[0];
+        io0[i] = dry * in0 + wet1 * out0[i] + wet2 * out1[i];
+        io1[i] = dry * in1 + wet1 * out1[i] + wet2 * out0[i];
     }
 }
 

@@ -78,6 +78,10 @@ private:
     void clearChannel (int channel) noexcept;
     void renderChunk (float* const* channelData, int numChannels, int offset, int n, bool inputOn) noexcept;
     void fillTankInput (float* const* channelData, int numChannels, int offset, int n, bool inputOn) noexcept;
+    static void runFourCombs (Comb* combs, const float* x, const float* damp, const float* fb, float* sum, int n) noexcept;
+    static void runAllpass (Allpass& ap, float* io, int n) noexcept;
+    void glideTank (int n) noexcept;
+    void runTank (int channel, const float* x, float* out, int n) noexcept;
     void runTankMono (int n) noexcept;
     void runTankStereo (int n) noexcept;
     void runModulation (int numChannels, int n) noexcept;
@@ -103,6 +107,8 @@ private:
     float voicedRoomSize = 0.5f;
     double sampleRate = 48000.0;
     std::array<std::vector<float>, 4> scratch;
+    std::vector<float> tankInput, tankDamp, tankFeedback; // per sample of a chunk
+    std::array<std::vector<float>, 2> tankOut;
     std::array<std::vector<float>, 2> predelayLine;
     std::array<std::vector<float>, 2> modLine;
     bool channelActive[2] {};
