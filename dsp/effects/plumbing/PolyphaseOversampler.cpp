@@ -41,29 +41,54 @@ float dot (const float* a, const float* b, int n) noexcept
 #endif
 }
 
-// Four dot products of length n at once, each summed exactly as dot sums it: a[k] with b[k], one
-// chain per product, so the chains overlap instead of waiting on each other.
-void dot4 (const float* const a[4], const float* const b[4], int n, float out[4]) noexcept
+#if defined(__SSE__)
+// Four accumulators' lane sums at once, each summed as dot sums its own: (l0 + l1) + (l2 + l3).
+__m128 laneSums (__m128 a0, __m128 a1, __m128 a2, __m128 a3) noexcept
+{
+    _MM_TRANSPOSE4_PS (a0, a1, a2, a3);
+    return _mm_add_ps (_mm_add_ps (a0, a1), _mm_add_ps (a2, a3));
+}
+#endif
+
+// Four dot products of length n at once, each summed exactly as dot sums it, one chain per
+// product so that the chains overlap: one window against four kernels (b, b + bStride, ...),
+// scaled by gain into out[0..3].
+void dotKernels (const float* a, const float* b, int bStride, int n, float gain, float* out) noexcept
 {
 #if defined(__SSE__)
     __m128 acc0 = _mm_setzero_ps(), acc1 = _mm_setzero_ps(), acc2 = _mm_setzero_ps(), acc3 = _mm_setzero_ps();
     for (int i = 0; i + 4 <= n; i += 4)
     {
-        acc0 = _mm_add_ps (acc0, _mm_mul_ps (_mm_loadu_ps (a[0] + i), _mm_loadu_ps (b[0] + i)));
-        acc1 = _mm_add_ps (acc1, _mm_mul_ps (_mm_loadu_ps (a[1] + i), _mm_loadu_ps (b[1] + i)));
-        acc2 = _mm_add_ps (acc2, _mm_mul_ps (_mm_loadu_ps (a[2] + i), _mm_loadu_ps (b[2] + i)));
-        acc3 = _mm_add_ps (acc3, _mm_mul_ps (_mm_loadu_ps (a[3] + i), _mm_loadu_ps (b[3] + i)));
+        const __m128 x = _mm_loadu_ps (a + i);
+        acc0 = _mm_add_ps (acc0, _mm_mul_ps (x, _mm_loadu_ps (b + i)));
+        acc1 = _mm_add_ps (acc1, _mm_mul_ps (x, _mm_loadu_ps (b + bStride + i)));
+        acc2 = _mm_add_ps (acc2, _mm_mul_ps (x, _mm_loadu_ps (b + 2 * bStride + i)));
+        acc3 = _mm_add_ps (acc3, _mm_mul_ps (x, _mm_loadu_ps (b + 3 * bStride + i)));
     }
-    alignas (16) float lanes[4][4];
-    _mm_store_ps (lanes[0], acc0);
-    _mm_store_ps (lanes[1], acc1);
-    _mm_store_ps (lanes[2], acc2);
-    _mm_store_ps (lanes[3], acc3);
-    for (int k = 0; k < 4; ++k)
-        out[k] = (lanes[k][0] + lanes[k][1]) + (lanes[k][2] + lanes[k][3]);
+    _mm_storeu_ps (out, _mm_mul_ps (_mm_set1_ps (gain), laneSums (acc0, acc1, acc2, acc3)));
 #else
     for (int k = 0; k < 4; ++k)
-        out[k] = dot (a[k], b[k], n);
+        out[k] = gain * dot (a, b + k * bStride, n);
+#endif
+}
+
+// The same for four windows against one kernel, unscaled.
+void dotWindows (const float* const a[4], const float* b, int n, float* out) noexcept
+{
+#if defined(__SSE__)
+    __m128 acc0 = _mm_setzero_ps(), acc1 = _mm_setzero_ps(), acc2 = _mm_setzero_ps(), acc3 = _mm_setzero_ps();
+    for (int i = 0; i + 4 <= n; i += 4)
+    {
+        const __m128 k = _mm_loadu_ps (b + i);
+        acc0 = _mm_add_ps (acc0, _mm_mul_ps (_mm_loadu_ps (a[0] + i), k));
+        acc1 = _mm_add_ps (acc1, _mm_mul_ps (_mm_loadu_ps (a[1] + i), k));
+        acc2 = _mm_add_ps (acc2, _mm_mul_ps (_mm_loadu_ps (a[2] + i), k));
+        acc3 = _mm_add_ps (acc3, _mm_mul_ps (_mm_loadu_ps (a[3] + i), k));
+    }
+    _mm_storeu_ps (out, laneSums (acc0, acc1, acc2, acc3));
+#else
+    for (int k = 0; k < 4; ++k)
+        out[k] = dot (a[k], b, n);
 #endif
 }
 } // namespace
@@ -155,15 +180,7 @@ void polyphaseOversampler::interpolate (const float* const* input, int channelCo
             const float* window = history + w;
             int p = 0;
             for (; p + 4 <= upFactor; p += 4)
-            {
-                const float* const a[4] { window, window, window, window };
-                const float* const b[4] { phases.data() + p * stride, phases.data() + (p + 1) * stride,
-                                          phases.data() + (p + 2) * stride, phases.data() + (p + 3) * stride };
-                float sums[4];
-                dot4 (a, b, stride, sums);
-                for (int k = 0; k < 4; ++k)
-                    out[i * upFactor + p + k] = gain * sums[k];
-            }
+                dotKernels (window, phases.data() + p * stride, stride, stride, gain, out + i * upFactor + p);
             for (; p < upFactor; ++p)
                 out[i * upFactor + p] = gain * dot (window, phases.data() + p * stride, stride);
         }
@@ -199,8 +216,7 @@ void polyphaseOversampler::decimate (int channel, const float* input, int m, flo
         if (group == 4)
         {
             const float* const a[4] { history + ends[0], history + ends[1], history + ends[2], history + ends[3] };
-            const float* const b[4] { taps.data(), taps.data(), taps.data(), taps.data() };
-            dot4 (a, b, storage, output + i);
+            dotWindows (a, taps.data(), storage, output + i);
         }
         else
             for (int g = 0; g < group; ++g)
