@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include <emmintrin.h>
+#include <tmmintrin.h>
 
 namespace meridian::vesper
 {
@@ -352,6 +352,7 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
     juce::Image::BitmapData pixels (target, juce::Image::BitmapData::writeOnly);
     const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f), full = _mm_set1_ps (255.0f);
     const auto zero = _mm_setzero_si128();
+    const auto dropSpare = _mm_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     for (int y = 0; y < ph; ++y)
     {
         const int i0 = y / 2;
@@ -375,7 +376,23 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
             const auto word = (uint32_t) _mm_cvtsi128_si32 (bytes);
             std::memcpy (line + (size_t) x * (size_t) pixels.pixelStride, &word, 3);
         };
-        for (int x = 0; x < pw; x += 2)
+        // Four pixels a store while two more follow in the row: the store's last four bytes land
+        // on those, which are written after.
+        int x = 0;
+        if (pixels.pixelStride == 3)
+            for (; x + 6 <= pw; x += 4)
+            {
+                const float* at = blend.data() + (size_t) (x / 2) * 4;
+                const auto a = _mm_loadu_ps (at), b = _mm_loadu_ps (at + 4), c = _mm_loadu_ps (at + 8);
+                const auto level = [&] (int k, __m128 value) { return _mm_cvttps_epi32 (_mm_min_ps (_mm_add_ps (value, offsets[k]), full)); };
+                const auto p0 = level (0, _mm_add_ps (_mm_mul_ps (near, a), _mm_mul_ps (far, b)));
+                const auto p1 = level (1, _mm_add_ps (_mm_mul_ps (far, a), _mm_mul_ps (near, b)));
+                const auto p2 = level (2, _mm_add_ps (_mm_mul_ps (near, b), _mm_mul_ps (far, c)));
+                const auto p3 = level (3, _mm_add_ps (_mm_mul_ps (far, b), _mm_mul_ps (near, c)));
+                const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (p0, p1), _mm_packs_epi32 (p2, p3));
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + (size_t) x * 3), _mm_shuffle_epi8 (bytes, dropSpare));
+            }
+        for (; x < pw; x += 2)
         {
             const auto a = _mm_loadu_ps (blend.data() + (size_t) (x / 2) * 4);
             const auto b = _mm_loadu_ps (blend.data() + (size_t) (x / 2) * 4 + 4);
