@@ -22,7 +22,6 @@ public:
     /** Draws at device pixels: pictureToDevice is the scale the picture was made at. */
     void draw (juce::Graphics& g, float pictureScale) const;
 
-    int blendedPieces() const { return (int) blended.size(); }
     int blendedPixels() const;
     int opaqueRuns() const { return (int) opaque.size(); }
 

@@ -369,10 +369,13 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
         const float* dither = ditherRows[(size_t) (y & 3)];
         const __m128 offsets[4] { _mm_set1_ps (dither[0]), _mm_set1_ps (dither[1]), _mm_set1_ps (dither[2]), _mm_set1_ps (dither[3]) };
         auto* line = pixels.getLinePointer (y);
+        // A pixel's dithered levels, and the two device pixels between samples a and b.
+        const auto levels = [&] (int x, __m128 value) { return _mm_cvttps_epi32 (_mm_min_ps (_mm_add_ps (value, offsets[x & 3]), full)); };
+        const auto nearA = [&] (__m128 a, __m128 b) { return _mm_add_ps (_mm_mul_ps (near, a), _mm_mul_ps (far, b)); };
+        const auto nearB = [&] (__m128 a, __m128 b) { return _mm_add_ps (_mm_mul_ps (far, a), _mm_mul_ps (near, b)); };
         const auto put = [&] (int x, __m128 value)
         {
-            const auto clamped = _mm_min_ps (_mm_add_ps (value, offsets[x & 3]), full);
-            const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (_mm_cvttps_epi32 (clamped), zero), zero);
+            const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (levels (x, value), zero), zero);
             const auto word = (uint32_t) _mm_cvtsi128_si32 (bytes);
             std::memcpy (line + (size_t) x * (size_t) pixels.pixelStride, &word, 3);
         };
@@ -384,21 +387,17 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
             {
                 const float* at = blend.data() + (size_t) (x / 2) * 4;
                 const auto a = _mm_loadu_ps (at), b = _mm_loadu_ps (at + 4), c = _mm_loadu_ps (at + 8);
-                const auto level = [&] (int k, __m128 value) { return _mm_cvttps_epi32 (_mm_min_ps (_mm_add_ps (value, offsets[k]), full)); };
-                const auto p0 = level (0, _mm_add_ps (_mm_mul_ps (near, a), _mm_mul_ps (far, b)));
-                const auto p1 = level (1, _mm_add_ps (_mm_mul_ps (far, a), _mm_mul_ps (near, b)));
-                const auto p2 = level (2, _mm_add_ps (_mm_mul_ps (near, b), _mm_mul_ps (far, c)));
-                const auto p3 = level (3, _mm_add_ps (_mm_mul_ps (far, b), _mm_mul_ps (near, c)));
-                const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (p0, p1), _mm_packs_epi32 (p2, p3));
+                const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (levels (x, nearA (a, b)), levels (x + 1, nearB (a, b))),
+                                                     _mm_packs_epi32 (levels (x + 2, nearA (b, c)), levels (x + 3, nearB (b, c))));
                 _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + (size_t) x * 3), _mm_shuffle_epi8 (bytes, dropSpare));
             }
         for (; x < pw; x += 2)
         {
             const auto a = _mm_loadu_ps (blend.data() + (size_t) (x / 2) * 4);
             const auto b = _mm_loadu_ps (blend.data() + (size_t) (x / 2) * 4 + 4);
-            put (x, _mm_add_ps (_mm_mul_ps (near, a), _mm_mul_ps (far, b)));
+            put (x, nearA (a, b));
             if (x + 1 < pw)
-                put (x + 1, _mm_add_ps (_mm_mul_ps (far, a), _mm_mul_ps (near, b)));
+                put (x + 1, nearB (a, b));
         }
     }
 }

@@ -51,44 +51,23 @@ __m128 laneSums (__m128 a0, __m128 a1, __m128 a2, __m128 a3) noexcept
 #endif
 
 // Four dot products of length n at once, each summed exactly as dot sums it, one chain per
-// product so that the chains overlap: one window against four kernels (b, b + bStride, ...),
-// scaled by gain into out[0..3].
-void dotKernels (const float* a, const float* b, int bStride, int n, float gain, float* out) noexcept
+// product so that the chains overlap: product k takes a + k * aStep with b + k * bStep (a step
+// of 0 shares that side, and inlined, a shared side is loaded once), scaled by gain into out[k].
+[[gnu::always_inline]] inline void dot4 (const float* a, int aStep, const float* b, int bStep, int n, float gain, float* out) noexcept
 {
 #if defined(__SSE__)
     __m128 acc0 = _mm_setzero_ps(), acc1 = _mm_setzero_ps(), acc2 = _mm_setzero_ps(), acc3 = _mm_setzero_ps();
     for (int i = 0; i + 4 <= n; i += 4)
     {
-        const __m128 x = _mm_loadu_ps (a + i);
-        acc0 = _mm_add_ps (acc0, _mm_mul_ps (x, _mm_loadu_ps (b + i)));
-        acc1 = _mm_add_ps (acc1, _mm_mul_ps (x, _mm_loadu_ps (b + bStride + i)));
-        acc2 = _mm_add_ps (acc2, _mm_mul_ps (x, _mm_loadu_ps (b + 2 * bStride + i)));
-        acc3 = _mm_add_ps (acc3, _mm_mul_ps (x, _mm_loadu_ps (b + 3 * bStride + i)));
+        acc0 = _mm_add_ps (acc0, _mm_mul_ps (_mm_loadu_ps (a + i), _mm_loadu_ps (b + i)));
+        acc1 = _mm_add_ps (acc1, _mm_mul_ps (_mm_loadu_ps (a + aStep + i), _mm_loadu_ps (b + bStep + i)));
+        acc2 = _mm_add_ps (acc2, _mm_mul_ps (_mm_loadu_ps (a + 2 * aStep + i), _mm_loadu_ps (b + 2 * bStep + i)));
+        acc3 = _mm_add_ps (acc3, _mm_mul_ps (_mm_loadu_ps (a + 3 * aStep + i), _mm_loadu_ps (b + 3 * bStep + i)));
     }
     _mm_storeu_ps (out, _mm_mul_ps (_mm_set1_ps (gain), laneSums (acc0, acc1, acc2, acc3)));
 #else
     for (int k = 0; k < 4; ++k)
-        out[k] = gain * dot (a, b + k * bStride, n);
-#endif
-}
-
-// The same for four windows against one kernel, unscaled.
-void dotWindows (const float* const a[4], const float* b, int n, float* out) noexcept
-{
-#if defined(__SSE__)
-    __m128 acc0 = _mm_setzero_ps(), acc1 = _mm_setzero_ps(), acc2 = _mm_setzero_ps(), acc3 = _mm_setzero_ps();
-    for (int i = 0; i + 4 <= n; i += 4)
-    {
-        const __m128 k = _mm_loadu_ps (b + i);
-        acc0 = _mm_add_ps (acc0, _mm_mul_ps (_mm_loadu_ps (a[0] + i), k));
-        acc1 = _mm_add_ps (acc1, _mm_mul_ps (_mm_loadu_ps (a[1] + i), k));
-        acc2 = _mm_add_ps (acc2, _mm_mul_ps (_mm_loadu_ps (a[2] + i), k));
-        acc3 = _mm_add_ps (acc3, _mm_mul_ps (_mm_loadu_ps (a[3] + i), k));
-    }
-    _mm_storeu_ps (out, laneSums (acc0, acc1, acc2, acc3));
-#else
-    for (int k = 0; k < 4; ++k)
-        out[k] = dot (a[k], b, n);
+        out[k] = gain * dot (a + k * aStep, b + k * bStep, n);
 #endif
 }
 } // namespace
@@ -180,7 +159,7 @@ void polyphaseOversampler::interpolate (const float* const* input, int channelCo
             const float* window = history + w;
             int p = 0;
             for (; p + 4 <= upFactor; p += 4)
-                dotKernels (window, phases.data() + p * stride, stride, stride, gain, out + i * upFactor + p);
+                dot4 (window, 0, phases.data() + p * stride, stride, stride, gain, out + i * upFactor + p);
             for (; p < upFactor; ++p)
                 out[i * upFactor + p] = gain * dot (window, phases.data() + p * stride, stride);
         }
@@ -213,11 +192,8 @@ void polyphaseOversampler::decimate (int channel, const float* input, int m, flo
                 history[--w] = x[k];
             ends[g] = w;
         }
-        if (group == 4)
-        {
-            const float* const a[4] { history + ends[0], history + ends[1], history + ends[2], history + ends[3] };
-            dotWindows (a, taps.data(), storage, output + i);
-        }
+        if (group == 4) // each window starts upFactor samples below the one before
+            dot4 (history + ends[0], -upFactor, taps.data(), 0, storage, 1.0f, output + i);
         else
             for (int g = 0; g < group; ++g)
                 output[i + g] = dot (history + ends[g], taps.data(), storage);
