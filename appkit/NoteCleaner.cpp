@@ -1,6 +1,6 @@
 #include "appkit/NoteCleaner.h"
 
-#include "cabinets/document/detail/Utf8.h"
+#include "resources/Utf8.h"
 
 namespace quillmark::appkit
 {
@@ -35,7 +35,7 @@ juce::String NoteCleaner::sanitiseNotes (std::string_view utf8)
     juce::Array<juce::juce_wchar> kept;
     while (i < utf8.size() && kept.size() < maxNoteCharacters)
     {
-        const auto n = cabir::doc::detail::utf8SequenceLength (p + i, utf8.size() - i);
+        const auto n = meridian::utf8SequenceLength (p + i, utf8.size() - i);
         if (n == 0)
             break;
         auto c = decodeWellFormed (p + i, n);

@@ -1,6 +1,6 @@
 #include "appkit/StrictJson.h"
 
-#include "cabinets/document/detail/Utf8.h"
+#include "resources/Utf8.h"
 
 namespace quillmark::appkit
 {
@@ -53,7 +53,7 @@ public:
                     return false;
                 continue;
             }
-            const auto n = cabir::doc::detail::utf8SequenceLength (p, static_cast<std::size_t> (end - p));
+            const auto n = meridian::utf8SequenceLength (p, static_cast<std::size_t> (end - p));
             if (n == 0)
                 return false;
             out.append (reinterpret_cast<const char*> (p), n);

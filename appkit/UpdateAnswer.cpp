@@ -3,7 +3,7 @@
 #include "appkit/NoteCleaner.h"
 #include "appkit/StrictJson.h"
 #include "appkit/UpdateChecker.h"
-#include "cabinets/document/detail/Utf8.h"
+#include "resources/Utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -140,7 +140,7 @@ UpdateResult UpdateAnswer::fromGitHub (const char* body, std::size_t size, const
         return result;
     const auto* zero = static_cast<const char*> (std::memchr (body, 0, size));
     const std::string_view text (body, zero != nullptr ? static_cast<std::size_t> (zero - body) : size);
-    if (! cabir::doc::detail::isValidUtf8 (text))
+    if (! meridian::isValidUtf8 (text))
         return result;
     const auto answer = nlohmann::json::parse (text.begin(), text.end(), nullptr, false);
     if (answer.is_discarded())

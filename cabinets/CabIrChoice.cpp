@@ -4,6 +4,7 @@
 #include "cabinets/IrReader.h"
 #include "cabinets/UserIrFolder.h"
 #include "resources/BoundedFile.h"
+#include "resources/ChannelTreeKeys.h"
 #include "resources/ChoiceLists.h"
 #include "resources/ParameterIds.h"
 #include "resources/UserFolders.h"
@@ -44,19 +45,19 @@ CabIrChoice describeCabIr (juce::AudioProcessorValueTreeState& parameters, const
         choice.index = choiceIndex (raw->load(), factoryIrNames.size());
 
     const auto& state = parameters.state;
-    const auto key = state.getProperty ("cab_ir_user").toString();
+    const auto key = state.getProperty (keys::cabIrUser).toString();
     if (key.isNotEmpty())
     {
         if (const auto* bytes = store.find (key))
         {
             choice.userData = bytes;
             choice.userKey = key;
-            choice.name = state.getProperty ("cab_ir_name").toString();
-            choice.from = state.getProperty ("cab_ir_from").toString();
+            choice.name = state.getProperty (keys::cabIrName).toString();
+            choice.from = state.getProperty (keys::cabIrFrom).toString();
         }
         else
         {
-            const auto name = state.getProperty ("cab_ir_name").toString();
+            const auto name = state.getProperty (keys::cabIrName).toString();
             choice.missing = name.isNotEmpty() ? name : key;
         }
         return choice;
@@ -126,9 +127,9 @@ juce::String cabIrLabel (const CabIrChoice& choice)
 
 void writeUserIrKeys (juce::ValueTree tree, const juce::File& file, const juce::File& folder, const juce::String& key)
 {
-    tree.setProperty ("cab_ir_name", file.getFileNameWithoutExtension(), nullptr);
-    tree.setProperty ("cab_ir_from", file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'), nullptr);
-    tree.setProperty ("cab_ir_user", key, nullptr);
+    tree.setProperty (keys::cabIrName, file.getFileNameWithoutExtension(), nullptr);
+    tree.setProperty (keys::cabIrFrom, file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'), nullptr);
+    tree.setProperty (keys::cabIrUser, key, nullptr);
 }
 
 bool addCabIrFile (const juce::File& file, UserIrStore& store, juce::ValueTree state, const juce::File& irFolder,

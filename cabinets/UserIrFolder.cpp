@@ -4,6 +4,7 @@
 #include "cabinets/IrFileList.h"
 #include "cabinets/IrReader.h"
 #include "cabinets/UserIrStore.h"
+#include "resources/ChannelTreeKeys.h"
 #include "resources/UserFolders.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ void adoptFirstUserIr (EditionKind kind, UserIrStore& store, juce::ValueTree tre
             adoptFirstUserIr (kind, store, child, irFolder);
         return;
     }
-    if (tree.getProperty ("cab_ir_user").toString().isNotEmpty())
+    if (tree.getProperty (keys::cabIrUser).toString().isNotEmpty())
         return;
 
     for (const auto& file : flattenIrFolder (scanIrFolder (irFolder)))

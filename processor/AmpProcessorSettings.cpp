@@ -7,6 +7,7 @@
 #include "dsp/tuner/TunerSettings.h"
 #include "processor/edition/SettingsStoreReader.h"
 #include "dsp/tuner/TunerUpdate.h"
+#include "resources/ChannelTreeKeys.h"
 #include "resources/ParameterIds.h"
 #include "resources/RefusalLog.h"
 
@@ -63,12 +64,12 @@ void AmpProcessor::applyCabinetSettings()
 
     auto* choiceParameter = parameters.getParameter (ids::cabIr);
     const int choice = juce::roundToInt (choiceParameter->convertFrom0to1 (choiceParameter->getValue()));
-    if (! cabChoiceSeen && choice != lastCabChoice && parameters.state.hasProperty ("cab_ir_user"))
+    if (! cabChoiceSeen && choice != lastCabChoice && parameters.state.hasProperty (keys::cabIrUser))
     {
         // The player picked a factory response: the user response gives way.
-        parameters.state.removeProperty ("cab_ir_user", nullptr);
-        parameters.state.removeProperty ("cab_ir_name", nullptr);
-        parameters.state.removeProperty ("cab_ir_from", nullptr);
+        parameters.state.removeProperty (keys::cabIrUser, nullptr);
+        parameters.state.removeProperty (keys::cabIrName, nullptr);
+        parameters.state.removeProperty (keys::cabIrFrom, nullptr);
         adoptFirstUserIr (product.kind, irStore, parameters.state, userIrFolder (product.keyText()));
     }
     cabChoiceSeen = false;

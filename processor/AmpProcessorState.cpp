@@ -1,6 +1,7 @@
 #include "processor/AmpProcessor.h"
 #include "processor/StateBlob.h"
 #include "processor/channels/UserIrPath.h"
+#include "resources/ChannelTreeKeys.h"
 
 #include "cabinets/CabIrChoice.h"
 #include "cabinets/UserIrFolder.h"
@@ -93,7 +94,7 @@ void AmpProcessor::embedCabIrs (juce::ValueTree& workspace) const
     {
         if (node.hasType ("state"))
         {
-            const auto key = node.getProperty ("cab_ir_user").toString();
+            const auto key = node.getProperty (keys::cabIrUser).toString();
             if (key.isNotEmpty())
                 names.addIfNotAlreadyThere (key);
             return;
@@ -306,7 +307,7 @@ void AmpProcessor::preloadFactoryIr()
 {
     const auto described = describeCabIr (parameters, irStore, product.keyText(), product.kind, engine != nullptr && engine->usesCabinetSlots());
     if (described.missing.isEmpty() || described.userKey.isNotEmpty()
-        || parameters.state.getProperty ("cab_ir_user").toString().isNotEmpty() || product.isBass())
+        || parameters.state.getProperty (keys::cabIrUser).toString().isNotEmpty() || product.isBass())
         return;
     FactoryIrCache::shared().preload (product.keyText(), described.index);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "face/art/CockpitArt.h"
-#include "face/console/FaceLayout.h"
+#include "face/panel/FaceLayout.h"
 #include "face/panel/Picture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

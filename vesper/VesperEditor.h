@@ -2,7 +2,7 @@
 
 #include "face/console/Console.h"
 #include "face/panel/TiltFrame.h"
-#include "face/panels/SignalMonitor.h"
+#include "face/panels/Monitor.h"
 #include "face/widgets/ColumnFader.h"
 #include "vesper/GuardButton.h"
 #include "vesper/Lever.h"

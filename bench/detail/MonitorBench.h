@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/chain/SpectrumFeed.h"
-#include "face/panels/SignalMonitor.h"
+#include "face/panels/Monitor.h"
 #include "processor/AmpProcessor.h"
 #include "resources/ParameterIds.h"
 

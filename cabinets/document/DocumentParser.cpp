@@ -8,7 +8,7 @@
 #include "cabinets/document/detail/ParseStop.h"
 #include "cabinets/document/detail/TableBuilder.h"
 #include "cabinets/document/detail/TextFault.h"
-#include "cabinets/document/detail/Utf8.h"
+#include "resources/Utf8.h"
 
 #include <optional>
 #include <string>
@@ -61,7 +61,7 @@ Position positionBetween (const unsigned char* text, std::size_t from, std::size
             ++start.line;
             start.column = 1;
         }
-        else if (! detail::isContinuationByte (text[i]))
+        else if (! meridian::isContinuationByte (text[i]))
             ++start.column;
     }
     return start;
@@ -495,7 +495,7 @@ private:
                 readEscape (out, keyMode, multiline);
             else
             {
-                const auto n = detail::utf8SequenceLength (text + pos, end - pos);
+                const auto n = meridian::utf8SequenceLength (text + pos, end - pos);
                 if (n == 0)
                     stop (malformedUtf8, pos);
                 appendChecked (out, std::string_view (reinterpret_cast<const char*> (text + pos), n), keyMode, offset);

@@ -1,7 +1,7 @@
 #include "cabinets/document/DocumentWriter.h"
 
 #include "cabinets/document/DocumentLimits.h"
-#include "cabinets/document/detail/Utf8.h"
+#include "resources/Utf8.h"
 
 #include <array>
 #include <charconv>
@@ -162,7 +162,7 @@ private:
 
     static bool keyIsValid (std::string_view k) noexcept
     {
-        return k.size() <= maxKeyBytes && detail::isValidUtf8 (k);
+        return k.size() <= maxKeyBytes && meridian::isValidUtf8 (k);
     }
 
     bool header (const typename Sink::Path& path, bool isArray)
@@ -264,7 +264,7 @@ private:
             case Kind::String:
             {
                 const auto& s = v.string();
-                if (s.size() > maxStringBytes || ! detail::isValidUtf8 (s))
+                if (s.size() > maxStringBytes || ! meridian::isValidUtf8 (s))
                     return fail();
                 if (multiline && s.find ('\n') != std::string::npos)
                 {

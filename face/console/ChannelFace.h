@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/devices/PackRecords.h"
-#include "face/console/FaceLayout.h"
+#include "face/panel/FaceLayout.h"
 #include "processor/channels/Channels.h"
 
 #include <juce_graphics/juce_graphics.h>

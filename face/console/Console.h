@@ -17,7 +17,7 @@
 #include "face/console/ConsolePlaces.h"
 #include "face/console/ConsolePulse.h"
 #include "face/console/ChannelFace.h"
-#include "face/console/FaceLayout.h"
+#include "face/panel/FaceLayout.h"
 #include "face/console/MenuChoice.h"
 #include "face/export/GpuLogSinkScope.h"
 #include "face/export/PosterHooks.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "face/console/FaceLayout.h"
+#include "face/panel/FaceLayout.h"
 #include "face/widgets/Emblem.h"
 
 #include <juce_graphics/juce_graphics.h>

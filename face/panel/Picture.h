@@ -1,6 +1,6 @@
 #pragma once
 
-#include "face/console/FaceLayout.h"
+#include "face/panel/FaceLayout.h"
 #include "face/panel/TiledBlit.h"
 #include "resources/Palette.h"
 

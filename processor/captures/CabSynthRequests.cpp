@@ -4,6 +4,7 @@
 #include "cabinets/CabIrInstall.h"
 #include "cabinets/document/CabinetWriter.h"
 #include "processor/AmpProcessor.h"
+#include "resources/ChannelTreeKeys.h"
 
 namespace meridian
 {
@@ -92,7 +93,7 @@ void CabSynthRequests::completeCabSynth (std::int32_t serial, const cabir::State
     if (! accepted)
     {
         const bool slots = owner.engine != nullptr && owner.engine->usesCabinetSlots();
-        accepted = slots && tree.getProperty ("cab_ir_user").toString().isEmpty()
+        accepted = slots && tree.getProperty (keys::cabIrUser).toString().isEmpty()
                    && describeCabIr (owner.parameters, owner.irStore, owner.product.keyText(), owner.product.kind, slots).missing.isEmpty();
     }
     if (! accepted)
@@ -109,8 +110,8 @@ void CabSynthRequests::completeCabSynth (std::int32_t serial, const cabir::State
 void CabSynthRequests::completeDrawnOnce (const cabir::State& state, const juce::String& text, const CabSynthResult& result)
 {
     auto tree = owner.parameters.state;
-    if (! hasBytes (result) || tree.getProperty ("cab_ir_user").toString().isNotEmpty()
-        || tree.getProperty ("cab_ir_from").toString() != text)
+    if (! hasBytes (result) || tree.getProperty (keys::cabIrUser).toString().isNotEmpty()
+        || tree.getProperty (keys::cabIrFrom).toString() != text)
         return;
 
     auto& history = owner.history;
@@ -129,11 +130,11 @@ void CabSynthRequests::storeDrawnCabinet (juce::ValueTree tree, const cabir::Sta
     const auto key = owner.irStore.add (bytes);
     if (key.isEmpty())
         return;
-    tree.setProperty ("cab_ir_user", key, nullptr);
-    tree.setProperty ("cab_ir_name", juce::String (state.box), nullptr);
+    tree.setProperty (keys::cabIrUser, key, nullptr);
+    tree.setProperty (keys::cabIrName, juce::String (state.box), nullptr);
     // A state that cannot be written keeps the text it had rather than an empty one.
     if (const auto text = cabir::toText (state))
-        tree.setProperty ("cab_ir_from", juce::String (*text), nullptr);
+        tree.setProperty (keys::cabIrFrom, juce::String (*text), nullptr);
 }
 
 void CabSynthRequests::notifyHost()

@@ -1,6 +1,7 @@
 #include "processor/channels/UserIrPath.h"
 
 #include "cabinets/document/CabinetText.h"
+#include "resources/ChannelTreeKeys.h"
 
 namespace meridian::channels
 {
@@ -24,13 +25,13 @@ std::optional<juce::File> userIrFileAt (const juce::File& folder, const juce::St
 int dropUnsafeIrPaths (juce::ValueTree& tree, const juce::File& folder)
 {
     int dropped = 0;
-    if (tree.hasType ("state") && tree.hasProperty ("cab_ir_from"))
+    if (tree.hasType ("state") && tree.hasProperty (keys::cabIrFrom))
     {
-        const auto from = tree.getProperty ("cab_ir_from").toString();
+        const auto from = tree.getProperty (keys::cabIrFrom).toString();
         const bool description = from.isNotEmpty() && cabir::fromText (from.toStdString()).has_value();
         if (! description && ! userIrFileAt (folder, from))
         {
-            tree.removeProperty ("cab_ir_from", nullptr);
+            tree.removeProperty (keys::cabIrFrom, nullptr);
             ++dropped;
         }
     }

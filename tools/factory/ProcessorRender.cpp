@@ -3,6 +3,7 @@
 #include "capture/block/CapturedBlock.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
+#include "resources/ChannelTreeKeys.h"
 #include "resources/UserFolders.h"
 
 #include <juce_events/juce_events.h>
@@ -145,17 +146,17 @@ bool ProcessorRender::chooseResponse()
         if (! processor->addCabIrFile (choices.response))
             return fail ("the response " + choices.response.getFullPathName() + " is not a usable impulse response");
     }
-    else if (state.state.getProperty ("cab_ir_user").toString().isEmpty())
+    else if (state.state.getProperty (meridian::keys::cabIrUser).toString().isEmpty())
     {
         // The channel's drawn cabinet renders on the cabinet pool; wait for it to become the user cabinet.
-        if (! pumpWhile ([&] { return state.state.getProperty ("cab_ir_user").toString().isEmpty(); }, 30000))
+        if (! pumpWhile ([&] { return state.state.getProperty (meridian::keys::cabIrUser).toString().isEmpty(); }, 30000))
             return fail ("the channel's drawn cabinet did not render: give --response FILE");
     }
     processor->applySettings();
     const bool cabinetOn = state.getRawParameterValue ("cab_on")->load() > 0.5f;
     if (cabinetOn && processor->isCabinetMissing())
         return fail ("the cabinet's response is missing (no factory responses here): give --response FILE");
-    const auto name = state.state.getProperty ("cab_ir_name").toString();
+    const auto name = state.state.getProperty (meridian::keys::cabIrName).toString();
     if (report)
         report ("cabinet: " + juce::String (! cabinetOn ? "off" : name.isNotEmpty() ? name : "the factory default"));
     return true;

@@ -1,7 +1,7 @@
 #include "cabinets/document/detail/TextFault.h"
 
 #include "cabinets/document/DocumentParser.h"
-#include "cabinets/document/detail/Utf8.h"
+#include "resources/Utf8.h"
 
 namespace cabir::doc::detail
 {
@@ -23,7 +23,7 @@ std::optional<Stop> findTextFault (const unsigned char* text, std::size_t length
             fault = controlCharacter;
         else if (c >= 0x80)
         {
-            step = utf8SequenceLength (text + i, length - i);
+            step = meridian::utf8SequenceLength (text + i, length - i);
             if (step == 0)
                 fault = malformedUtf8;
         }

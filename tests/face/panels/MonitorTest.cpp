@@ -1,4 +1,4 @@
-#include "face/panels/SignalMonitor.h"
+#include "face/panels/Monitor.h"
 
 #include "processor/AmpProcessor.h"
 #include "resources/ParameterIds.h"

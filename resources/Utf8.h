@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace cabir::doc::detail
+namespace meridian
 {
 /** Length of the well-formed UTF-8 sequence at `p` (1 to 4), or 0 when the bytes there do not
     begin one: no overlong forms, nothing above U+10FFFF, no surrogates. */
@@ -57,4 +57,4 @@ inline bool isValidUtf8 (std::string_view text) noexcept
 }
 
 inline bool isContinuationByte (unsigned char c) noexcept { return c >= 0x80 && c <= 0xBF; }
-} // namespace cabir::doc::detail
+} // namespace meridian
