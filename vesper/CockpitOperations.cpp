@@ -179,8 +179,7 @@ juce::PopupMenu VesperEditor::turboMenu()
 
 void VesperEditor::setTurbo (bool on)
 {
-    if (auto* parameter = processor.parameterState().getParameter (ids::preampBoost))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (on ? 1.0f : 0.0f));
+    bindings.writeBare (ids::preampBoost, on ? 1.0f : 0.0f);
 }
 
 // The window and sky menu.

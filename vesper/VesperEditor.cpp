@@ -143,11 +143,7 @@ void VesperEditor::wireTurbo()
         else
             showMenu (turboMenu());
     };
-    auto* attachment = bindings.watchParameter (ids::preampBoost, [this] (float value) { turbo.showParameter (value > 0.5f ? 1.0f : 0.0f); });
-    if (attachment == nullptr)
-        return;
-    turbo.onToggle = [attachment] (bool on) { attachment->setValueAsCompleteGesture (on ? 1.0f : 0.0f); };
-    attachment->sendInitialUpdate();
+    (void) bindings.attachToggle (turbo.onToggle, ids::preampBoost, [this] (bool on) { turbo.showParameter (on ? 1.0f : 0.0f); });
 }
 
 void VesperEditor::wireCornerFader (face::ColumnFader& fader, CornerSlot slot, const char* id, const char* onId, float lo, float hi,
@@ -156,23 +152,9 @@ void VesperEditor::wireCornerFader (face::ColumnFader& fader, CornerSlot slot, c
     fader.scale = 0.3f;
     fader.capWidth = (cockpit::inFader.getWidth() - 8.0f) * 0.3f;
     fader.tickCount = 6;
-    auto* attachment = bindings.watchParameter (id, [&fader, lo, hi] (float v)
-    {
-        const auto position = juce::jlimit (0.0f, 1.0f, (v - lo) / (hi - lo));
-        if (std::abs (position - fader.getValue()) >= 1.0e-6f)
-            fader.setValue (position);
-    });
-    if (attachment != nullptr)
-    {
-        if (auto* parameter = processor.parameterState().getParameter (id))
-            fader.defaultValue = (parameter->convertFrom0to1 (parameter->getDefaultValue()) - lo) / (hi - lo);
-        fader.onGestureStart = [attachment] { attachment->beginGesture(); };
-        fader.onChange = [attachment, lo, hi] (float x) { attachment->setValueAsPartOfGesture (lo + (hi - lo) * juce::jlimit (0.0f, 1.0f, x)); };
-        fader.onGestureEnd = [attachment] { attachment->endGesture(); };
-        attachment->sendInitialUpdate();
+    if (bindings.attach (fader, id, lo, hi))
         face::sayLeverAs (fader, label, [this, id] { return juce::String (bindings.plainValue (id), 1) + " dB"; },
                           [this] (const juce::String& text, juce::Point<float> at) { nameTag.say (text, at); });
-    }
     fader.onPopup = std::move (menu);
     if (auto* onAttachment = bindings.watchParameter (onId, [&fader] (float v) { fader.setAlpha (v > 0.5f ? 1.0f : 0.6f); }))
         onAttachment->sendInitialUpdate();

@@ -203,7 +203,7 @@ void Console::firstStandaloneRun()
     if (holder == nullptr || holder->settings == nullptr || holder->settings->containsKey ("stereoSpaceSet"))
         return;
     holder->settings->setValue ("stereoSpaceSet", true);
-    setParameter (ids::stereoMode, 2.0f);
+    bindings.write (ids::stereoMode, 2.0f);
 }
 
 void Console::fillCaptions()
@@ -490,16 +490,6 @@ void Console::bindControls()
         bindings.watchParameter (id, [this] (float) { refreshFace(); });
 }
 
-void Console::setParameter (const char* id, float plain)
-{
-    if (auto* p = processor.parameterState().getParameter (id))
-    {
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        p->endChangeGesture();
-    }
-}
-
 void Console::undo()
 {
     endTapRun();
@@ -521,7 +511,7 @@ void Console::selectRegister (int index)
 void Console::toggleGate()
 {
     endTapRun();
-    setParameter (ids::gateOn, bindings.plainValue (ids::gateOn) > 0.5f ? 0.0f : 1.0f);
+    bindings.writeBare (ids::gateOn, bindings.plainValue (ids::gateOn) > 0.5f ? 0.0f : 1.0f);
     const auto door = places.gateDoor;
     sayForAMoment ({ door.getCentreX(), door.getY() - 22.0f }, bindings.plainValue (ids::gateOn) > 0.5f ? "GATE ON" : "GATE OFF");
 }
@@ -546,7 +536,7 @@ bool Console::keepSetting (const juce::Identifier& key, const juce::var& value)
 void Console::toggleTuner()
 {
     if (processor.parameterState().getParameter (ids::tunerOn) != nullptr)
-        setParameter (ids::tunerOn, bindings.plainValue (ids::tunerOn) > 0.5f ? 0.0f : 1.0f);
+        bindings.write (ids::tunerOn, bindings.plainValue (ids::tunerOn) > 0.5f ? 0.0f : 1.0f);
 }
 
 void Console::refreshHistory()

@@ -309,7 +309,6 @@ private:
 
     bool isStandalone() const;
     bool isDrawnCabinetMode() const;
-    void setParameter (const char* id, float plain);
     void undo();
     void redo();
     void selectRegister (int index);

@@ -1,5 +1,7 @@
 #include "face/console/ConsoleBindings.h"
 
+#include <cmath>
+
 namespace meridian::face
 {
 namespace
@@ -48,16 +50,43 @@ void ConsoleBindings::attach (PlateSlider& slider, const juce::String& id) { att
 
 void ConsoleBindings::attach (ColumnFader& fader, const juce::String& id) { attachProportion (*this, fader, id); }
 
-void ConsoleBindings::bindButton (PushButton& button, const char* id)
+bool ConsoleBindings::attach (ColumnFader& fader, const juce::String& id, float lo, float hi)
 {
     auto* p = state.getParameter (id);
     if (p == nullptr)
-        return;
-    auto a = std::make_unique<juce::ParameterAttachment> (*p, [&button] (float plain) { button.setLit (plain > 0.5f); });
+        return false;
+    auto a = std::make_unique<juce::ParameterAttachment> (*p, [&fader, lo, hi] (float v)
+    {
+        const auto position = juce::jlimit (0.0f, 1.0f, (v - lo) / (hi - lo));
+        if (std::abs (position - fader.getValue()) >= 1.0e-6f)
+            fader.setValue (position);
+    });
     auto* raw = a.get();
-    button.onToggle = [raw] (bool on) { raw->setValueAsCompleteGesture (on ? 1.0f : 0.0f); };
+    fader.defaultValue = (p->convertFrom0to1 (p->getDefaultValue()) - lo) / (hi - lo);
+    fader.onGestureStart = [raw] { raw->beginGesture(); };
+    fader.onChange = [raw, lo, hi] (float x) { raw->setValueAsPartOfGesture (lo + (hi - lo) * juce::jlimit (0.0f, 1.0f, x)); };
+    fader.onGestureEnd = [raw] { raw->endGesture(); };
     a->sendInitialUpdate();
     watchers.push_back (std::move (a));
+    return true;
+}
+
+void ConsoleBindings::bindButton (PushButton& button, const char* id)
+{
+    (void) attachToggle (button.onToggle, id, [&button] (bool on) { button.setLit (on); });
+}
+
+bool ConsoleBindings::attachToggle (std::function<void (bool)>& onToggle, const char* id, std::function<void (bool)> show)
+{
+    auto* p = state.getParameter (id);
+    if (p == nullptr)
+        return false;
+    auto a = std::make_unique<juce::ParameterAttachment> (*p, [show = std::move (show)] (float plain) { show (plain > 0.5f); });
+    auto* raw = a.get();
+    onToggle = [raw] (bool on) { raw->setValueAsCompleteGesture (on ? 1.0f : 0.0f); };
+    a->sendInitialUpdate();
+    watchers.push_back (std::move (a));
+    return true;
 }
 
 juce::ParameterAttachment* ConsoleBindings::watchParameter (const char* id, std::function<void (float)> onChange)
@@ -67,6 +96,42 @@ juce::ParameterAttachment* ConsoleBindings::watchParameter (const char* id, std:
         return nullptr;
     watchers.push_back (std::make_unique<juce::ParameterAttachment> (*p, std::move (onChange)));
     return watchers.back().get();
+}
+
+void ConsoleBindings::write (const juce::String& id, float plain)
+{
+    if (auto* p = state.getParameter (id))
+    {
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        p->endChangeGesture();
+    }
+}
+
+void ConsoleBindings::writeBare (const juce::String& id, float plain)
+{
+    if (auto* p = state.getParameter (id))
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+}
+
+void ConsoleBindings::writeBareNormalised (const juce::String& id, float normalised)
+{
+    if (auto* p = state.getParameter (id))
+        p->setValueNotifyingHost (normalised);
+}
+
+void ConsoleBindings::beginDrag (const juce::String& id)
+{
+    if (auto* p = state.getParameter (id))
+        p->beginChangeGesture();
+}
+
+void ConsoleBindings::drag (const juce::String& id, float plain) { writeBare (id, plain); }
+
+void ConsoleBindings::endDrag (const juce::String& id)
+{
+    if (auto* p = state.getParameter (id))
+        p->endChangeGesture();
 }
 
 float ConsoleBindings::plainValue (const juce::String& id, float fallback) const

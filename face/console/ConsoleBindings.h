@@ -13,10 +13,11 @@
 
 namespace meridian::face
 {
-/** Binds the console's widgets to the parameter tree through JUCE's ParameterAttachment: a
-    drag is one gesture, a click one complete gesture, and a parameter change moves the widget
-    without calling its slots. An unknown id binds nothing. Every attachment but a tone knob's
-    lives in `watchers` for the owner's lifetime. Message thread. */
+/** The editors' one route to the parameter tree: binds widgets through JUCE's
+    ParameterAttachment (a drag is one gesture, a click one complete gesture, a parameter change
+    moves the widget without calling its slots) and writes by id with the gesture the caller
+    names. An unknown id binds and writes nothing. Every attachment but a tone knob's lives in
+    `watchers` for the owner's lifetime. Message thread. */
 class ConsoleBindings
 {
 public:
@@ -26,10 +27,28 @@ public:
     std::unique_ptr<juce::ParameterAttachment> attach (ArtKnob& knob, const juce::String& id);
     void attach (PlateSlider& slider, const juce::String& id);
     void attach (ColumnFader& fader, const juce::String& id);
+    /** A fader over the part lo … hi of the parameter's plain range (resting at an end beyond
+        it); a drag is one gesture. False, and nothing bound, for an unknown id. */
+    [[nodiscard]] bool attach (ColumnFader& fader, const juce::String& id, float lo, float hi);
     void bindButton (PushButton& button, const char* id);
+    /** Fills a two-state control's toggle slot: on writes 1 and off 0, each as one complete
+        gesture (none when the value is already there); `show` gets every change, and the
+        current state at once. False, and nothing bound, for an unknown id. */
+    [[nodiscard]] bool attachToggle (std::function<void (bool)>& onToggle, const char* id, std::function<void (bool)> show);
     /** Calls `onChange` with the plain value on every change, without a first call; null for an
         unknown id. */
     juce::ParameterAttachment* watchParameter (const char* id, std::function<void (float)> onChange);
+
+    /** One complete host gesture (begin, set, end) of a plain value. */
+    void write (const juce::String& id, float plain);
+    /** A host-notifying set of a plain value with no gesture around it. */
+    void writeBare (const juce::String& id, float plain);
+    /** The same with a value already normalised to 0..1. */
+    void writeBareNormalised (const juce::String& id, float normalised);
+    /** A gesture spanning a drag: one begin, any number of plain values, one end. */
+    void beginDrag (const juce::String& id);
+    void drag (const juce::String& id, float plain);
+    void endDrag (const juce::String& id);
 
     /** The plain value of a parameter; `fallback` when the tree has none of that id. */
     float plainValue (const juce::String& id, float fallback = 0.0f) const;

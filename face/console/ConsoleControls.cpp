@@ -36,7 +36,7 @@ juce::String boostText (int db) { return (db > 0 ? "+" : "") + juce::String (db)
 
 void Console::wireControls()
 {
-    tapRun = std::make_unique<TapTempo> (processor.getHistory(), [this] (float bpm) { setParameter (ids::delayBpm, bpm); });
+    tapRun = std::make_unique<TapTempo> (processor.getHistory(), [this] (float bpm) { bindings.write (ids::delayBpm, bpm); });
     if (engine != nullptr)
         presets = std::make_unique<channels::Presets> (processor, engine->channels);
 
@@ -45,26 +45,20 @@ void Console::wireControls()
     {
         endTapRun();
         bpmDrag.start();
-        if (auto* p = processor.parameterState().getParameter (ids::delayBpm))
-            p->beginChangeGesture();
+        bindings.beginDrag (ids::delayBpm);
     };
     delayBpm.onAdjust = [this] (float upPixels)
     {
-        auto* p = processor.parameterState().getParameter (ids::delayBpm);
-        if (p == nullptr)
+        if (processor.parameterState().getParameter (ids::delayBpm) == nullptr)
             return;
         if (const auto bpm = bpmDrag.move (upPixels, bindings.plainValue (ids::delayBpm)))
-            p->setValueNotifyingHost (p->convertTo0to1 ((float) *bpm));
+            bindings.drag (ids::delayBpm, (float) *bpm);
     };
-    delayBpm.onGestureEnd = [this]
-    {
-        if (auto* p = processor.parameterState().getParameter (ids::delayBpm))
-            p->endChangeGesture();
-    };
+    delayBpm.onGestureEnd = [this] { bindings.endDrag (ids::delayBpm); };
     delayBpm.onDoubleClick = [this]
     {
         endTapRun();
-        setParameter (ids::delayBpm, (float) BpmDrag::resetBpm);
+        bindings.write (ids::delayBpm, (float) BpmDrag::resetBpm);
     };
     bindings.watchParameter (ids::delayDiv, [this] (float) { refreshDelayLegend(); });
     bindings.watchParameter (ids::delayBpm, [this] (float) { refreshDelayLegend(); });
@@ -169,7 +163,7 @@ void Console::fillDelayDivisionMenu (juce::PopupMenu& menu)
     const int current = juce::jlimit (0, 12, (int) std::lround (bindings.plainValue (ids::delayDiv)));
     for (int i = 0; i < 13; ++i)
         addChoice (menu, *this, DelayWords::divisionName ((float) i), i == current,
-                   [i] (Console& c) { c.setParameter (ids::delayDiv, (float) i); });
+                   [i] (Console& c) { c.bindings.write (ids::delayDiv, (float) i); });
     if (! isStandalone())
     {
         addSeparatorOnce (menu);
@@ -212,7 +206,7 @@ void Console::fillReverbMenu (juce::PopupMenu& menu)
     const int current = juce::jlimit (0, reverbTypeChoices.size() - 1, (int) std::lround (bindings.plainValue (ids::reverbType)));
     for (int i = 0; i < reverbTypeChoices.size(); ++i)
         addChoice (menu, *this, reverbTypeChoices[i], i == current,
-                   [i] (Console& c) { c.setParameter (ids::reverbType, (float) i); });
+                   [i] (Console& c) { c.bindings.write (ids::reverbType, (float) i); });
     auto* place = processor.parameterState().getParameter (ids::reverbPlace);
     if (place == nullptr)
         return;
@@ -222,16 +216,9 @@ void Console::fillReverbMenu (juce::PopupMenu& menu)
     for (auto [id, text, on] : { std::tuple { reverbPreId, "PRE, before the cabinet", ! post },
                                  std::tuple { reverbPostId, "POST, after the cabinet", post } })
     {
+        // PRE 0, POST 1: the ends of the two-choice range, so plain and normalised agree.
         const float value = id == reverbPostId ? 1.0f : 0.0f; // a plain copy: lambdas take no bindings in every compiler
-        addChoice (menu, *this, text, on, [value] (Console& c)
-        {
-            if (auto* p = c.processor.parameterState().getParameter (ids::reverbPlace))
-            {
-                p->beginChangeGesture();
-                p->setValueNotifyingHost (value);
-                p->endChangeGesture();
-            }
-        });
+        addChoice (menu, *this, text, on, [value] (Console& c) { c.bindings.write (ids::reverbPlace, value); });
     }
 }
 
@@ -251,10 +238,7 @@ void Console::addBoostLevels (juce::PopupMenu& menu)
     menu.addSectionHeader ("TURBO OUTPUT");
     const int current = (int) std::lround (bindings.plainValue (ids::outBoost));
     for (int db : boostLevels)
-        addChoice (menu, *this, boostText (db), db == current, [db] (Console& c)
-        {
-            if (auto* p = c.processor.parameterState().getParameter (ids::outBoost))
-                p->setValueNotifyingHost (p->convertTo0to1 ((float) db));
-        });
+        addChoice (menu, *this, boostText (db), db == current,
+                   [db] (Console& c) { c.bindings.writeBare (ids::outBoost, (float) db); });
 }
 } // namespace meridian::face

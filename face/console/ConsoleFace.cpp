@@ -148,7 +148,7 @@ void Console::switchToggled (int slot, bool on)
         keys[(size_t) slot]->setLit (true); // a lit radio member stays lit
         return;
     }
-    setParameter (ids::preampSelectors[(size_t) entry->param], (float) value);
+    bindings.write (ids::preampSelectors[(size_t) entry->param], (float) value);
 }
 
 void Console::refreshCabLegend()

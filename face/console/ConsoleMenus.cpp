@@ -73,12 +73,6 @@ bool hasDemoLoop (AmpProcessor& processor)
             return true;
     return false;
 }
-
-void setNormalised (AmpProcessor& processor, const juce::String& id, float value)
-{
-    if (auto* p = processor.parameterState().getParameter (id))
-        p->setValueNotifyingHost (value);
-}
 } // namespace
 
 void Console::showMenu (juce::PopupMenu menu, juce::PopupMenu::Options options)
@@ -92,8 +86,8 @@ void Console::fillTunerMenu (juce::PopupMenu& menu)
     const bool on = isOn (processor, ids::tunerOn);
     const bool mute = isOn (processor, ids::tunerMute);
     menu.addSectionHeader ("TUNER");
-    addChoice (menu, *this, "On", on, [on] (Console& c) { c.setParameter (ids::tunerOn, on ? 0.0f : 1.0f); });
-    addChoice (menu, *this, "Mute the amp", mute, [mute] (Console& c) { c.setParameter (ids::tunerMute, mute ? 0.0f : 1.0f); }, on);
+    addChoice (menu, *this, "On", on, [on] (Console& c) { c.bindings.write (ids::tunerOn, on ? 0.0f : 1.0f); });
+    addChoice (menu, *this, "Mute the amp", mute, [mute] (Console& c) { c.bindings.write (ids::tunerMute, mute ? 0.0f : 1.0f); }, on);
 
     const int reference = normaliseTunerReferenceHz (referenceHz (processor));
     juce::PopupMenu references;
@@ -121,12 +115,12 @@ void Console::fillOutputMenu (juce::PopupMenu& menu)
 {
     const bool on = isOn (processor, ids::limiterOn);
     menu.addSectionHeader ("LIMITER");
-    addChoice (menu, *this, "On", on, [on] (Console& c) { c.setParameter (ids::limiterOn, on ? 0.0f : 1.0f); });
+    addChoice (menu, *this, "On", on, [on] (Console& c) { c.bindings.write (ids::limiterOn, on ? 0.0f : 1.0f); });
     menu.addSectionHeader ("CEILING");
     const float ceiling = tickedValue (plainOf (processor, ids::limiterCeiling), -3.0f, -0.1f);
     for (float v : ceilings)
         addChoice (menu, *this, juce::String (v, 1) + " dB", std::abs (ceiling - v) <= 0.05f + 1.0e-4f,
-                   [v] (Console& c) { c.setParameter (ids::limiterCeiling, v); }, on);
+                   [v] (Console& c) { c.bindings.write (ids::limiterCeiling, v); }, on);
 }
 
 void Console::fillGateMenu (juce::PopupMenu& menu)
@@ -134,13 +128,13 @@ void Console::fillGateMenu (juce::PopupMenu& menu)
     const bool on = isOn (processor, ids::gateOn);
     menu.addSectionHeader ("GATE");
     addChoice (menu, *this, "Learn", gateLearner.isRunning(), [] (Console& c) { c.gateLearner.start(); });
-    addChoice (menu, *this, "On", on, [on] (Console& c) { c.setParameter (ids::gateOn, on ? 0.0f : 1.0f); });
+    addChoice (menu, *this, "On", on, [on] (Console& c) { c.bindings.write (ids::gateOn, on ? 0.0f : 1.0f); });
 
     const int t = juce::roundToInt (tickedValue (plainOf (processor, ids::gateThreshold), -80.0f, -10.0f));
     juce::PopupMenu thresholds;
     for (int v = -80; v <= -10; v += 5)
         addChoice (thresholds, *this, juce::String (v) + " dB", std::abs (t - v) < 3,
-                   [v] (Console& c) { c.setParameter (ids::gateThreshold, (float) v); });
+                   [v] (Console& c) { c.bindings.write (ids::gateThreshold, (float) v); });
     menu.addSubMenu ("Threshold  " + juce::String (t) + " dB", thresholds, on);
 
     const auto addChoiceList = [this, &menu, on] (const juce::String& title, const juce::StringArray& names, const char* id)
@@ -148,7 +142,7 @@ void Console::fillGateMenu (juce::PopupMenu& menu)
         const int current = choiceOf (processor, id);
         juce::PopupMenu sub;
         for (int i = 0; i < names.size(); ++i)
-            addChoice (sub, *this, names[i], i == current, [id, i] (Console& c) { c.setParameter (id, (float) i); });
+            addChoice (sub, *this, names[i], i == current, [id, i] (Console& c) { c.bindings.write (id, (float) i); });
         menu.addSubMenu (title + names[juce::jlimit (0, names.size() - 1, current)], sub, on);
     };
     addChoiceList ("Closes  ", gateDecayChoices, ids::gateDecay);
@@ -200,12 +194,12 @@ void Console::fillSettingsMenu (juce::PopupMenu& menu)
     menu.addSectionHeader ("OUTPUT");
     const int mode = choiceOf (processor, ids::stereoMode);
     for (int i = 0; i < stereoModeChoices.size(); ++i)
-        addChoice (menu, *this, stereoModeChoices[i], i == mode, [i] (Console& c) { c.setParameter (ids::stereoMode, (float) i); });
+        addChoice (menu, *this, stereoModeChoices[i], i == mode, [i] (Console& c) { c.bindings.write (ids::stereoMode, (float) i); });
 
     menu.addSectionHeader ("GATE");
     addChoice (menu, *this, "Learn", gateLearner.isRunning(), [] (Console& c) { c.gateLearner.start(); });
     const bool gate = isOn (processor, ids::gateOn);
-    addChoice (menu, *this, "On", gate, [gate] (Console& c) { c.setParameter (ids::gateOn, gate ? 0.0f : 1.0f); });
+    addChoice (menu, *this, "On", gate, [gate] (Console& c) { c.bindings.write (ids::gateOn, gate ? 0.0f : 1.0f); });
 
     if (isStandalone())
     {
@@ -256,9 +250,8 @@ void Console::setDriveSteps (bool inSteps)
 
 void Console::syncPreampSmooth()
 {
-    if (auto* p = processor.parameterState().getParameter (ids::preampSmooth))
-        if ((p->getValue() > 0.5f) == driveSteps)
-            p->setValueNotifyingHost (driveSteps ? 0.0f : 1.0f);
+    if (smoothingOutOfLine())
+        bindings.writeBareNormalised (ids::preampSmooth, driveSteps ? 0.0f : 1.0f);
 }
 
 void Console::showTunerMenu()
@@ -330,11 +323,11 @@ void Console::pollMidi()
     if (values[0] >= 0)
         setTurbo (values[0] > 63);
     if (values[1] >= 0)
-        setNormalised (processor, ids::cabHpfOn, values[1] > 63 ? 1.0f : 0.0f);
+        bindings.writeBareNormalised (ids::cabHpfOn, values[1] > 63 ? 1.0f : 0.0f);
     if (values[2] >= 0)
-        setNormalised (processor, ids::cabLpfOn, values[2] > 63 ? 1.0f : 0.0f);
+        bindings.writeBareNormalised (ids::cabLpfOn, values[2] > 63 ? 1.0f : 0.0f);
     if (values[3] >= 0)
-        setNormalised (processor, ids::preampGain, std::min (1.0f, (float) values[3] / 127.0f));
+        bindings.writeBareNormalised (ids::preampGain, std::min (1.0f, (float) values[3] / 127.0f));
     for (int which = 0; which < 3; ++which)
     {
         const int v = values[(size_t) which + 4];
@@ -343,7 +336,7 @@ void Console::pollMidi()
         const int channel = engine->channels.activeChannel();
         const int knob = engine->channels.toneKnobIndex (channel, which);
         if (knob >= 0)
-            setNormalised (processor, engine->channels.knobParamId (channel, knob), toneFromMidi (v));
+            bindings.writeBareNormalised (engine->channels.knobParamId (channel, knob), toneFromMidi (v));
     }
     history.endTransaction();
 }
