@@ -1,6 +1,7 @@
 #include "app/StandaloneHolder.h"
 
 #include "app/AudioSettingsPanel.h"
+#include "app/inputs/Picker.h"
 #include "appkit/SaveFailure.h"
 #include "appkit/WholeFile.h"
 #include "processor/edition/Product.h"
@@ -27,8 +28,6 @@ juce::String whyRefused (BoundedFile::Outcome outcome)
     return "it is empty";
 }
 } // namespace
-
-StandaloneHolder* StandaloneHolder::currentHolder = nullptr;
 
 StandaloneHolder::StandaloneHolder (juce::PropertySet* settingsToUse)
     : settings (settingsToUse)
@@ -58,6 +57,38 @@ StandaloneHolder::~StandaloneHolder()
     deviceManager.removeAudioCallback (this);
     deviceManager.closeAudioDevice();
     deletePlugin();
+}
+
+StandaloneHolder* StandaloneHolder::live()
+{
+    return dynamic_cast<StandaloneHolder*> (currentHolder);
+}
+
+void StandaloneHolder::installInputPicker() { standaloneInputs::Picker::install(); }
+
+bool StandaloneHolder::picksInputs()
+{
+    return standaloneInputs::Picker::instance != nullptr && standaloneInputs::Picker::instance->inputCount() > 0;
+}
+
+juce::String StandaloneHolder::inputLabel() { return standaloneInputs::Picker::label(); }
+
+bool StandaloneHolder::addInputList (juce::PopupMenu& menu, bool withHeader)
+{
+    return standaloneInputs::Picker::addTo (menu, withHeader);
+}
+
+juce::Array<juce::MidiDeviceInfo> StandaloneHolder::midiInputs() { return juce::MidiInput::getAvailableDevices(); }
+
+bool StandaloneHolder::isMidiInputEnabled (const juce::String& identifier)
+{
+    return deviceManager.isMidiInputDeviceEnabled (identifier);
+}
+
+void StandaloneHolder::setMidiInputEnabled (const juce::String& identifier, bool shouldBeEnabled)
+{
+    deviceManager.setMidiInputDeviceEnabled (identifier, shouldBeEnabled);
+    saveAudioDeviceState();
 }
 
 void StandaloneHolder::createPlugin()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/detail/JuceStandalone.h"
+#include "appkit/StandaloneHost.h"
 
 #include <atomic>
 #include <functional>
@@ -14,8 +15,12 @@ namespace meridian
     device inputs feed the processor. Everything is ready before the device opens, once, at
     the end of construction, so the processor is prepared before the first device callback
     and no callback waits on its preparation. The input starts unmuted unless the settings
-    hold the user's "shouldMuteInput". Message thread, except the device callbacks (audio). */
-class StandaloneHolder : private juce::AudioIODeviceCallback, private juce::Value::Listener
+    hold the user's "shouldMuteInput". It is the editor's `StandaloneHost` and names itself in
+    `currentHolder` while it lives (`live` gives it back as a holder). Message thread, except the
+    device callbacks (audio). */
+class StandaloneHolder : public quillmark::appkit::StandaloneHost,
+                         private juce::AudioIODeviceCallback,
+                         private juce::Value::Listener
 {
 public:
     /** Chooses the processor's inputs from the device's active inputs. */
@@ -59,8 +64,18 @@ public:
         refused or empty file changes nothing, goes to the problem log and returns false. */
     bool loadStateFrom (const juce::File& file);
 
-    /** The live holder: set at the end of construction, cleared when destruction starts. */
-    static StandaloneHolder* currentHolder;
+    /** The live holder (`currentHolder`), or null when there is none or it is another host. */
+    static StandaloneHolder* live();
+
+    juce::PropertySet* standaloneSettings() override { return settings; }
+    /** The input picker's installation, once per process (`standaloneInputs::Picker::install`). */
+    void installInputPicker() override;
+    bool picksInputs() override;
+    juce::String inputLabel() override;
+    bool addInputList (juce::PopupMenu& menu, bool withHeader) override;
+    juce::Array<juce::MidiDeviceInfo> midiInputs() override;
+    bool isMidiInputEnabled (const juce::String& identifier) override;
+    void setMidiInputEnabled (const juce::String& identifier, bool shouldBeEnabled) override;
 
     juce::PropertySet* const settings;
     std::unique_ptr<juce::AudioProcessor> processor;

@@ -1,87 +1,14 @@
 #include "appkit/DamagedFileGuard.h"
 
-#include "appkit/NestingDepth.h"
+#include "resources/NestingDepth.h"
 #include "resources/ProblemLog.h"
+#include "resources/ReadableXml.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <string_view>
 
 namespace quillmark::appkit
 {
-namespace
-{
-    std::string_view withoutLeadingSpace (std::string_view text)
-    {
-        if (text.substr (0, 3) == "\xef\xbb\xbf")
-            text.remove_prefix (3);
-        while (! text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
-            text.remove_prefix (1);
-        return text;
-    }
-} // namespace
-
-/** "&name;", "&#digits;" or "&#xhex;" at the start of `text`: the reader runs past the end of a
-    text on a reference that is cut off. */
-static bool isWellFormedReference (std::string_view text)
-{
-    const auto end = text.find (';');
-    if (end == std::string_view::npos || end < 2 || end > 12)
-        return false;
-    auto body = text.substr (1, end - 1);
-    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
-    const auto isHex = [&] (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-    const auto isLetter = [] (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (body.front() != '#')
-        return std::all_of (body.begin(), body.end(), isLetter);
-    body.remove_prefix (1);
-    if (! body.empty() && (body.front() == 'x' || body.front() == 'X'))
-    {
-        body.remove_prefix (1);
-        return ! body.empty() && std::all_of (body.begin(), body.end(), isHex);
-    }
-    return ! body.empty() && std::all_of (body.begin(), body.end(), isDigit);
-}
-
-/** isReadableXml without the depth walk. */
-static bool holdsOnlyReadableConstructs (const char* text, std::size_t size)
-{
-    if (text == nullptr)
-        return size == 0;
-    if (size > static_cast<std::size_t> (std::numeric_limits<int>::max())
-        || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size)))
-        return false;
-
-    auto rest = withoutLeadingSpace (std::string_view (text, size));
-    rest = rest.substr (0, rest.find ('\0')); // the reader stops at a zero byte
-    if (rest.substr (0, 5) == "<?xml")
-    {
-        const auto end = rest.find ("?>");
-        if (end == std::string_view::npos)
-            return false;
-        rest.remove_prefix (end + 2);
-    }
-    if (rest.find ("<?") != std::string_view::npos)
-        return false;
-    for (auto at = rest.find ("<!"); at != std::string_view::npos; at = rest.find ("<!", at + 2))
-    {
-        const auto tail = rest.substr (at);
-        if (tail.substr (0, 4) != "<!--" && tail.substr (0, 9) != "<![CDATA[")
-            return false;
-    }
-    for (auto at = rest.find ('&'); at != std::string_view::npos; at = rest.find ('&', at + 1))
-        if (! isWellFormedReference (rest.substr (at)))
-            return false;
-    return true;
-}
-
-bool isReadableXml (const char* text, std::size_t size)
-{
-    return holdsOnlyReadableConstructs (text, size)
-           && (text == nullptr || NestingDepth::isWithin (NestingDepth::ofXml (std::string_view (text, size))));
-}
-
 namespace
 {
     using Finding = SetAsideResult::Finding;
@@ -90,15 +17,15 @@ namespace
     {
         // Only XML text is ever written here. Anything else would go to the framework's binary
         // reader, which builds strings from whatever bytes it finds.
-        const auto start = withoutLeadingSpace (text);
+        const auto start = meridian::withoutLeadingXmlSpace (text);
         if (! (start.empty() || start.front() == '<') || text.find ('\0') != std::string_view::npos)
             return Finding::notXml;
-        if (! holdsOnlyReadableConstructs (text.data(), text.size()))
+        if (! meridian::holdsOnlyReadableXmlConstructs (text.data(), text.size()))
             return Finding::malformedXml;
-        const auto shape = NestingDepth::ofXml (text);
-        if (shape.depth == NestingDepth::unfollowable)
+        const auto shape = meridian::NestingDepth::ofXml (text);
+        if (shape.depth == meridian::NestingDepth::unfollowable)
             return Finding::malformedXml;
-        if (! NestingDepth::isWithin (shape))
+        if (! meridian::NestingDepth::isWithin (shape))
             return Finding::tooDeep;
         if (shape.holdsNestedElementAfterText)
             return Finding::malformedXml;
@@ -203,7 +130,7 @@ int removeUnreadableXmlValues (juce::PropertySet& settings)
             if (! text.startsWithChar ('<'))
                 continue;
             const auto utf8 = text.toUTF8();
-            if (! isReadableXml (utf8.getAddress(), utf8.sizeInBytes() - 1))
+            if (! meridian::isReadableXml (utf8.getAddress(), utf8.sizeInBytes() - 1))
                 unreadable.add (values.getAllKeys()[i]);
         }
     }

@@ -9,14 +9,6 @@
 
 namespace quillmark::appkit
 {
-/** True when `text` may be handed to the framework's XML reader: valid UTF-8, no processing
-    instruction after a leading declaration (the reader loops for ever on one that is followed
-    by text), no "<!" other than comments and CDATA (a document type's entities can expand
-    without bound or pull in other files) and no element nested deeper than
-    `NestingDepth::maxDepth` (the reader recurses per level). Our own documents never need any
-    of these. */
-bool isReadableXml (const char* text, std::size_t size);
-
 /** The most values a settings file may hold: the framework's properties reader looks each one
     up among those before it, so its time grows with the square of their number. Ours hold a
     few dozen. */
@@ -33,10 +25,11 @@ struct SetAsideResult
         notRegular,    // a device, pipe or socket (or a link to one); a folder is left in place
         tooLarge,      // over the cap the caller gave
         notXml,        // other bytes, among them the framework's binary form
-        malformedXml,  // XML text `isReadableXml` refuses for another reason than its depth, that
-                       // the properties reader cannot take (an element with elements after text),
-                       // or that the framework's parser gives up on (cut short, a tag left open)
-        tooDeep,       // elements nested deeper than `NestingDepth::maxDepth`
+        malformedXml,  // XML text `meridian::isReadableXml` refuses for another reason than its
+                       // depth, that the properties reader cannot take (an element with elements
+                       // after text), or that the framework's parser gives up on (cut short, a
+                       // tag left open)
+        tooDeep,       // elements nested deeper than `meridian::NestingDepth::maxDepth`
         tooManyValues, // more elements than `maxSettingsValues`
         empty,         // nothing but white space
         notProperties, // a document whose root is not the properties element
@@ -60,9 +53,9 @@ struct SetAsideResult
 /** Moves a settings file aside (to "<name>.damaged", replacing an earlier one) when the
     framework's properties reader would get nothing from it or should not see it, so the first
     save cannot replace it: a file that cannot be read, is not a regular file of at most
-    `maxBytes`, or does not hold XML text readable as above with at most `maxSettingsValues`
-    elements and no element holding elements after text (a zero byte or a first character other
-    than '<' counts as not XML). Text that passes is parsed here as the framework parses it, and
+    `maxBytes`, or does not hold XML text that `meridian::isReadableXml` admits, with at most
+    `maxSettingsValues` elements and no element holding elements after text (a zero byte or a
+    first character other than '<' counts as not XML). Text that passes is parsed here as the framework parses it, and
     an empty file, a document cut short or malformed, another root or one without values is
     damaged too (an empty properties element, as the framework writes one, is not). The move is
     a rename: a pipe or device is judged without being opened and moved as it is (the link
@@ -80,8 +73,8 @@ juce::File keepAside (const juce::File& file);
     left in place; nothing for a readable or missing file. */
 void logSetAside (const juce::String& productKey, const juce::File& file, const SetAsideResult& result);
 
-/** Removes the values of `settings` that hold XML text (they begin with '<') which is not
-    readable as above, so that nobody hands them to the framework's XML reader later. Returns
-    how many were removed. */
+/** Removes the values of `settings` that hold XML text (they begin with '<') which
+    `meridian::isReadableXml` refuses, so that nobody hands them to the framework's XML reader
+    later. Returns how many were removed. */
 int removeUnreadableXmlValues (juce::PropertySet& settings);
 } // namespace quillmark::appkit

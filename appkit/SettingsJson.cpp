@@ -1,8 +1,8 @@
 #include "appkit/SettingsJson.h"
 
 #include "appkit/DamagedFileGuard.h"
-#include "appkit/NestingDepth.h"
-#include "appkit/detail/OutsideJsonStrings.h"
+#include "resources/NestingDepth.h"
+#include "resources/detail/OutsideJsonStrings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -144,8 +144,8 @@ juce::var parseChecked (const juce::String& text)
 
 juce::var SettingsJson::parse (const juce::String& text)
 {
-    const auto shape = NestingDepth::ofJson (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
-    if (! NestingDepth::isWithin (shape) || shape.items > maxSettingsValues)
+    const auto shape = meridian::NestingDepth::ofJson (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    if (! meridian::NestingDepth::isWithin (shape) || shape.items > maxSettingsValues)
         return {};
     if (holdsOverlongNumber (text))
         return parseChecked (text);
@@ -157,7 +157,7 @@ bool SettingsJson::holdsOverlongNumber (const juce::String& text)
     const char* const bytes = text.toRawUTF8();
     const auto size = std::strlen (bytes);
     bool overlong = false;
-    detail::forEachOutsideJsonStrings (std::string_view (bytes, size), [&] (std::size_t i)
+    meridian::detail::forEachOutsideJsonStrings (std::string_view (bytes, size), [&] (std::size_t i)
     {
         if (overlong || ! isDigit (bytes[i]))
             return i;

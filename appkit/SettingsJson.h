@@ -13,7 +13,7 @@ class SettingsJson
 {
 public:
     /** The object or array the text holds, or a void var when it holds neither, nests deeper
-        than `NestingDepth::maxDepth` (the framework's reader recurses per level) or holds more
+        than `meridian::NestingDepth::maxDepth` (the framework's reader recurses per level) or holds more
         than `maxSettingsValues` values (each member is looked up among those before it). */
     [[nodiscard]] static juce::var parse (const juce::String& text);
 

@@ -1,9 +1,9 @@
 // Bytes through the preset reader's parse alone (text checks, depth bound, XML, tree checks):
 // no processor, so thousands of inputs a second. A preset it accepts is never deeper than the
 // depth walk said, and a refusal always says why.
-#include "appkit/NestingDepth.h"
 #include "fuzz/detail/TreeDepth.h"
 #include "processor/channels/PresetFile.h"
+#include "resources/NestingDepth.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    using quillmark::appkit::NestingDepth;
+    using meridian::NestingDepth;
     const auto walked = NestingDepth::ofXml (std::string_view (reinterpret_cast<const char*> (data), size)).depth;
     for (const bool bass : { false, true })
     {

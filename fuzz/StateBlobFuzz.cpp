@@ -1,9 +1,9 @@
 // Bytes through the plug-in state's reader alone (the framework's binary form, text checks,
 // depth bound, XML to tree): no processor and no block, so thousands of inputs a second. A tree
 // it gives is never deeper than the depth walk said of its text.
-#include "appkit/NestingDepth.h"
 #include "fuzz/detail/TreeDepth.h"
 #include "processor/StateBlob.h"
+#include "resources/NestingDepth.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // The text as the reader takes it: the stored length, cut to the block.
     const auto stored = static_cast<std::size_t> (juce::ByteOrder::littleEndianInt (data + 4));
     const auto text = std::string_view (reinterpret_cast<const char*> (data) + 8, std::min (size - 8, stored));
-    if (vesper::fuzz::treeDepth (tree) > quillmark::appkit::NestingDepth::ofXml (text).depth)
+    if (vesper::fuzz::treeDepth (tree) > meridian::NestingDepth::ofXml (text).depth)
         std::abort();
     return 0;
 }

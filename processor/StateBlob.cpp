@@ -1,6 +1,6 @@
 #include "processor/StateBlob.h"
 
-#include "appkit/DamagedFileGuard.h"
+#include "resources/ReadableXml.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ juce::ValueTree StateBlob::read (const void* data, int size)
         return {};
     const int length = std::min (size - 8, stored);
     const auto* text = static_cast<const char*> (data) + 8;
-    if (! quillmark::appkit::isReadableXml (text, static_cast<std::size_t> (length)))
+    if (! isReadableXml (text, static_cast<std::size_t> (length)))
         return {};
     const auto xml = juce::parseXML (juce::String::fromUTF8 (text, length));
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();

@@ -7,7 +7,7 @@ namespace meridian
 /** The framework's binary form of the plug-in state (a magic number, the text's length, then
     XML text) read back into a tree. The text is checked before the framework's XML reader sees
     it, since that reader runs past the end of malformed UTF-8, hangs on some documents and
-    recurses once per level (`quillmark::appkit::isReadableXml`). Any thread. */
+    recurses once per level (`isReadableXml`). Any thread. */
 class StateBlob
 {
 public:

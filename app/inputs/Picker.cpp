@@ -19,7 +19,7 @@ constexpr float levelDecay = 0.85f;
 
 AmpProcessor* currentProcessor()
 {
-    auto* holder = StandaloneHolder::currentHolder;
+    auto* holder = StandaloneHolder::live();
     return holder != nullptr ? dynamic_cast<AmpProcessor*> (holder->processor.get()) : nullptr;
 }
 
@@ -63,7 +63,7 @@ Picker::~Picker()
 {
     stopTimer();
     // A holder that outlives the picker must not call into it.
-    if (auto* holder = StandaloneHolder::currentHolder)
+    if (auto* holder = StandaloneHolder::live())
         holder->setInputPicker (nullptr);
     if (instance == this)
         instance = nullptr;
@@ -71,20 +71,20 @@ Picker::~Picker()
 
 void Picker::install()
 {
-    auto* holder = StandaloneHolder::currentHolder;
+    auto* holder = StandaloneHolder::live();
     if (instance != nullptr || holder == nullptr)
         return;
     auto* picker = new Picker();
     picker->readSetting = [] (const juce::String& key)
     {
-        auto* live = StandaloneHolder::currentHolder;
-        return live != nullptr && live->settings != nullptr ? live->settings->getValue (key) : juce::String();
+        auto* current = StandaloneHolder::live();
+        return current != nullptr && current->settings != nullptr ? current->settings->getValue (key) : juce::String();
     };
     picker->writeSetting = [] (const juce::String& key, const juce::String& value)
     {
-        auto* live = StandaloneHolder::currentHolder;
-        if (live != nullptr && live->settings != nullptr)
-            live->settings->setValue (key, value);
+        auto* current = StandaloneHolder::live();
+        if (current != nullptr && current->settings != nullptr)
+            current->settings->setValue (key, value);
     };
     picker->refresh();
     holder->setInputPicker (picker); // under the audio callback lock, after aboutToStart
@@ -122,7 +122,7 @@ int Picker::lowestActive (int above) const noexcept
 
 void Picker::refresh()
 {
-    auto* holder = StandaloneHolder::currentHolder;
+    auto* holder = StandaloneHolder::live();
     auto* audioDevice = holder != nullptr ? holder->deviceManager.getCurrentAudioDevice() : nullptr;
     if (audioDevice == nullptr)
     {
@@ -268,7 +268,7 @@ void Picker::remember (const juce::String& name, Choice choice)
 
 void Picker::enableInputs (std::uint64_t mask)
 {
-    auto* holder = StandaloneHolder::currentHolder;
+    auto* holder = StandaloneHolder::live();
     mask &= maskBelow (numInputs);
     if (holder == nullptr || (mask & ~activeMask) == 0)
         return;

@@ -13,9 +13,9 @@ namespace meridian::standaloneInputs
 /** Chooses which device inputs feed the stand-alone processor: one input, the sum of two, or
     a left/right pair, remembered per device in the stand-alone settings ("inputOf " + device,
     and + " (STEREO)" for stereo use). It plugs into the holder once per process (`install`,
-    called by the console) and stays until the framework's shutdown. The message thread
-    refreshes the choice at 30 Hz and publishes it as one word to its router; `aboutToStart`
-    and `route` run on the audio thread. */
+    which the console calls through the holder's `installInputPicker`) and stays until the
+    framework's shutdown. The message thread refreshes the choice at 30 Hz and publishes it as
+    one word to its router; `aboutToStart` and `route` run on the audio thread. */
 class Picker : public StandaloneHolder::InputPicker, public juce::DeletedAtShutdown, public juce::Timer
 {
 public:

@@ -1,10 +1,10 @@
 #include "face/about/AboutTheProduct.h"
 
-#include "appkit/SvgScreen.h"
 #include "appkit/chrome/LogoDrawables.h"
 #include "appkit/credits/BuildStamp.h"
 #include "appkit/credits/CreditsTable.h"
 #include "face/art/ArtFiles.h"
+#include "face/art/svg/SvgScreen.h"
 #include "resources/NoticeResources.h"
 #include "resources/Palette.h"
 #include "resources/ProductTable.h"
@@ -49,7 +49,7 @@ std::shared_ptr<const juce::Drawable> pictureFrom (const juce::MemoryBlock& byte
     const auto svgText = face::svgDocumentText (juce::String::fromUTF8 (text, (int) bytes.getSize()));
     // The framework's XML and SVG readers hang, recurse, read past the text or overflow on some
     // damaged documents: only what the screen admits reaches them.
-    if (! quillmark::appkit::SvgScreen::admits (svgText.toRawUTF8(), svgText.getNumBytesAsUTF8()))
+    if (! face::SvgScreen::admits (svgText.toRawUTF8(), svgText.getNumBytesAsUTF8()))
         return {};
     const auto document = juce::parseXML (svgText);
     if (document == nullptr || ! document->hasTagName ("svg"))

@@ -1,6 +1,6 @@
 #include "face/art/ArtFiles.h"
 
-#include "appkit/SvgScreen.h"
+#include "face/art/svg/SvgScreen.h"
 
 #include "resources/BoundedFile.h"
 #include "resources/RefusalLog.h"
@@ -271,7 +271,7 @@ juce::String loadArtDrawing (const juce::String& product, const char* fileName)
     const auto text = loadArtText (product, fileName);
     const auto svg = svgDocumentText (text);
     if (svg.trimStart().startsWithChar ('<'))
-        if (const auto refusal = quillmark::appkit::SvgScreen::refusal (svg.toRawUTF8(), svg.getNumBytesAsUTF8()); ! refusal.empty())
+        if (const auto refusal = SvgScreen::refusal (svg.toRawUTF8(), svg.getNumBytesAsUTF8()); ! refusal.empty())
             (void) RefusalLog::note (product, findArtFile (product, fileName, "VESPER_ART_DIR"),
                                      "a drawing that is not drawn (" + juce::String (refusal.data(), refusal.size()) + ")");
     return text;

@@ -1,8 +1,7 @@
 #include "face/console/Console.h"
 
-#include "app/StandaloneHolder.h"
-#include "app/inputs/Picker.h"
 #include "appkit/SettingsStore.h"
+#include "appkit/StandaloneHost.h"
 #include "face/about/AboutTheProduct.h"
 #include "face/console/ConsoleStage.h"
 #include "face/console/ConsoleStatus.h"
@@ -96,7 +95,8 @@ Console::Console (AmpProcessor& processorIn, std::unique_ptr<Picture> pictureIn,
       presetLegend (legendPx),
       bindings (processorIn.parameterState())
 {
-    standaloneInputs::Picker::install(); // once per process, and only in the stand-alone program
+    if (auto* host = quillmark::appkit::StandaloneHost::currentHolder)
+        host->installInputPicker(); // once per process, and only in the stand-alone program
 
     auto& history = processor.getHistory();
     history.beginTransaction(); // the bindings' first updates record no undo step
@@ -199,10 +199,11 @@ bool Console::isDrawnCabinetMode() const { return engine == nullptr || engine->u
 
 void Console::firstStandaloneRun()
 {
-    auto* holder = StandaloneHolder::currentHolder;
-    if (holder == nullptr || holder->settings == nullptr || holder->settings->containsKey ("stereoSpaceSet"))
+    auto* host = quillmark::appkit::StandaloneHost::currentHolder;
+    auto* settings = host != nullptr ? host->standaloneSettings() : nullptr;
+    if (settings == nullptr || settings->containsKey ("stereoSpaceSet"))
         return;
-    holder->settings->setValue ("stereoSpaceSet", true);
+    settings->setValue ("stereoSpaceSet", true);
     bindings.write (ids::stereoMode, 2.0f);
 }
 

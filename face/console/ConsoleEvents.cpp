@@ -1,7 +1,7 @@
 // The running console: stage placing, painting, mouse, keys, drops, the status tick and full screen.
 #include "face/console/Console.h"
 
-#include "app/StandaloneHolder.h"
+#include "appkit/StandaloneHost.h"
 #include "face/console/ConsoleKeys.h"
 #include "face/console/ConsoleStage.h"
 #include "face/console/ConsoleStatus.h"
@@ -240,10 +240,11 @@ void Console::setFullScreen (bool on)
     window->setTitleBarHeight (titleBarHeight);
     showOptions (true);
     setBoundsConstrained (getBounds());
-    if (auto* holder = StandaloneHolder::currentHolder; holder != nullptr && holder->settings != nullptr)
+    auto* host = quillmark::appkit::StandaloneHost::currentHolder;
+    if (auto* settings = host != nullptr ? host->standaloneSettings() : nullptr)
     {
-        holder->settings->setValue ("windowX", windowPosition.x);
-        holder->settings->setValue ("windowY", windowPosition.y);
+        settings->setValue ("windowX", windowPosition.x);
+        settings->setValue ("windowY", windowPosition.y);
     }
 }
 } // namespace meridian::face

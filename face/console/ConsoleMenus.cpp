@@ -1,7 +1,7 @@
 #include "face/console/Console.h"
 
-#include "app/inputs/Picker.h"
 #include "appkit/SettingsStore.h"
+#include "appkit/StandaloneHost.h"
 #include "dsp/tuner/TunerSettings.h"
 #include "face/panels/LoadBreakdown.h"
 #include "face/panels/MidiPanel.h"
@@ -32,6 +32,13 @@ float plainOf (AmpProcessor& processor, const char* id)
 bool isOn (AmpProcessor& processor, const char* id) { return plainOf (processor, id) > 0.5f; }
 
 int choiceOf (AmpProcessor& processor, const char* id) { return juce::roundToInt (plainOf (processor, id)); }
+
+/** The stand-alone host when its input picker lists the device's inputs, else null. */
+quillmark::appkit::StandaloneHost* inputPickingHost()
+{
+    auto* host = quillmark::appkit::StandaloneHost::currentHolder;
+    return host != nullptr && host->picksInputs() ? host : nullptr;
+}
 
 SettingsRead settingsRead (AmpProcessor& processor)
 {
@@ -151,8 +158,8 @@ void Console::fillGateMenu (juce::PopupMenu& menu)
 
 juce::String Console::inputTitle()
 {
-    if (isStandalone() && standaloneInputs::Picker::instance != nullptr && standaloneInputs::Picker::instance->inputCount() > 0)
-        return standaloneInputs::Picker::label();
+    if (auto* host = isStandalone() ? inputPickingHost() : nullptr)
+        return host->inputLabel();
     const bool enabled = processor.getProduct().isBass() || choiceOf (processor, ids::stereoMode) != 1;
     return enabled ? inputChannelLabels[juce::jlimit (0, inputChannelLabels.size() - 1, processor.getInputChannel())]
                    : juce::String ("both, in Stereo");
@@ -160,8 +167,8 @@ juce::String Console::inputTitle()
 
 bool Console::addInputLines (juce::PopupMenu& menu, bool withHeader)
 {
-    if (isStandalone() && standaloneInputs::Picker::instance != nullptr && standaloneInputs::Picker::instance->inputCount() > 0)
-        return standaloneInputs::Picker::addTo (menu, withHeader);
+    if (auto* host = isStandalone() ? inputPickingHost() : nullptr)
+        return host->addInputList (menu, withHeader);
     if (processor.getTotalNumInputChannels() <= 1)
         return false;
     const bool enabled = processor.getProduct().isBass() || choiceOf (processor, ids::stereoMode) != 1;

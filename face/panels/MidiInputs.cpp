@@ -1,34 +1,32 @@
 #include "face/panels/MidiInputs.h"
 
-#include "app/StandaloneHolder.h"
+#include "appkit/StandaloneHost.h"
 
 namespace meridian::face
 {
 namespace
 {
-/** The system's inputs as the holder's device manager enables them; the holder outlives the panel. */
-class HolderInputs final : public MidiInputs
+/** The stand-alone host's inputs; the host outlives the panel. */
+class HostInputs final : public MidiInputs
 {
 public:
-    explicit HolderInputs (StandaloneHolder& holderToUse) : holder (holderToUse) {}
+    explicit HostInputs (quillmark::appkit::StandaloneHost& hostToUse) : host (hostToUse) {}
 
-    juce::Array<juce::MidiDeviceInfo> available() override { return juce::MidiInput::getAvailableDevices(); }
-    bool isEnabled (const juce::String& identifier) override { return holder.deviceManager.isMidiInputDeviceEnabled (identifier); }
+    juce::Array<juce::MidiDeviceInfo> available() override { return host.midiInputs(); }
+    bool isEnabled (const juce::String& identifier) override { return host.isMidiInputEnabled (identifier); }
     void setEnabled (const juce::String& identifier, bool shouldBeEnabled) override
     {
-        holder.deviceManager.setMidiInputDeviceEnabled (identifier, shouldBeEnabled);
-        holder.saveAudioDeviceState();
+        host.setMidiInputEnabled (identifier, shouldBeEnabled);
     }
 
 private:
-    StandaloneHolder& holder;
+    quillmark::appkit::StandaloneHost& host;
 };
 } // namespace
 
 std::unique_ptr<MidiInputs> MidiInputs::ofStandaloneHolder()
 {
-    if (StandaloneHolder::currentHolder == nullptr)
-        return nullptr;
-    return std::make_unique<HolderInputs> (*StandaloneHolder::currentHolder);
+    auto* host = quillmark::appkit::StandaloneHost::currentHolder;
+    return host != nullptr ? std::make_unique<HostInputs> (*host) : nullptr;
 }
 } // namespace meridian::face

@@ -16,7 +16,8 @@ public:
     /** Switches an input and keeps the choice for the next start. */
     virtual void setEnabled (const juce::String& identifier, bool shouldBeEnabled) = 0;
 
-    /** The stand-alone holder's inputs, or null outside the stand-alone application. */
+    /** The stand-alone holder's inputs (`StandaloneHost::currentHolder`), or null outside the
+        stand-alone application. */
     static std::unique_ptr<MidiInputs> ofStandaloneHolder();
 };
 } // namespace meridian::face

@@ -1,6 +1,6 @@
 #include "face/widgets/LogoMask.h"
 
-#include "appkit/SvgScreen.h"
+#include "face/art/svg/SvgScreen.h"
 #include "resources/LogoResources.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ LogoMask::LogoMask (std::unique_ptr<juce::Drawable> logoDrawable) : drawable (st
 
 std::unique_ptr<juce::Drawable> LogoMask::parse (const void* data, std::size_t size)
 {
-    if (data == nullptr || size == 0 || ! quillmark::appkit::SvgScreen::admits (static_cast<const char*> (data), size))
+    if (data == nullptr || size == 0 || ! SvgScreen::admits (static_cast<const char*> (data), size))
         return {};
     // JUCE's reader takes what it can of broken XML; a damaged logo must draw nothing instead.
     juce::XmlDocument document (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));

@@ -1,10 +1,10 @@
 #include "processor/channels/PresetFile.h"
 
-#include "appkit/DamagedFileGuard.h"
-#include "appkit/NestingDepth.h"
 #include "appkit/WholeFile.h"
 #include "cabinets/UserIrStore.h"
 #include "resources/BoundedFile.h"
+#include "resources/NestingDepth.h"
+#include "resources/ReadableXml.h"
 #include "resources/UserFolders.h"
 
 #include <algorithm>
@@ -34,11 +34,10 @@ bool isDroppedFromNames (juce::juce_wchar c)
 /** Why the framework's XML reader must not see the text, or null. */
 const char* refusalOfText (const char* text, std::size_t size)
 {
-    using quillmark::appkit::NestingDepth;
     const auto depth = NestingDepth::ofXml ({ text, size }).depth;
     if (depth > NestingDepth::maxDepth && depth != NestingDepth::unfollowable)
         return "the file is not a preset (its elements nest too deep)";
-    if (! quillmark::appkit::isReadableXml (text, size))
+    if (! isReadableXml (text, size))
         return "the file is not a preset (its text does not parse)";
     return nullptr;
 }

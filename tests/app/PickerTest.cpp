@@ -5,6 +5,7 @@
 #include "resources/ParameterIds.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/FaceKit.h"
+#include "tests/support/FakeStandaloneHost.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/HandDrivenDevice.h"
 #include "tests/support/InputChoiceState.h"
@@ -133,10 +134,18 @@ TEST (Picker, InstallsOncePerProcessAndOnlyBesideAHolder)
     Picker::install();
     EXPECT_EQ (Picker::instance, nullptr) << "no holder, no picker";
     {
-        HandPicker rig ("hand", 4, 2);
+        vesper::test::FakeStandaloneHost other;
         Picker::install();
+        EXPECT_EQ (Picker::instance, nullptr) << "a host that is not the holder, no picker";
+    }
+    {
+        HandPicker rig ("hand", 4, 2);
+        EXPECT_FALSE (rig.holder->picksInputs());
+        rig.holder->installInputPicker(); // as the console installs it
         auto* first = Picker::instance;
         ASSERT_NE (first, nullptr);
+        EXPECT_TRUE (rig.holder->picksInputs());
+        EXPECT_EQ (rig.holder->inputLabel(), "IN 1");
         EXPECT_TRUE (first->isTimerRunning());
         Picker::install(); // a second console
         EXPECT_EQ (Picker::instance, first);

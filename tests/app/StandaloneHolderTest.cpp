@@ -28,6 +28,8 @@ TEST (StandaloneHolder, IsFoundWhileAliveAndHostsAStandAloneProcessor)
     {
         StandaloneHolder holder (&settings);
         EXPECT_EQ (StandaloneHolder::currentHolder, &holder);
+        EXPECT_EQ (StandaloneHolder::live(), &holder);
+        EXPECT_EQ (holder.standaloneSettings(), &settings);
         auto* processor = dynamic_cast<AmpProcessor*> (holder.processor.get());
         ASSERT_NE (processor, nullptr);
         EXPECT_TRUE (processor->isStandalone());

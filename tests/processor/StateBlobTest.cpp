@@ -1,5 +1,5 @@
-#include "appkit/NestingDepth.h"
 #include "processor/StateBlob.h"
+#include "resources/NestingDepth.h"
 #include "tests/support/DamagedFiles.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ juce::ValueTree read (const juce::MemoryBlock& block) { return meridian::StateBl
 TEST (StateBlob, ReadsTheFrameworksFormUpToTheDepthBound)
 {
     using vesper::test::DamagedFiles;
-    constexpr int bound = quillmark::appkit::NestingDepth::maxDepth;
+    constexpr int bound = meridian::NestingDepth::maxDepth;
     const auto within = read (blobAround ("<?xml version=\"1.0\"?>" + DamagedFiles::nestedXml (bound, "state")));
     EXPECT_TRUE (within.hasType ("state"));
     EXPECT_FALSE (read (blobAround (DamagedFiles::nestedXml (bound + 1, "state"))).isValid());

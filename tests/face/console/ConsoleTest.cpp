@@ -216,6 +216,7 @@ TEST (ConsoleStandalone, TheFirstRunSetsTheStereoSpaceOnce)
     auto& state = dynamic_cast<AmpProcessor&> (*holder.processor).parameterState();
     auto stereo = [&state] { return state.getParameter (ids::stereoMode)->convertFrom0to1 (state.getParameter (ids::stereoMode)->getValue()); };
     std::unique_ptr<juce::AudioProcessorEditor> editor (holder.processor->createEditor());
+    EXPECT_NE (standaloneInputs::Picker::instance, nullptr);
     EXPECT_EQ (stereo(), 2.0f);
     EXPECT_TRUE (settings.getBoolValue ("stereoSpaceSet"));
     editor.reset();

@@ -7,6 +7,7 @@
 #include "processor/edition/Product.h"
 #include "resources/MidiControllers.h"
 #include "resources/ParameterIds.h"
+#include "tests/support/FakeStandaloneHost.h"
 #include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -100,6 +101,37 @@ TEST_F (StandaloneSettings, TheMenuOpensWithTheWindowAndInputSectionsAndOffersMi
     for (int number : midi::controllerNumbers)
         polled.add (juce::String (number));
     EXPECT_EQ (numbers, polled);
+}
+
+// Beside the application's holder the console installs its input picker, keeps the first run in
+// its settings file and lists the picker's inputs in place of the processor's own routing.
+TEST_F (StandaloneSettings, TheHolderInstallsThePickerKeepsTheFirstRunAndListsItsInputs)
+{
+    ::vesper::test::FakeStandaloneHost host;
+    host.label = "IN 3 + IN 4";
+    host.inputs = { "the picker's list" };
+    processor->setPlayConfigDetails (2, 2, 48000.0, 256);
+    auto* mode = processor->parameterState().getParameter (ids::stereoMode);
+    mode->setValueNotifyingHost (mode->convertTo0to1 (0.0f));
+    console = ::meridian::test::editorAs<Console> (*processor);
+    ASSERT_NE (console, nullptr);
+    EXPECT_EQ (host.installs, 1);
+    EXPECT_TRUE (host.settings.getBoolValue ("stereoSpaceSet"));
+    EXPECT_EQ (juce::roundToInt (processor->parameterState().getRawParameterValue (ids::stereoMode)->load()), 2);
+
+    juce::PopupMenu menu;
+    console->fillSettingsMenu (menu);
+    const auto* inputs = itemNamed (menu, "IN  IN 3 + IN 4");
+    ASSERT_NE (inputs, nullptr);
+    ASSERT_NE (inputs->subMenu, nullptr);
+    EXPECT_NE (itemNamed (*inputs->subMenu, "the picker's list"), nullptr);
+
+    host.label = {}; // a device without inputs
+    juce::PopupMenu without;
+    console->fillSettingsMenu (without);
+    EXPECT_EQ (itemNamed (without, "IN  IN 3 + IN 4"), nullptr);
+    EXPECT_NE (itemNamed (without, "IN  Left"), nullptr);
+    console.reset(); // before the host goes
 }
 
 TEST_F (StandaloneSettings, TheLoadLegendOpensTheLoadSheetInPlaceOfTheMidiSheet)

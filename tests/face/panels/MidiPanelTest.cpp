@@ -3,6 +3,7 @@
 #include "app/StandaloneHolder.h"
 #include "resources/MidiControllers.h"
 #include "tests/support/FaceKit.h"
+#include "tests/support/FakeStandaloneHost.h"
 #include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,19 @@ TEST (MidiPanel, WithTheStandaloneHolderListsItsInputs)
     EXPECT_TRUE (panel.hasInputColumn());
     EXPECT_EQ (panel.getWidth(), 720);
     EXPECT_EQ (panel.inputCount(), juce::MidiInput::getAvailableDevices().size());
+}
+
+TEST (MidiPanel, ListsAndSwitchesTheInputsThroughTheStandaloneHost)
+{
+    vesper::test::FakeStandaloneHost host;
+    host.midi.add ({ "Pedal board", "pedal" });
+    host.midi.add ({ "Keys", "keys" });
+    face::MidiPanel panel ("VesperAmp", {});
+    ASSERT_TRUE (panel.hasInputColumn());
+    EXPECT_EQ (panel.inputCount(), 2);
+    panel.mouseDown (test::mouseAt (panel, { 20.0f, 80.0f }));
+    EXPECT_TRUE (host.midiEnabled["keys"]);
+    EXPECT_FALSE (host.midiEnabled["pedal"]);
 }
 
 TEST (MidiPanel, NoInputsReadsNoneFoundInOneRow)

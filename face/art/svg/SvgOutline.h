@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appkit/SvgMeasure.h"
+#include "face/art/svg/SvgMeasure.h"
 
 #include <cstddef>
 #include <string>
@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace quillmark::appkit
+namespace meridian::face
 {
 /** An SVG document read without recursion into a flat list of its elements, parents before
     children, with what the screen weighs of each: its transform, its own geometry's reach,
@@ -83,4 +83,4 @@ private:
     void noteStyleLength (std::string_view value);
     void noteDashes (std::string_view dashes);
 };
-} // namespace quillmark::appkit
+} // namespace meridian::face

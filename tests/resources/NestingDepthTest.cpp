@@ -1,5 +1,6 @@
 #include "appkit/DamagedFileGuard.h"
-#include "appkit/NestingDepth.h"
+#include "resources/NestingDepth.h"
+#include "resources/ReadableXml.h"
 #include "tests/support/DamagedFiles.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-using quillmark::appkit::NestingDepth;
+using meridian::NestingDepth;
 using vesper::test::DamagedFiles;
 
 namespace
@@ -134,8 +135,8 @@ TEST (NestingDepth, BoundsWhatTheXmlReaderIsGiven)
 {
     const auto within = DamagedFiles::nestedXml (NestingDepth::maxDepth);
     const auto past = DamagedFiles::nestedXml (NestingDepth::maxDepth + 1);
-    EXPECT_TRUE (quillmark::appkit::isReadableXml (within.data(), within.size()));
-    EXPECT_FALSE (quillmark::appkit::isReadableXml (past.data(), past.size()));
+    EXPECT_TRUE (meridian::isReadableXml (within.data(), within.size()));
+    EXPECT_FALSE (meridian::isReadableXml (past.data(), past.size()));
 
     // A setting whose value holds deep XML never reaches the reader later.
     juce::PropertySet settings;

@@ -1,14 +1,14 @@
-#include "appkit/SvgOutline.h"
+#include "face/art/svg/SvgOutline.h"
 
-#include "appkit/SvgPathData.h"
-#include "appkit/SvgScreen.h"
+#include "face/art/svg/SvgPathData.h"
+#include "face/art/svg/SvgScreen.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
-namespace quillmark::appkit
+namespace meridian::face
 {
 namespace
 {
@@ -464,4 +464,4 @@ std::string_view SvgOutline::measure (Element& e, const Element& above, const st
     e.isClipPath = tag == "clipPath";
     return {};
 }
-} // namespace quillmark::appkit
+} // namespace meridian::face

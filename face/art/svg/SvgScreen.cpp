@@ -1,12 +1,12 @@
-#include "appkit/SvgScreen.h"
+#include "face/art/svg/SvgScreen.h"
 
-#include "appkit/DamagedFileGuard.h"
-#include "appkit/SvgOutline.h"
+#include "face/art/svg/SvgOutline.h"
+#include "resources/ReadableXml.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace quillmark::appkit
+namespace meridian::face
 {
 namespace
 {
@@ -180,4 +180,4 @@ std::string_view SvgScreen::refusal (const char* text, std::size_t size)
         return "references too costly";
     return Reach (outline).refusal();
 }
-} // namespace quillmark::appkit
+} // namespace meridian::face

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace quillmark::appkit
+namespace meridian
 {
 /** How deep the framework's recursive readers (`juce::parseXML`, `juce::JSON`) would nest a
     text, found by one linear pass that builds nothing, so a text too deep for the stack is
@@ -42,4 +42,4 @@ public:
 
     [[nodiscard]] static bool isWithin (const Shape& shape) noexcept { return shape.depth <= maxDepth; }
 };
-} // namespace quillmark::appkit
+} // namespace meridian

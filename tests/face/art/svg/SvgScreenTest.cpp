@@ -1,5 +1,5 @@
-#include "appkit/SvgScreen.h"
 #include "face/about/AboutTheProduct.h"
+#include "face/art/svg/SvgScreen.h"
 #include "face/widgets/LogoMask.h"
 #include "resources/LogoResources.h"
 #include "tests/support/Fixtures.h"
@@ -10,7 +10,7 @@
 
 namespace
 {
-using quillmark::appkit::SvgScreen;
+using meridian::face::SvgScreen;
 
 std::string_view refusalOf (const std::string& text) { return SvgScreen::refusal (text.data(), text.size()); }
 

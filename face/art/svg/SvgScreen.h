@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace quillmark::appkit
+namespace meridian::face
 {
 /** Decides whether an SVG document may be handed to the framework's XML and SVG readers, which
     read past the end of some path data, recurse with the nesting and overflow integers on
@@ -33,4 +33,4 @@ public:
     /** Why the document is refused (a short phrase), or empty when it is admitted. */
     [[nodiscard]] static std::string_view refusal (const char* text, std::size_t size);
 };
-} // namespace quillmark::appkit
+} // namespace meridian::face

@@ -1,6 +1,6 @@
-#include "appkit/NestingDepth.h"
+#include "resources/NestingDepth.h"
 
-#include "appkit/detail/OutsideJsonStrings.h"
+#include "resources/detail/OutsideJsonStrings.h"
 
 #include <juce_core/juce_core.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-namespace quillmark::appkit
+namespace meridian
 {
 namespace
 {
@@ -387,4 +387,4 @@ NestingDepth::Shape NestingDepth::ofJson (std::string_view text)
     shape.items = anyValue ? separators + 1 : 0;
     return shape;
 }
-} // namespace quillmark::appkit
+} // namespace meridian

@@ -1,11 +1,11 @@
-#include "appkit/SvgPathData.h"
+#include "face/art/svg/SvgPathData.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace quillmark::appkit
+namespace meridian::face
 {
 namespace
 {
@@ -263,4 +263,4 @@ std::optional<SvgPathData::Extent> SvgPathData::extent (std::string_view data)
 {
     return PathWalk (data).run();
 }
-} // namespace quillmark::appkit
+} // namespace meridian::face

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace quillmark::appkit
+namespace meridian::face
 {
 /** The framework's readings of SVG lengths and transforms, and bounds on them, for the screen.
     A bound maps a point whose coordinates are within p to one within scale * p + shift. */
@@ -36,4 +36,4 @@ struct SvgMeasure
     /** `outer` applied after `inner`. */
     static Bound after (Bound outer, Bound inner);
 };
-} // namespace quillmark::appkit
+} // namespace meridian::face

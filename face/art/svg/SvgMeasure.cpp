@@ -1,6 +1,6 @@
-#include "appkit/SvgMeasure.h"
+#include "face/art/svg/SvgMeasure.h"
 
-#include "appkit/SvgPathData.h"
+#include "face/art/svg/SvgPathData.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-namespace quillmark::appkit
+namespace meridian::face
 {
 namespace
 {
@@ -223,4 +223,4 @@ SvgMeasure::Bound SvgMeasure::after (Bound outer, Bound inner)
 {
     return { outer.scale * inner.scale, outer.scale * inner.shift + outer.shift };
 }
-} // namespace quillmark::appkit
+} // namespace meridian::face

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace quillmark::appkit
+namespace meridian::face
 {
 /** Reads SVG path data ("d") the way the framework's SVG reader walks it, without building a
     path. Data is well formed when every command letter is followed by whole groups of the
@@ -34,4 +34,4 @@ public:
         with `at` unchanged, when no number starts there. */
     [[nodiscard]] static bool readNumber (std::string_view data, std::size_t& at, double& value);
 };
-} // namespace quillmark::appkit
+} // namespace meridian::face

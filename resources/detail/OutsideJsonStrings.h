@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace quillmark::appkit::detail
+namespace meridian::detail
 {
 /** Visits each byte of `text` that stands outside a string as the framework's JSON reader
     quotes them (either quote, backslash escapes), the opening quotes included, up to the first
@@ -28,4 +28,4 @@ void forEachOutsideJsonStrings (std::string_view text, Visit&& visit)
         i = visit (i);
     }
 }
-} // namespace quillmark::appkit::detail
+} // namespace meridian::detail

@@ -1,4 +1,4 @@
-#include "appkit/SvgPathData.h"
+#include "face/art/svg/SvgPathData.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace
 {
-using quillmark::appkit::SvgPathData;
+using meridian::face::SvgPathData;
 
 TEST (SvgPathData, ExtentFollowsTheFrameworksWalkOfEveryCommand)
 {
