@@ -7,6 +7,7 @@
 // The last line is the export time without posters, in seconds.
 #include "face/art/ArtFiles.h"
 #include "face/console/Console.h"
+#include "face/console/WebExport.h"
 #include "face/export/EncodeQueue.h"
 #include "face/export/PosterRun.h"
 #include "face/export/WebpWriter.h"
@@ -48,12 +49,12 @@ void pumpUntil (Done done, double& longest)
 /** The poster run of the export's description in `folder`, each wait cut to the next message. */
 double runPosters (meridian::face::Console& console, const juce::File& folder, int& posters, double& longest)
 {
-    console.posterRun.reset();
+    console.webExport().posterRun.reset();
     meridian::face::PosterRun run (
         console.board, [] (int, std::function<void()> task) { juce::MessageManager::callAsync (std::move (task)); },
         meridian::face::EncodeQueue::defaultThreads());
     const auto start = Clock::now();
-    run.start (folder, console.posterHooks, console.webFace);
+    run.start (folder, console.posterHooks, console.webExport().face);
     longest = std::max (longest, secondsSince (start));
     pumpUntil ([&] { return run.isFinished(); }, longest);
     posters = (int) run.shotResults().size();
@@ -116,11 +117,11 @@ int main()
     meridian::face::writeSprite (folder, "cabin", art, "cabin", 80.0f);
     const double encode = secondsSince (start);
 
-    console->posterRun.reset();
+    console->webExport().posterRun.reset();
     start = Clock::now();
-    console->describeForWeb (folder); // the poster chain is not started; its own run follows
+    console->webExport().describe (folder); // the poster chain is not started; its own run follows
     double exportLongest = secondsSince (start);
-    pumpUntil ([&] { return console->webEncodes().isIdle(); }, exportLongest);
+    pumpUntil ([&] { return console->webExport().encodes().isIdle(); }, exportLongest);
     const double whole = secondsSince (start);
     int posters = 0;
     double posterLongest = 0.0;

@@ -4,7 +4,7 @@
 // IR folder with the whole process pinned to one core. Prints the median and worst time and
 // the peak resident growth per case; the last line is the 40-IR import time.
 #include "cabinets/UserIrFolder.h"
-#include "face/console/CabinetImport.h"
+#include "face/cabinets/CabinetImport.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
 #include "tests/support/ProductWithFileCabinets.h"

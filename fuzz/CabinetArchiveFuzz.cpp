@@ -1,6 +1,6 @@
 // Arbitrary bytes as a zip archive dropped on the console: the bounded extraction must write
 // only below the IR folder, leave no hidden partial file, and name what it refused.
-#include "face/console/CabinetArchive.h"
+#include "face/cabinets/CabinetArchive.h"
 
 #include <cstdint>
 #include <cstdlib>

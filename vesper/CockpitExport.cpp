@@ -4,6 +4,9 @@
 
 #include "appkit/WholeFile.h"
 #include "face/art/CockpitArt.h"
+#include "face/console/ChannelSection.h"
+#include "face/console/LevelsSection.h"
+#include "face/console/WebExport.h"
 #include "face/export/EncodeQueue.h"
 #include "face/export/PosterRun.h"
 #include "face/export/WebShapes.h"
@@ -65,7 +68,7 @@ juce::var monitorShape (const face::Monitor& monitor)
 void VesperEditor::webExtras (const juce::File& folder, juce::DynamicObject& top, juce::DynamicObject& world)
 {
     const auto& art = face::cockpitArt().images;
-    const auto sprite = [&] (const juce::String& name, const juce::Image& image) { return spriteExport.exportSprite (webEncodes(), folder, name, image); };
+    const auto sprite = [&] (const juce::String& name, const juce::Image& image) { return webExport().sprites.exportSprite (webExport().encodes(), folder, name, image); };
     sprite ("lever-grip", art[gripSlot]);
     sprite ("guard-closed", art[guardClosedSlot]);
     const auto socket = sprite ("socket", art[socketSlot]);
@@ -82,7 +85,7 @@ void VesperEditor::webExtras (const juce::File& folder, juce::DynamicObject& top
     {
         const auto name = "sky-" + juce::String (i) + ".webp";
         // a still that fails is not reported: the web face can do without it
-        webEncodes().add ([target = folder.getChildFile (name), sky = StillSky::stillFor (i)] {
+        webExport().encodes().add ([target = folder.getChildFile (name), sky = StillSky::stillFor (i)] {
             return face::writeWebp (target, sky, 70.0f);
         });
         stills.add (name);
@@ -130,7 +133,7 @@ void VesperEditor::webExtras (const juce::File& folder, juce::DynamicObject& top
     auto filterKey = [&] (int k, const char* name)
     {
         const FilterKeyPainter painter (k);
-        const auto box = keys[(size_t) k]->getBounds().toFloat();
+        const auto box = channelFace().keys[(size_t) k]->getBounds().toFloat();
         return object ({ { "box", face::rectJson (box) },
                          { "off", sprite (juce::String (name) + "-key-off", painter.sprite (box, false)) },
                          { "on", sprite (juce::String (name) + "-key-on", painter.sprite (box, true)) } });
@@ -164,7 +167,7 @@ void VesperEditor::webExtras (const juce::File& folder, juce::DynamicObject& top
     posterHooks.window = cockpit::glass;
     posterHooks.hideDuringShots = { &space, &stillSky, &monitor };
 
-    spriteExport.addPatch ("gateFader", &gateFader);
-    spriteExport.addPatch ("limiterFader", &limiterFader);
+    webExport().sprites.addPatch ("gateFader", &gateFader);
+    webExport().sprites.addPatch ("limiterFader", &limiterFader);
 }
 } // namespace meridian::vesper

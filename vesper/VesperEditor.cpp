@@ -2,7 +2,10 @@
 
 #include "appkit/SettingsStore.h"
 #include "face/art/CockpitArt.h"
+#include "face/console/ChannelSection.h"
 #include "face/console/ConsoleStage.h"
+#include "face/console/LevelsSection.h"
+#include "face/console/WebExport.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
 #include "processor/edition/LitByGuitar.h"
@@ -59,7 +62,7 @@ VesperEditor::VesperEditor (AmpProcessor& p)
     auto& history = processor.getHistory();
     history.beginTransaction();
     for (int k = 0; k < 2; ++k)
-        keys[(size_t) k]->painter = FilterKeyPainter (k);
+        channelFace().keys[(size_t) k]->painter = FilterKeyPainter (k);
 
     // Sky layers, lowest first.
     board.addAndMakeVisible (space, 0);
@@ -91,9 +94,9 @@ VesperEditor::VesperEditor (AmpProcessor& p)
     readWindowView();
     applySky();
 
-    board.addAndMakeVisible (learnGlass);
+    board.addAndMakeVisible (levels().learnGlass);
     nameTag.toFront (false);
-    learnGlass.setBounds (face::stageBounds (cockpit::tuner));
+    levels().learnGlass.setBounds (face::stageBounds (cockpit::tuner));
 
     history.endTransaction();
 }

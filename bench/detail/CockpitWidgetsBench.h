@@ -2,6 +2,7 @@
 
 #include "bench/detail/ControlTimings.h"
 #include "face/art/CockpitArt.h"
+#include "face/console/ChannelSection.h"
 #include "resources/CockpitLayout.h"
 #include "vesper/Cockpit.h"
 #include "vesper/GuardButton.h"

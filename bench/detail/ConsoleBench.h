@@ -1,5 +1,6 @@
 #pragma once
 
+#include "face/console/ConsoleStage.h"
 #include "face/console/Console.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
@@ -149,7 +150,7 @@ inline void benchConsole()
             std::printf ("console channel change %4dx%-4d:   %6.2f ms (its face refreshed and a full paint)\n", w, h, change);
         }
     }
-    face->setSize (face::Console::startWidth, face::Console::startHeight);
+    face->setSize (face::ConsoleSize::startWidth, face::ConsoleSize::startHeight);
 
     editor.reset (new juce::GenericAudioProcessorEditor (processor));
     idlePercent (1.0);

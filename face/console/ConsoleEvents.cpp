@@ -3,8 +3,8 @@
 
 #include "appkit/StandaloneHost.h"
 #include "face/console/ConsoleKeys.h"
+#include "face/console/ConsoleSections.h"
 #include "face/console/ConsoleStage.h"
-#include "face/console/ConsoleStatus.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
 #include "resources/ParameterIds.h"
@@ -18,6 +18,8 @@ bool holds (juce::Rectangle<float> r, juce::Point<float> p)
 {
     return r.getX() <= p.x && p.x < r.getRight() && r.getY() <= p.y && p.y < r.getBottom();
 }
+
+bool isStandalone (const juce::AudioProcessor& processor) { return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone; }
 } // namespace
 
 void Console::resized()
@@ -49,7 +51,7 @@ void Console::mouseDown (const juce::MouseEvent& event)
         if (event.eventComponent == &board && faceMenuClicked (p))
             return;
         if (holds (places.sliderNames[2], p))
-            isDrawnCabinetMode() ? showDrawnCabs() : showCabs();
+            cabinets().isDrawnCabinetMode() ? showDrawnCabs() : showCabs();
         else if (holds (places.inMeter, p))
             showInputMenu();
         else if (holds (places.outMeter, p))
@@ -68,7 +70,7 @@ void Console::mouseDown (const juce::MouseEvent& event)
         if (places.tunerOpensMenu)
             showTunerMenu();
         else
-            toggleTuner();
+            levels().toggleTuner();
         return;
     }
     faceClicked (p);
@@ -87,7 +89,7 @@ void Console::mouseDoubleClick (const juce::MouseEvent& event)
 
 void Console::parentHierarchyChanged()
 {
-    if (! isStandalone() || findProductInfo (processor.getProduct().keyText()) == nullptr)
+    if (! isStandalone (processor) || findProductInfo (processor.getProduct().keyText()) == nullptr)
         return;
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
         window->setName (productTitle (processor.getProduct().keyText()));
@@ -95,12 +97,12 @@ void Console::parentHierarchyChanged()
 
 bool Console::keyPressed (const juce::KeyPress& key)
 {
-    const auto command = ConsoleKeyCommand::of (key, fullScreen);
+    const auto command = ConsoleKeyCommand::of (key, isFullScreen());
     switch (command.kind)
     {
-        case ConsoleKeyCommand::redo: redo(); return true;
-        case ConsoleKeyCommand::undo: undo(); return true;
-        case ConsoleKeyCommand::fullScreen: setFullScreen (! fullScreen); return true;
+        case ConsoleKeyCommand::redo: history().redo(); return true;
+        case ConsoleKeyCommand::undo: history().undo(); return true;
+        case ConsoleKeyCommand::fullScreen: setFullScreen (! isFullScreen()); return true;
         case ConsoleKeyCommand::leaveFullScreen: setFullScreen (false); return true;
         case ConsoleKeyCommand::none:
         case ConsoleKeyCommand::modified: return false;
@@ -112,7 +114,7 @@ bool Console::keyPressed (const juce::KeyPress& key)
         return true;
     if (command.kind == ConsoleKeyCommand::selectRegister)
     {
-        selectRegister (command.registerIndex);
+        history().selectRegister (command.registerIndex);
         return true;
     }
     if (command.kind == ConsoleKeyCommand::toggleGate)
@@ -125,7 +127,7 @@ bool Console::keyPressed (const juce::KeyPress& key)
 
 bool Console::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    if (isDrawnCabinetMode())
+    if (cabinets().isDrawnCabinetMode())
         return false;
     for (const auto& f : files)
         if (CabinetImport::isCabinetDrop (juce::File (f)))
@@ -158,62 +160,34 @@ void Console::selectDevice (int index)
 
 void Console::addWindowSections (juce::PopupMenu& menu)
 {
-    if (! isStandalone())
+    if (! isStandalone (processor))
         return;
     menu.addSectionHeader ("WINDOW");
-    menu.addItem ("Full screen", true, fullScreen, [safe = juce::Component::SafePointer<Console> (this)]
+    menu.addItem ("Full screen", true, isFullScreen(), [safe = juce::Component::SafePointer<Console> (this)]
     {
         if (safe != nullptr)
-            safe->setFullScreen (! safe->fullScreen);
+            safe->setFullScreen (! safe->isFullScreen());
     });
 }
 
 void Console::timerCallback()
 {
-    // Drive knob: a snap that moved with its setting shows at once.
-    if (driveKnob.snap)
-    {
-        const float v = juce::jlimit (0.0f, 1.0f, driveKnob.snap (driveKnob.rawValue));
-        if (std::abs (v - driveKnob.value) > 1.0e-6f)
-            driveKnob.repaint();
-    }
-
-    refreshPresetLegend();
-    followHostTempo();
-    const float load = processor.loadFigures().blockLoad.load (std::memory_order_relaxed);
-    const auto colour = consoleStatus::loadColour (load, places.readingColour, look.ink);
-    const auto loadText = consoleStatus::loadText (load);
-    if (colour != loadLegend.valueColour || loadLegend.label != "CPU" || loadLegend.value != loadText)
-    {
-        loadLegend.valueColour = colour;
-        loadLegend.label = "CPU";
-        loadLegend.value = loadText;
-        loadLegend.repaint();
-    }
-
-    if (statusTicks++ % 4 == 0)
-    {
-        const double mb = isStandalone() ? consoleStatus::residentMegabytes() : 0.0;
-        memoryLegend.setVisible (mb > 0.0);
-        const auto text = consoleStatus::memoryText (mb);
-        if (mb > 0.0 && (memoryLegend.label != "MEM" || memoryLegend.value != text))
-        {
-            memoryLegend.label = "MEM";
-            memoryLegend.value = text;
-            memoryLegend.repaint();
-        }
-    }
+    effects().tick();
+    status().tick();
 }
+
+bool Console::isFullScreen() const noexcept { return sections->fullScreen; }
 
 void Console::setFullScreen (bool on)
 {
     // Leaving from the destructor: the window may already have let go of its content.
-    auto* window = ! on && fullScreenWindow != nullptr ? fullScreenWindow.getComponent()
-                                                      : dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent());
-    if (window == nullptr || on == fullScreen || ! isStandalone())
+    auto& s = *sections;
+    auto* window = ! on && s.fullScreenWindow != nullptr ? s.fullScreenWindow.getComponent()
+                                                        : dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent());
+    if (window == nullptr || on == s.fullScreen || ! isStandalone (processor))
         return;
-    fullScreen = on;
-    fullScreenWindow = on ? window : nullptr;
+    s.fullScreen = on;
+    s.fullScreenWindow = on ? window : nullptr;
     auto showOptions = [window] (bool shown)
     {
         for (auto* child : window->getChildren())
@@ -223,28 +197,28 @@ void Console::setFullScreen (bool on)
     auto& desktop = juce::Desktop::getInstance();
     if (on)
     {
-        titleBarHeight = window->getTitleBarHeight();
+        s.titleBarHeight = window->getTitleBarHeight();
         window->setTitleBarHeight (0);
         showOptions (false);
-        windowPosition = window->getPosition();
+        s.windowPosition = window->getPosition();
         if (auto* c = getConstrainer())
             c->setFixedAspectRatio (0.0);
-        setResizeLimits (minWidth, minHeight, 1073741823, 1073741823);
+        setResizeLimits (ConsoleSize::minWidth, ConsoleSize::minHeight, 1073741823, 1073741823);
         desktop.setKioskModeComponent (window, false);
         return;
     }
     if (auto* c = getConstrainer())
         c->setFixedAspectRatio (StageFit::stageWidth / StageFit::stageHeight);
-    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    setResizeLimits (ConsoleSize::minWidth, ConsoleSize::minHeight, ConsoleSize::maxWidth, ConsoleSize::maxHeight);
     desktop.setKioskModeComponent (nullptr, true);
-    window->setTitleBarHeight (titleBarHeight);
+    window->setTitleBarHeight (s.titleBarHeight);
     showOptions (true);
     setBoundsConstrained (getBounds());
-    auto* host = quillmark::appkit::StandaloneHost::currentHolder;
-    if (auto* settings = host != nullptr ? host->standaloneSettings() : nullptr)
+    auto* standalone = quillmark::appkit::StandaloneHost::currentHolder;
+    if (auto* settings = standalone != nullptr ? standalone->standaloneSettings() : nullptr)
     {
-        settings->setValue ("windowX", windowPosition.x);
-        settings->setValue ("windowY", windowPosition.y);
+        settings->setValue ("windowX", s.windowPosition.x);
+        settings->setValue ("windowY", s.windowPosition.y);
     }
 }
 } // namespace meridian::face

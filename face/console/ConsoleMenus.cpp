@@ -1,14 +1,11 @@
+// The settings menu and the MIDI mailbox poll.
 #include "face/console/Console.h"
 
-#include "appkit/SettingsStore.h"
-#include "appkit/StandaloneHost.h"
-#include "dsp/tuner/TunerSettings.h"
-#include "face/panels/LoadBreakdown.h"
+#include "face/console/ConsoleSections.h"
 #include "face/panels/MidiPanel.h"
 #include "processor/AmpProcessor.h"
 #include "processor/DemoLoopTable.h"
 #include "processor/channels/ChannelEngine.h"
-#include "processor/edition/SettingsStoreReader.h"
 #include "resources/ChoiceLists.h"
 #include "resources/MidiControllers.h"
 #include "resources/ParameterIds.h"
@@ -20,48 +17,6 @@ namespace meridian::face
 {
 namespace
 {
-constexpr int referencePitches[] = { 432, 436, 437, 438, 439, 440, 441, 442, 443, 444, 445 };
-constexpr float ceilings[] = { -0.1f, -0.3f, -0.5f, -1.0f, -2.0f, -3.0f };
-
-float plainOf (AmpProcessor& processor, const char* id)
-{
-    auto* p = processor.parameterState().getParameter (id);
-    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
-}
-
-bool isOn (AmpProcessor& processor, const char* id) { return plainOf (processor, id) > 0.5f; }
-
-int choiceOf (AmpProcessor& processor, const char* id) { return juce::roundToInt (plainOf (processor, id)); }
-
-/** The stand-alone host when its input picker lists the device's inputs, else null. */
-quillmark::appkit::StandaloneHost* inputPickingHost()
-{
-    auto* host = quillmark::appkit::StandaloneHost::currentHolder;
-    return host != nullptr && host->picksInputs() ? host : nullptr;
-}
-
-SettingsRead settingsRead (AmpProcessor& processor)
-{
-    return settingsReadFor (quillmark::appkit::SettingsStore::forProductKey (processor.getProduct().keyText()));
-}
-
-int& referenceHz (AmpProcessor& processor) { return tunerReferenceHz (processor.getProduct().keyText(), settingsRead (processor)); }
-int& displayMode (AmpProcessor& processor) { return tunerDisplayMode (processor.getProduct().keyText(), settingsRead (processor)); }
-
-juce::String displayName (int mode)
-{
-    switch (mode)
-    {
-        case 3: return "Auto";
-        case 2: return "Poly";
-        case 1: return "Strobe";
-        default: return "Needle";
-    }
-}
-
-/** A current value out of the items' range ticks the nearest end item. */
-float tickedValue (float value, float low, float high) { return juce::jlimit (low, high, value); }
-
 /** A MIDI value 0 … 127 as a tone knob position: 64 is the middle. */
 float toneFromMidi (int v)
 {
@@ -82,105 +37,6 @@ bool hasDemoLoop (AmpProcessor& processor)
 }
 } // namespace
 
-void Console::showMenu (juce::PopupMenu menu, juce::PopupMenu::Options options)
-{
-    menu.setLookAndFeel (&menuLook);
-    menu.showMenuAsync (options);
-}
-
-void Console::fillTunerMenu (juce::PopupMenu& menu)
-{
-    const bool on = isOn (processor, ids::tunerOn);
-    const bool mute = isOn (processor, ids::tunerMute);
-    menu.addSectionHeader ("TUNER");
-    addChoice (menu, *this, "On", on, [on] (Console& c) { c.bindings.write (ids::tunerOn, on ? 0.0f : 1.0f); });
-    addChoice (menu, *this, "Mute the amp", mute, [mute] (Console& c) { c.bindings.write (ids::tunerMute, mute ? 0.0f : 1.0f); }, on);
-
-    const int reference = normaliseTunerReferenceHz (referenceHz (processor));
-    juce::PopupMenu references;
-    for (int hz : referencePitches)
-        addChoice (references, *this, juce::String (hz) + " Hz", hz == reference, [hz] (Console& c)
-        {
-            const int snapped = normaliseTunerReferenceHz (hz);
-            referenceHz (c.processor) = snapped;
-            c.keepSetting (settingsKeys::tuner_reference_hz, snapped);
-        });
-    menu.addSubMenu ("Reference  A = " + juce::String (reference) + " Hz", references);
-
-    const int display = displayMode (processor);
-    juce::PopupMenu displays;
-    for (int mode : { 0, 1 })
-        addChoice (displays, *this, displayName (mode), display == mode, [mode] (Console& c)
-        {
-            displayMode (c.processor) = mode;
-            c.keepSetting (settingsKeys::tuner_display, mode);
-        });
-    menu.addSubMenu ("Display  " + displayName (display), displays);
-}
-
-void Console::fillOutputMenu (juce::PopupMenu& menu)
-{
-    const bool on = isOn (processor, ids::limiterOn);
-    menu.addSectionHeader ("LIMITER");
-    addChoice (menu, *this, "On", on, [on] (Console& c) { c.bindings.write (ids::limiterOn, on ? 0.0f : 1.0f); });
-    menu.addSectionHeader ("CEILING");
-    const float ceiling = tickedValue (plainOf (processor, ids::limiterCeiling), -3.0f, -0.1f);
-    for (float v : ceilings)
-        addChoice (menu, *this, juce::String (v, 1) + " dB", std::abs (ceiling - v) <= 0.05f + 1.0e-4f,
-                   [v] (Console& c) { c.bindings.write (ids::limiterCeiling, v); }, on);
-}
-
-void Console::fillGateMenu (juce::PopupMenu& menu)
-{
-    const bool on = isOn (processor, ids::gateOn);
-    menu.addSectionHeader ("GATE");
-    addChoice (menu, *this, "Learn", gateLearner.isRunning(), [] (Console& c) { c.gateLearner.start(); });
-    addChoice (menu, *this, "On", on, [on] (Console& c) { c.bindings.write (ids::gateOn, on ? 0.0f : 1.0f); });
-
-    const int t = juce::roundToInt (tickedValue (plainOf (processor, ids::gateThreshold), -80.0f, -10.0f));
-    juce::PopupMenu thresholds;
-    for (int v = -80; v <= -10; v += 5)
-        addChoice (thresholds, *this, juce::String (v) + " dB", std::abs (t - v) < 3,
-                   [v] (Console& c) { c.bindings.write (ids::gateThreshold, (float) v); });
-    menu.addSubMenu ("Threshold  " + juce::String (t) + " dB", thresholds, on);
-
-    const auto addChoiceList = [this, &menu, on] (const juce::String& title, const juce::StringArray& names, const char* id)
-    {
-        const int current = choiceOf (processor, id);
-        juce::PopupMenu sub;
-        for (int i = 0; i < names.size(); ++i)
-            addChoice (sub, *this, names[i], i == current, [id, i] (Console& c) { c.bindings.write (id, (float) i); });
-        menu.addSubMenu (title + names[juce::jlimit (0, names.size() - 1, current)], sub, on);
-    };
-    addChoiceList ("Closes  ", gateDecayChoices, ids::gateDecay);
-    addChoiceList ("Mutes at  ", gatePosChoices, ids::gatePos);
-}
-
-juce::String Console::inputTitle()
-{
-    if (auto* host = isStandalone() ? inputPickingHost() : nullptr)
-        return host->inputLabel();
-    const bool enabled = processor.getProduct().isBass() || choiceOf (processor, ids::stereoMode) != 1;
-    return enabled ? inputChannelLabels[juce::jlimit (0, inputChannelLabels.size() - 1, processor.getInputChannel())]
-                   : juce::String ("both, in Stereo");
-}
-
-bool Console::addInputLines (juce::PopupMenu& menu, bool withHeader)
-{
-    if (auto* host = isStandalone() ? inputPickingHost() : nullptr)
-        return host->addInputList (menu, withHeader);
-    if (processor.getTotalNumInputChannels() <= 1)
-        return false;
-    const bool enabled = processor.getProduct().isBass() || choiceOf (processor, ids::stereoMode) != 1;
-    const int current = processor.getInputChannel();
-    if (withHeader)
-        menu.addSectionHeader ("IN  " + inputTitle());
-    for (int i = 0; i < inputChannelLabels.size(); ++i)
-        addChoice (menu, *this, inputChannelLabels[i] + (i == 2 ? ", combs a DI with a mic" : ""), enabled && i == current,
-                   [i] (Console& c) { (void) c.processor.setInputChannel (i); }, enabled);
-    return true;
-}
-
 void Console::fillSettingsMenu (juce::PopupMenu& menu)
 {
     addWindowSections (menu);
@@ -189,26 +45,27 @@ void Console::fillSettingsMenu (juce::PopupMenu& menu)
     if (addInputLines (inputs, false))
     {
         menu.addSectionHeader ("INPUT");
-        menu.addSubMenu ("IN  " + inputTitle(), inputs);
+        menu.addSubMenu ("IN  " + levels().inputTitle(), inputs);
     }
 
     juce::PopupMenu turns;
     const auto& names = consoleKeys::driveStepsChoices;
+    const bool steps = effects().smoothing.steps();
     for (int i = 0; i < names.size(); ++i)
-        addChoice (turns, *this, names[i], driveSteps == (i == 1), [i] (Console& c) { c.setDriveSteps (i == 1); });
-    menu.addSubMenu ("DRIVE turns  " + names[driveSteps ? 1 : 0], turns);
+        addChoice (turns, *this, names[i], steps == (i == 1), [i] (Console& c) { c.setDriveSteps (i == 1); });
+    menu.addSubMenu ("DRIVE turns  " + names[steps ? 1 : 0], turns);
 
     menu.addSectionHeader ("OUTPUT");
-    const int mode = choiceOf (processor, ids::stereoMode);
+    const int mode = juce::roundToInt (bindings.plainValue (ids::stereoMode));
     for (int i = 0; i < stereoModeChoices.size(); ++i)
         addChoice (menu, *this, stereoModeChoices[i], i == mode, [i] (Console& c) { c.bindings.write (ids::stereoMode, (float) i); });
 
     menu.addSectionHeader ("GATE");
     addChoice (menu, *this, "Learn", gateLearner.isRunning(), [] (Console& c) { c.gateLearner.start(); });
-    const bool gate = isOn (processor, ids::gateOn);
+    const bool gate = bindings.plainValue (ids::gateOn) > 0.5f;
     addChoice (menu, *this, "On", gate, [gate] (Console& c) { c.bindings.write (ids::gateOn, gate ? 0.0f : 1.0f); });
 
-    if (isStandalone())
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
         addSeparatorOnce (menu);
         addChoice (menu, *this, "MIDI...", false, [] (Console& c)
@@ -244,69 +101,12 @@ void Console::fillSettingsMenu (juce::PopupMenu& menu)
     }
 }
 
-void Console::setDriveSteps (bool inSteps)
-{
-    driveSteps = inSteps;
-    keepSetting (consoleKeys::drive_steps, inSteps);
-    auto& history = processor.getHistory();
-    history.beginTransaction();
-    syncPreampSmooth();
-    history.endTransaction();
-    driveKnob.repaint();
-}
-
-void Console::syncPreampSmooth()
-{
-    if (smoothingOutOfLine())
-        bindings.writeBareNormalised (ids::preampSmooth, driveSteps ? 0.0f : 1.0f);
-}
-
-void Console::showTunerMenu()
-{
-    endTapRun();
-    juce::PopupMenu menu;
-    fillTunerMenu (menu);
-    showMenu (std::move (menu));
-}
-
-void Console::showOutputMenu()
-{
-    endTapRun();
-    juce::PopupMenu menu;
-    fillOutputMenu (menu);
-    showMenu (std::move (menu));
-}
-
-void Console::showGateMenu()
-{
-    endTapRun();
-    juce::PopupMenu menu;
-    fillGateMenu (menu);
-    showMenu (std::move (menu));
-}
-
 void Console::showSettingsMenu()
 {
     endTapRun();
     juce::PopupMenu menu;
     fillSettingsMenu (menu);
     showMenu (std::move (menu));
-}
-
-void Console::showInputMenu()
-{
-    endTapRun();
-    juce::PopupMenu menu;
-    if (addInputLines (menu, true))
-        showMenu (std::move (menu));
-    else
-        showSettingsMenu();
-}
-
-void Console::showLoadBreakdown()
-{
-    endTapRun();
-    showSheet (std::make_unique<LoadBreakdown> (processor));
 }
 
 void Console::pollMidi()
@@ -325,8 +125,8 @@ void Console::pollMidi()
     if (! any)
         return;
 
-    auto& history = processor.getHistory();
-    history.beginTransaction();
+    auto& undoHistory = processor.getHistory();
+    undoHistory.beginTransaction();
     if (values[0] >= 0)
         setTurbo (values[0] > 63);
     if (values[1] >= 0)
@@ -345,6 +145,6 @@ void Console::pollMidi()
         if (knob >= 0)
             bindings.writeBareNormalised (engine->channels.knobParamId (channel, knob), toneFromMidi (v));
     }
-    history.endTransaction();
+    undoHistory.endTransaction();
 }
 } // namespace meridian::face

@@ -38,6 +38,13 @@ struct StageFit
 private:
     static int margin (float room) noexcept { return room > 0.0f ? static_cast<int> (std::round (room / 2.0f)) : 0; }
 };
+/** The console window's size limits and first size, in pixels. */
+struct ConsoleSize
+{
+    static constexpr int minWidth = 960, minHeight = 540, maxWidth = 2048, maxHeight = 1153;
+    static constexpr int startWidth = 1024, startHeight = 576;
+};
+
 /** A place's component bounds: x, y, width and height each rounded to the nearest whole unit,
     halves to even. */
 inline juce::Rectangle<int> stageBounds (juce::Rectangle<float> place) noexcept

@@ -44,6 +44,20 @@ void addChoice (juce::PopupMenu& menu, Console& console, const juce::String& tex
     menu.addItem (std::move (item));
 }
 
+void addChoice (juce::PopupMenu& menu, juce::Component& owner, const juce::String& text, bool ticked,
+                std::function<void()> action, bool enabled)
+{
+    juce::PopupMenu::Item item (text);
+    item.itemID = itemCount (menu) + 1;
+    item.isTicked = ticked;
+    item.isEnabled = enabled;
+    item.action = [safe = juce::Component::SafePointer<juce::Component> (&owner), action = std::move (action)] {
+        if (safe != nullptr && action)
+            action();
+    };
+    menu.addItem (std::move (item));
+}
+
 void addSeparatorOnce (juce::PopupMenu& menu)
 {
     bool empty = true;

@@ -13,6 +13,10 @@ class Console;
 void addChoice (juce::PopupMenu& menu, Console& console, const juce::String& text, bool ticked,
                 std::function<void (Console&)> action, bool enabled = true);
 
+/** The same for a section's item: its action runs later, only while `owner` still exists. */
+void addChoice (juce::PopupMenu& menu, juce::Component& owner, const juce::String& text, bool ticked,
+                std::function<void()> action, bool enabled = true);
+
 /** A separator, unless the menu is empty or already ends with one. */
 void addSeparatorOnce (juce::PopupMenu& menu);
 

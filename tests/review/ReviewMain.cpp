@@ -1,5 +1,8 @@
 // Renders the whole face headless into <build>/gui-review/ for a person to review, checks every
 // place of the web export's description against the render, and compares with the last run.
+#include "face/console/ConsoleStage.h"
+#include "face/console/LevelsSection.h"
+#include "face/console/StatusSection.h"
 #include "face/panels/MidiPanel.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
@@ -28,8 +31,8 @@ using namespace meridian;
 using meridian::vesper::VesperEditor;
 
 constexpr const char* undecodableArtOption = "--undecodable-art";
-constexpr int smallWidth = face::Console::startWidth, smallHeight = face::Console::startHeight;
-constexpr int largeWidth = face::Console::maxWidth, largeHeight = face::Console::maxHeight;
+constexpr int smallWidth = face::ConsoleSize::startWidth, smallHeight = face::ConsoleSize::startHeight;
+constexpr int largeWidth = face::ConsoleSize::maxWidth, largeHeight = face::ConsoleSize::maxHeight;
 
 juce::String sizeName (int width, int height) { return juce::String (width) + "x" + juce::String (height); }
 
@@ -99,7 +102,7 @@ std::pair<juce::Image, juce::Image> faceAndBare (VesperEditor& editor)
         shown.emplace_back (child, child->isVisible());
     for (auto* sky : std::initializer_list<juce::Component*> { &editor.space, &editor.stillSky, &editor.monitor })
         sky->setVisible (false);
-    face::Lamp* lamps[] = { &editor.inClipLamp, &editor.outClipLamp, &editor.gateLamp, &editor.limiterLamp };
+    face::Lamp* lamps[] = { &editor.levels().inClipLamp, &editor.levels().outClipLamp, &editor.levels().gateLamp, &editor.levels().limiterLamp };
     std::vector<std::function<float()>> levels;
     for (auto* lamp : lamps)
     {
@@ -107,8 +110,8 @@ std::pair<juce::Image, juce::Image> faceAndBare (VesperEditor& editor)
         lamp->level = [] { return 1.0f; };
         lamp->timerCallback();
     }
-    const auto glow = editor.emblem.glowSpring.value;
-    editor.emblem.glowSpring.value = 1.0f;
+    const auto glow = editor.status().emblem.glowSpring.value;
+    editor.status().emblem.glowSpring.value = 1.0f;
 
     auto face = test::paintComponent (editor.board, 1.0f, juce::Colours::black);
     for (auto* child : editor.board.getChildren())
@@ -116,7 +119,7 @@ std::pair<juce::Image, juce::Image> faceAndBare (VesperEditor& editor)
             child->setVisible (false);
     auto bare = test::paintComponent (editor.board, 1.0f, juce::Colours::black);
 
-    editor.emblem.glowSpring.value = glow;
+    editor.status().emblem.glowSpring.value = glow;
     for (size_t i = 0; i < levels.size(); ++i)
         lamps[i]->level = levels[i];
     for (auto& [child, visible] : shown)
@@ -306,7 +309,7 @@ void reviewCockpit (review::ReviewRecord& record)
     {
         onMessageThread ([&] {
             juce::PopupMenu menu;
-            editor.fillTunerMenu (menu);
+            editor.levels().fillTunerMenu (menu);
             if (! invoke (menu, mode))
                 record.addRemark ("The tuner menu has no line \"" + mode + "\".");
         });
@@ -314,21 +317,21 @@ void reviewCockpit (review::ReviewRecord& record)
         play (processor, 0.8, 110.0 * std::pow (2.0, 0.1 / 12.0));
         onMessageThread ([&] {
             const auto name = "tuner-" + mode.toLowerCase();
-            const auto shown = editor.tunerFace.reading();
+            const auto shown = editor.levels().tunerFace.reading();
             const auto note = "a string 0.1 semitone above A2 played; the face reads "
                               + (shown.hasReading ? shown.letter + shown.octave + " at " + juce::String (shown.needlePosition, 1) + " of 100"
                                                   : juce::String ("no note"))
                               + ", status " + shown.status;
             record.add (name, render (editor, smallWidth, smallHeight), note);
-            record.add (name + "-close", test::paintComponent (editor.tunerFace, 3.0f, juce::Colours::black), note);
+            record.add (name + "-close", test::paintComponent (editor.levels().tunerFace, 3.0f, juce::Colours::black), note);
         });
     }
     onMessageThread ([&] { setPlain (processor, ids::tunerOn, 0.0f); });
 
     const std::vector<std::pair<juce::String, std::function<void()>>> sheets {
         { "sheet-midi-", [&] { editor.showSheet (std::make_unique<face::MidiPanel> (processor.getProduct().keyText(), editor.look.midiText)); } },
-        { "sheet-load-", [&] { editor.loadLegend.onClick(); } },
-        { "about-", [&] { editor.currentSheet.reset(); editor.versionLegend.onClick(); } },
+        { "sheet-load-", [&] { editor.status().loadLegend.onClick(); } },
+        { "about-", [&] { editor.currentSheet.reset(); editor.status().versionLegend.onClick(); } },
     };
     for (const auto& [name, open] : sheets)
     {

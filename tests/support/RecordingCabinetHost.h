@@ -1,7 +1,7 @@
 #pragma once
 
-#include "face/console/CabinetChooser.h"
-#include "face/console/CabinetImportHost.h"
+#include "face/cabinets/CabinetChooser.h"
+#include "face/cabinets/CabinetImportHost.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,7 @@
 // The whole cockpit board as a player sees it on each channel: opened through the processor with
 // the generated art and painted headless. VESPER_FACE_SHOTS=<folder> keeps the pictures.
 #include "appkit/SettingsStore.h"
+#include "face/console/ChannelSection.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
 #include "resources/CockpitLayout.h"
@@ -91,14 +92,14 @@ TEST_F (CockpitBoardFixture, EachChannelShowsASocketUnderEveryKnobAndNoneElsewhe
         const float plate = shadeOf (board, { (int) row.getRight() + 4, (int) row.getCentreY() - 20, 8, 40 }).mean;
         const auto& places = editor->picture->layout.knobPlaces;
         int shownKnobs = 0;
-        for (const auto& knob : editor->toneKnobs)
+        for (const auto& knob : editor->channelFace().toneKnobs)
             shownKnobs += knob->isVisible();
         EXPECT_EQ (shownKnobs, (int) places.size());
         knobsSeen += shownKnobs;
         for (size_t i = 0; i < places.size(); ++i)
         {
             const auto centre = places[i].knob.getCentre().roundToInt();
-            EXPECT_EQ (editor->toneKnobs[i]->getBounds().getCentre(), centre) << "knob " << i << " sits in its socket";
+            EXPECT_EQ (editor->channelFace().toneKnobs[i]->getBounds().getCentre(), centre) << "knob " << i << " sits in its socket";
             // Under the knob, the bare board shows the socket's dark hole.
             EXPECT_LT (shadeOf (board, juce::Rectangle<int> (10, 10).withCentre (centre)).mean, 0.7f * plate) << "socket " << i;
         }

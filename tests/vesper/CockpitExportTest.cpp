@@ -3,6 +3,8 @@
 #include "appkit/SettingsStore.h"
 #include "cabinets/UserIrFolder.h"
 #include "face/art/ArtFiles.h"
+#include "face/console/ChannelSection.h"
+#include "face/console/WebExport.h"
 #include "face/export/PosterRun.h"
 #include "face/widgets/PushButton.h"
 #include "face/widgets/RoundButtonLook.h"
@@ -17,8 +19,8 @@
 #include "tests/support/ProductWithFileCabinets.h"
 #include "tests/support/TemporaryHome.h"
 #include "vesper/FilterKeyPainter.h"
-#include "vesper/sky/StillSky.h"
 #include "vesper/VesperEditor.h"
+#include "vesper/sky/StillSky.h"
 
 #include <gtest/gtest.h>
 #include <webp/decode.h>
@@ -102,7 +104,7 @@ TEST_F (CockpitExportFixture, WritesTheCockpitFilesWorldAndPostersOfEveryChannel
     auto editor = open();
     ASSERT_NE (editor, nullptr);
     editor->exportForWeb (folder);
-    const auto top = editor->webFace;
+    const auto top = editor->webExport().face;
 
     // "cockpit.json": the seven keys in order, written as "places.json" is.
     const auto cockpitText = folder.getChildFile ("cockpit.json").loadFileAsString();
@@ -154,7 +156,7 @@ TEST_F (CockpitExportFixture, WritesTheCockpitFilesWorldAndPostersOfEveryChannel
         SCOPED_TRACE (name);
         const auto key = world["filterKeys"][juce::Identifier (name)];
         const auto box = rectOf (key["box"]);
-        EXPECT_EQ (box, editor->keys[(size_t) k]->getBounds().toFloat());
+        EXPECT_EQ (box, editor->channelFace().keys[(size_t) k]->getBounds().toFloat());
         EXPECT_EQ (box.getHeight(), 66.0f);
         EXPECT_EQ (key["off"].toString(), "sprites/" + name + "-key-off.webp");
         EXPECT_EQ (key["on"].toString(), "sprites/" + name + "-key-on.webp");
@@ -175,7 +177,7 @@ TEST_F (CockpitExportFixture, WritesTheCockpitFilesWorldAndPostersOfEveryChannel
         EXPECT_EQ (info->height, image.getHeight());
         EXPECT_TRUE (info->alpha);
     }
-    const auto keyBox = editor->keys[0]->getBounds();
+    const auto keyBox = editor->channelFace().keys[0]->getBounds();
     for (const auto* name : { "hpf-key-off", "hpf-key-on", "lpf-key-off", "lpf-key-on" })
     {
         SCOPED_TRACE (name);
@@ -216,7 +218,7 @@ TEST_F (CockpitExportFixture, WritesTheCockpitFilesWorldAndPostersOfEveryChannel
     }
     editor->engine->channels.selectCabinetSlot (4);
     const auto current = editor->engine->channels.activeCabinetSlot();
-    EXPECT_EQ (editor->lineupJson (folder)["cabinet"].toString(), channels::topCabinetsGuitar[(size_t) current]);
+    EXPECT_EQ (editor->webExport().lineupJson (folder)["cabinet"].toString(), channels::topCabinetsGuitar[(size_t) current]);
 
     // The hooks: every channel a place, the glass the window, the sky layers hidden in shots.
     const auto& hooks = editor->posterHooks;
@@ -260,7 +262,7 @@ TEST_F (CockpitExportFixture, WritesTheCockpitFilesWorldAndPostersOfEveryChannel
         channels.push_back (editor->engine->channels.activeChannel());
     };
     face::PosterRun run (editor->board, [] (int, std::function<void()> task) { juce::MessageManager::callAsync (std::move (task)); });
-    editor->posterRun.reset();
+    editor->webExport().posterRun.reset();
     run.start (folder, hooksSeen, top);
     ASSERT_TRUE (::vesper::test::pumpMessagesUntil ([&] { return run.isFinished(); }, 120000));
     EXPECT_EQ (posed, (std::vector<int> { 0, 1, 2, 3 }));
@@ -300,7 +302,7 @@ TEST_F (CockpitExportFixture, FilesThatCannotBeWrittenLeaveNullsAndTheExportGoes
     ASSERT_TRUE (kept.replaceWithText ("mine"));
     editor->exportForWeb (folder);
 
-    const auto top = editor->webFace;
+    const auto top = editor->webExport().face;
     const auto world = top["world"];
     EXPECT_TRUE (world["rows"]["socket"].isVoid());
     EXPECT_TRUE (world["filterKeys"]["hpf"]["off"].isVoid());
@@ -340,12 +342,12 @@ TEST_F (CockpitExportFixture, WithResponseFilesTheLineupListsThemByNameAndFolder
             ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
         }
         ch.rescanIrFiles();
-        const auto lineup = editor->lineupJson (folder);
+        const auto lineup = editor->webExport().lineupJson (folder);
         EXPECT_EQ ((int) lineup["cabSteps"], c.steps);
         EXPECT_EQ (lineup["cabinets"].size(), ch.irLibrary.files().size());
         EXPECT_EQ (lineup["cabinet"].toString(), ch.def.defaultIrName);
     }
-    const auto cabinets = editor->lineupJson (folder)["cabinets"];
+    const auto cabinets = editor->webExport().lineupJson (folder)["cabinets"];
     juce::StringArray seen;
     for (const auto& c : *cabinets.getArray())
         seen.add (c["file"].toString() + "|" + c["name"].toString() + "|" + c["folder"].toString());

@@ -1,6 +1,7 @@
 // The cockpit editor as a player gets it: opened through the processor, the CPU sky, unshown.
 #include "appkit/SettingsStore.h"
 #include "face/art/CockpitArt.h"
+#include "face/console/LevelsSection.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
 #include "processor/edition/LitByGuitar.h"
@@ -121,7 +122,7 @@ TEST_F (VesperEditorFixture, BuildsTheCockpitWithEachWidgetInItsRectangle)
     EXPECT_EQ (editor->space.windshield, juce::Rectangle<int> (0, 31, 1368, 210));
     EXPECT_EQ (editor->stillSky.getBounds(), juce::Rectangle<int> (152, 29, 1368, 241));
     EXPECT_EQ (editor->monitor.getBounds(), juce::Rectangle<int> (152, 60, 1368, 210));
-    EXPECT_EQ (editor->learnGlass.getBounds(), juce::Rectangle<int> (635, 799, 402, 104));
+    EXPECT_EQ (editor->levels().learnGlass.getBounds(), juce::Rectangle<int> (635, 799, 402, 104));
     EXPECT_EQ (editor->board.getIndexOfChildComponent (&editor->space), 0);
     EXPECT_EQ (editor->board.getIndexOfChildComponent (&editor->stillSky), 1);
     EXPECT_EQ (editor->board.getIndexOfChildComponent (&editor->monitor), 2);

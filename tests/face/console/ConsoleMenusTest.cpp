@@ -1,6 +1,8 @@
 // The console's menus built unshown through the processor's own editor, walked and acted on.
-#include "face/console/Console.h"
 #include "dsp/tuner/TunerSettings.h"
+#include "face/console/Console.h"
+#include "face/console/EffectsSection.h"
+#include "face/console/LevelsSection.h"
 #include "processor/AmpProcessor.h"
 #include "processor/DemoLoopTable.h"
 #include "processor/channels/ChannelEngine.h"
@@ -92,7 +94,7 @@ TEST_F (ConsoleMenus, TunerMenuTicksTheReferenceAndOffersTheTwoDisplays)
     reference() = 440;
     display() = 2;
     juce::PopupMenu menu;
-    console->fillTunerMenu (menu);
+    console->levels().fillTunerMenu (menu);
     const auto lines = linesOf (menu);
     ASSERT_NE (find (lines, "TUNER"), nullptr);
     EXPECT_FALSE (find (lines, "Mute the amp")->enabled);
@@ -127,7 +129,7 @@ TEST_F (ConsoleMenus, AStoredReferenceOutOfRangeTicksTheNearestPitch)
 {
     reference() = 500;
     juce::PopupMenu menu;
-    console->fillTunerMenu (menu);
+    console->levels().fillTunerMenu (menu);
     const auto lines = linesOf (menu);
     const auto* refs = find (lines, "Reference  A = 445 Hz");
     ASSERT_NE (refs, nullptr);
@@ -142,8 +144,8 @@ TEST_F (ConsoleMenus, ValuesOutOfTheItemsRangeTickTheNearestItem)
     set (ids::gateOn, 1.0f);
     set (ids::gateThreshold, -200.0f);
     juce::PopupMenu output, gate;
-    console->fillOutputMenu (output);
-    console->fillGateMenu (gate);
+    console->levels().fillOutputMenu (output);
+    console->levels().fillGateMenu (gate);
     EXPECT_EQ (tickedIn (output), juce::StringArray ({ "On", "-0.1 dB" }));
     const auto gateLines = linesOf (gate);
     const auto* threshold = find (gateLines, "Threshold  -80 dB");
@@ -159,7 +161,7 @@ TEST_F (ConsoleMenus, OutputMenuTicksTheNearestCeilingAndDisablesItWithTheLimite
         set (ids::limiterOn, c.limiter ? 1.0f : 0.0f);
         set (ids::limiterCeiling, c.ceiling);
         juce::PopupMenu menu;
-        console->fillOutputMenu (menu);
+        console->levels().fillOutputMenu (menu);
         const auto lines = linesOf (menu);
         EXPECT_EQ (find (lines, "On")->ticked, c.limiter);
         juce::StringArray ceilings;
@@ -177,7 +179,7 @@ TEST_F (ConsoleMenus, OutputMenuTicksTheNearestCeilingAndDisablesItWithTheLimite
     }
     set (ids::limiterOn, 1.0f);
     juce::PopupMenu menu;
-    console->fillOutputMenu (menu);
+    console->levels().fillOutputMenu (menu);
     run (find (linesOf (menu), "-2.0 dB"));
     EXPECT_NEAR (plain (ids::limiterCeiling), -2.0f, 0.01f);
 }
@@ -187,7 +189,7 @@ TEST_F (ConsoleMenus, GateMenuRoundsTheThresholdAndTicksWithinThreeDb)
     set (ids::gateOn, 1.0f);
     set (ids::gateThreshold, -42.4f);
     juce::PopupMenu menu;
-    console->fillGateMenu (menu);
+    console->levels().fillGateMenu (menu);
     const auto lines = linesOf (menu);
     const auto* threshold = find (lines, "Threshold  -42 dB");
     ASSERT_NE (threshold, nullptr);
@@ -207,7 +209,7 @@ TEST_F (ConsoleMenus, GateMenuRoundsTheThresholdAndTicksWithinThreeDb)
 
     set (ids::gateOn, 0.0f);
     juce::PopupMenu off;
-    console->fillGateMenu (off);
+    console->levels().fillGateMenu (off);
     for (const auto& line : linesOf (off))
     {
         if (line.item->subMenu != nullptr)
@@ -227,7 +229,7 @@ TEST_F (ConsoleMenus, SettingsMenuHasItsSectionsAndDriveTurnsFollowTheSmoothingP
     const auto* turns = startingWith (lines, "DRIVE turns  ");
     ASSERT_NE (turns, nullptr);
     run (find (linesOf (*turns->item->subMenu), "In steps"));
-    EXPECT_TRUE (console->driveSteps);
+    EXPECT_TRUE (console->effects().smoothing.steps());
     EXPECT_LT (parameter (ids::preampSmooth).getValue(), 0.5f);
     console->setDriveSteps (false);
     EXPECT_GT (parameter (ids::preampSmooth).getValue(), 0.5f);
@@ -306,7 +308,7 @@ TEST_F (ConsoleMenus, MidiControllersReachGainAndTheCabinetCutsAndAMissingBassKn
     messages.addEvent (juce::MidiMessage::controllerEvent (3, midi::controllerNumbers[3], 64), 1);
     messages.addEvent (juce::MidiMessage::controllerEvent (1, midi::controllerNumbers[4], 64), 2);
     processor.processBlock (buffer, messages);
-    console->pulse.onTick();
+    console->pollMidi();
 
     EXPECT_GT (plain (ids::cabHpfOn), 0.5f);
     EXPECT_NEAR (parameter (ids::preampGain).getValue(), 64.0f / 127.0f, 1.0e-3f);

@@ -1,4 +1,7 @@
 // The PRESET legend's menu through the console: prompt, boxes and files in a home of the test's own.
+#include "face/console/ConsoleHost.h"
+#include "face/console/HistorySection.h"
+#include "face/console/StatusSection.h"
 #include "processor/channels/Presets.h"
 #include "resources/ParameterIds.h"
 #include "tests/face/console/ConsoleRig.h"
@@ -19,26 +22,32 @@ struct PresetsRig : meridian::test::ConsoleRig
     {
         VESPER_REQUIRE_GENERATED_ART();
         ASSERT_NE (console, nullptr);
-        console->promptPresenter = [this] (const juce::String&, const juce::String&, quillmark::appkit::TextPrompt::Finish finish)
+        console->host().presentPrompt = [this] (const juce::String&, const juce::String&, quillmark::appkit::TextPrompt::Finish finish)
         {
             const auto answer = answers.isEmpty() ? juce::String() : answers[0];
             answers.remove (0);
             finish (answer.isEmpty() ? 0 : 1, answer);
         };
-        console->showNotice = [this] (const juce::String& title, const juce::String& message) { notices.add (title + ": " + message); };
-        console->askToConfirm = [this] (const juce::String& title, const juce::String&, const juce::String&, std::function<void()> yes)
+        // A question is answered with its acting button; a notice is only read.
+        console->host().showBox = [this] (const juce::MessageBoxOptions& box, std::function<void (int)> onResult)
         {
-            notices.add (title);
-            yes();
+            if (box.getIconType() != juce::MessageBoxIconType::QuestionIcon)
+            {
+                notices.add (box.getTitle() + ": " + box.getMessage());
+                return;
+            }
+            notices.add (box.getTitle());
+            if (onResult)
+                onResult (1);
         };
     }
     juce::PopupMenu menu()
     {
         juce::PopupMenu m;
-        console->fillPresetMenu (m);
+        console->status().fillPresetMenu (m);
         return m;
     }
-    juce::File folder() { return console->presets->files().folder(); }
+    juce::File folder() { return console->status().presets->files().folder(); }
 };
 } // namespace
 
@@ -58,7 +67,7 @@ TEST_F (PresetsRig, SaveAsNamesTheSoundAndTheMenuListsItInNaturalOrder)
     set (ids::delayBpm, 77.0f);
     EXPECT_EQ (lines (menu())[0], "Lead 2  (changed)");
     console->timerCallback();
-    EXPECT_TRUE (console->presetLegend.dot) << "the legend marks the changed sound";
+    EXPECT_TRUE (console->status().presetLegend.dot) << "the legend marks the changed sound";
 }
 
 TEST_F (PresetsRig, LoadingIsOneStepThatUndoRestores)
@@ -74,7 +83,7 @@ TEST_F (PresetsRig, LoadingIsOneStepThatUndoRestores)
     ASSERT_TRUE (choose (menu(), "Slow"));
     EXPECT_FLOAT_EQ (plain (ids::delayBpm), 90.0f);
     EXPECT_EQ (history.currentSlot().undo.back().label, "Load Slow");
-    console->historyKeys[0]->onClick();
+    console->history().keys[0]->onClick();
     EXPECT_FLOAT_EQ (plain (ids::delayBpm), 150.0f);
 }
 

@@ -1,6 +1,9 @@
 // The console's side of the history on a real processor: the repair of a state an undo brought
 // back, the undo keys at the list's limit, and the gate key's flash.
 #include "cabinets/UserIrFolder.h"
+#include "face/console/ConsoleHost.h"
+#include "face/console/EffectsSection.h"
+#include "face/console/HistorySection.h"
 #include "processor/channels/ChannelEngine.h"
 #include "resources/ChannelTreeKeys.h"
 #include "resources/ParameterIds.h"
@@ -24,7 +27,7 @@ struct RepairRig : test::ConsoleRig
             history.tick();
     }
     bool hasChannelSection() { return console->engine->channels.existingChannelTree().isValid(); }
-    void undoKey() { console->historyKeys[0]->onClick(); }
+    void undoKey() { console->history().keys[0]->onClick(); }
 };
 } // namespace
 
@@ -45,11 +48,11 @@ TEST_F (RepairRig, UndoToAStateWithoutTheChannelSectionRepairsItOnceWithoutAStep
 
     undoKey();
     EXPECT_FALSE (hasChannelSection());
-    EXPECT_TRUE (console->resyncPending);
+    EXPECT_TRUE (console->history().resyncPending);
     console->refreshHistory(); // a change while the repair waits posts no second one
     dispatchPendingMessages();
     EXPECT_TRUE (hasChannelSection());
-    EXPECT_FALSE (console->resyncPending);
+    EXPECT_FALSE (console->history().resyncPending);
     EXPECT_EQ (history.currentSlot().undo.size(), steps - 1) << "the repair records no step";
 
     set (ids::delayOn, 0.0f); // a value the repair's defaults set
@@ -63,7 +66,7 @@ TEST_F (RepairRig, UndoPastADriveTurnsSwitchBringsTheSmoothingBackInLine)
 {
     ASSERT_NE (console, nullptr);
     dispatchPendingMessages();
-    const bool steps = console->driveSteps;
+    const bool steps = console->effects().smoothing.steps();
     auto smoothing = [this] { return plain (ids::preampSmooth) > 0.5f; };
     ASSERT_NE (smoothing(), steps) << "the knob turns smoothly exactly when it is smoothed";
     const float mix = plain (ids::delayMix);
@@ -86,7 +89,7 @@ TEST_F (RepairRig, UndoPastADriveTurnsSwitchBringsTheSmoothingBackInLine)
     // A repair still posted when the console closes does nothing.
     set (ids::preampSmooth, steps ? 0.0f : 1.0f);
     console->refreshHistory();
-    ASSERT_TRUE (console->resyncPending);
+    ASSERT_TRUE (console->history().resyncPending);
     console.reset();
     dispatchPendingMessages();
     EXPECT_NE (smoothing(), steps);
@@ -107,7 +110,7 @@ TEST_F (RepairRig, SixtyFiveUndoKeysKeepSixtyFourRedoSteps)
     EXPECT_FLOAT_EQ (plain (ids::delayMix), 2.0f) << "the oldest steps fell off";
     EXPECT_FALSE (console->picture->canUndo);
     EXPECT_TRUE (console->picture->canRedo);
-    console->historyKeys[1]->onClick();
+    console->history().keys[1]->onClick();
     EXPECT_FLOAT_EQ (plain (ids::delayMix), 3.0f);
     EXPECT_TRUE (console->picture->canUndo);
 }
@@ -123,9 +126,9 @@ TEST_F (RepairRig, TheGateKeyFlashesItsStateForOneAndAHalfSeconds)
         ASSERT_TRUE (console->keyPressed (g));
         EXPECT_EQ (plain (ids::gateOn) > 0.5f, juce::String (said) == "GATE ON");
         EXPECT_EQ (console->nameTag.getText(), said);
-        EXPECT_TRUE (console->bubbleTimeout.isTimerRunning());
-        EXPECT_EQ (console->bubbleTimeout.getTimerInterval(), 1500);
-        console->bubbleTimeout.timerCallback();
+        EXPECT_TRUE (console->host().bubbleTimeout.isTimerRunning());
+        EXPECT_EQ (console->host().bubbleTimeout.getTimerInterval(), 1500);
+        console->host().bubbleTimeout.timerCallback();
         EXPECT_TRUE (console->nameTag.getText().isEmpty());
     }
 }
@@ -137,10 +140,10 @@ TEST_F (RepairRig, TheGateKeyEndsATapRunSoEachIsItsOwnStep)
     set (ids::delayBpm, 100.0f);
     ticks();
     double now = 1000.0;
-    console->tapClock = [&now] { return now; };
-    console->delayTitle.onClick();
+    console->effects().tapClock = [&now] { return now; };
+    console->effects().delayTitle.onClick();
     now += 500.0;
-    console->delayTitle.onClick();
+    console->effects().delayTitle.onClick();
     ASSERT_FLOAT_EQ (plain (ids::delayBpm), 120.0f);
 
     ASSERT_TRUE (console->keyPressed (juce::KeyPress ('g', {}, 'g')));
@@ -159,11 +162,11 @@ TEST_F (RepairRig, AChannelChangeBringsTheSmoothingInLineWithoutAStep)
     dispatchPendingMessages();
     const auto steps = history.currentSlot().undo.size();
     history.beginTransaction(); // a sound that came in out of line, recorded as it is
-    set (ids::preampSmooth, console->driveSteps ? 1.0f : 0.0f);
+    set (ids::preampSmooth, console->effects().smoothing.steps() ? 1.0f : 0.0f);
     history.endTransaction();
 
     console->engine->onChannelChanged();
-    EXPECT_NE (plain (ids::preampSmooth) > 0.5f, console->driveSteps);
+    EXPECT_NE (plain (ids::preampSmooth) > 0.5f, console->effects().smoothing.steps());
     ticks();
     EXPECT_EQ (history.currentSlot().undo.size(), steps);
 }
@@ -223,7 +226,7 @@ TEST_F (StaleCabinetRig, UndoToACabinetFileRenamedSinceFindsItUnderItsNewName)
 
     ASSERT_TRUE (folder.getChildFile ("02-beta.wav").moveFileTo (folder.getChildFile ("renamed.wav")));
     channels().rescanIrFiles();
-    console->historyKeys[0]->onClick();
+    console->history().keys[0]->onClick();
     EXPECT_EQ (recordedName(), "02-beta");
     dispatchPendingMessages();
     EXPECT_EQ (recordedName(), "renamed") << "the same bytes under their new name";

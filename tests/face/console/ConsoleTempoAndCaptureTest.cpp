@@ -3,6 +3,8 @@
 #include "appkit/SettingsStore.h"
 #include "capture/block/CapturedBlock.h"
 #include "capture/nam/ModelLoader.h"
+#include "face/console/ConsoleHost.h"
+#include "face/console/EffectsSection.h"
 #include "resources/ParameterIds.h"
 #include "resources/SettingsKeys.h"
 #include "resources/UserFolders.h"
@@ -73,7 +75,7 @@ TEST_F (TempoRig, AHostTempoFromThePlayHeadTakesTheDelayRowOverFromTapping)
 {
     ASSERT_NE (console, nullptr);
     set (ids::delayBpm, 100.0f);
-    ASSERT_TRUE (console->delayBpm.isVisible());
+    ASSERT_TRUE (console->effects().delayBpm.isVisible());
     FixedTempoHead head (128.0);
     processor.setPlayHead (&head);
     processor.prepareToPlay (48000.0, 256);
@@ -84,15 +86,15 @@ TEST_F (TempoRig, AHostTempoFromThePlayHeadTakesTheDelayRowOverFromTapping)
     processor.setPlayHead (nullptr);
 
     console->timerCallback(); // the status tick
-    EXPECT_FALSE (console->delayBpm.isVisible()) << "the host's tempo rules";
+    EXPECT_FALSE (console->effects().delayBpm.isVisible()) << "the host's tempo rules";
     juce::PopupMenu menu;
-    console->fillDelayDivisionMenu (menu);
+    console->effects().fillDelayDivisionMenu (menu);
     EXPECT_EQ (lines (menu).strings.getLast(), "x HOST  128.0 BPM");
 
     double now = 1000.0;
-    console->tapClock = [&now] { return now; };
+    console->effects().tapClock = [&now] { return now; };
     for (int i = 0; i < 3; ++i, now += 500.0)
-        console->delayTitle.onClick();
+        console->effects().delayTitle.onClick();
     EXPECT_FLOAT_EQ (plain (ids::delayBpm), 100.0f) << "clicking DELAY taps nothing";
     processor.releaseResources();
 }
@@ -111,19 +113,19 @@ TEST_F (CaptureRig, SavingTheCurrentSoundWritesACaptureThatPlaysLikeTheOneInUse)
     const auto folder = home.get().getChildFile ("My Captures");
     ASSERT_TRUE (folder.createDirectory());
     std::optional<juce::File> offered;
-    console->chooseCaptureFile = [&] (const juce::File& initial, std::function<void (const juce::File&)> chosen)
+    console->effects().chooseCaptureFile = [&] (const juce::File& initial, std::function<void (const juce::File&)> chosen)
     {
         offered = initial;
         chosen (folder.getChildFile (initial.getFileName()));
     };
     bool noticed = false;
-    console->showNotice = [&noticed] (const juce::String&, const juce::String&) { noticed = true; };
+    console->host().showBox = [&noticed] (const juce::MessageBoxOptions&, std::function<void (int)>) { noticed = true; };
 
     juce::PopupMenu steps;
-    console->fillDriveMenu (steps);
+    console->effects().fillDriveMenu (steps);
     ASSERT_TRUE (TempoRig::choose (steps, "In steps"));
     juce::PopupMenu menu;
-    console->fillDriveMenu (menu);
+    console->effects().fillDriveMenu (menu);
     ASSERT_TRUE (TempoRig::choose (menu, "Save the current sound as .nam..."));
     ASSERT_TRUE (offered.has_value());
     EXPECT_EQ (offered->getFileName(), "VesperAmp-NamA2-low-7h.nam");

@@ -1,20 +1,26 @@
 // The console as a user gets it: built through the processor's own editor maker, unshown.
+#include "app/StandaloneHolder.h"
+#include "app/inputs/Picker.h"
+#include "appkit/SettingsStore.h"
+#include "face/cabinets/CabinetSection.h"
 #include "face/console/ArtPicture.h"
+#include "face/console/ChannelSection.h"
 #include "face/console/Console.h"
 #include "face/console/ConsoleKeys.h"
 #include "face/console/ConsoleStage.h"
 #include "face/console/ConsoleStatus.h"
+#include "face/console/EffectsSection.h"
+#include "face/console/HistorySection.h"
+#include "face/console/LevelsSection.h"
+#include "face/console/StatusSection.h"
 #include "face/export/GpuLog.h"
-#include "app/StandaloneHolder.h"
-#include "app/inputs/Picker.h"
-#include "appkit/SettingsStore.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
 #include "resources/ParameterIds.h"
-#include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/FaceKit.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/ProductWithFileCabinets.h"
 #include "tests/support/TemporaryHome.h"
 #include "vesper/CockpitPlaces.h"
@@ -57,28 +63,28 @@ TEST_F (ConsoleFixture, TheProcessorOpensTheCockpitConsoleWithEveryControlInItsP
     auto console = open();
     ASSERT_NE (console, nullptr);
     EXPECT_NE (dynamic_cast<meridian::vesper::VesperEditor*> (console.get()), nullptr);
-    EXPECT_EQ (console->getWidth(), Console::startWidth);
-    EXPECT_EQ (console->getHeight(), Console::startHeight);
+    EXPECT_EQ (console->getWidth(), meridian::face::ConsoleSize::startWidth);
+    EXPECT_EQ (console->getHeight(), meridian::face::ConsoleSize::startHeight);
 
     const auto& places = console->places;
-    EXPECT_EQ (console->driveKnob.getBounds(), face::stageBounds (places.drive));
-    EXPECT_EQ (console->inFader.getBounds(), face::stageBounds (places.inFader));
-    EXPECT_EQ (console->outMeter.getBounds(), face::stageBounds (places.outMeter));
-    EXPECT_EQ (console->tunerFace.getBounds(), face::stageBounds (places.tuner));
+    EXPECT_EQ (console->effects().driveKnob.getBounds(), face::stageBounds (places.drive));
+    EXPECT_EQ (console->levels().inFader.getBounds(), face::stageBounds (places.inFader));
+    EXPECT_EQ (console->levels().outMeter.getBounds(), face::stageBounds (places.outMeter));
+    EXPECT_EQ (console->levels().tunerFace.getBounds(), face::stageBounds (places.tuner));
     EXPECT_EQ (console->cabSlider->getBounds(), face::stageBounds (places.sliders[2]));
-    EXPECT_EQ (console->limiterLamp.getBounds(), face::stageBounds (places.lamps[3]));
+    EXPECT_EQ (console->levels().limiterLamp.getBounds(), face::stageBounds (places.lamps[3]));
     // The register keys sit on their centres at 40 × 40: 834 − 20 = 814.
-    EXPECT_EQ (console->historyKeys[2]->getBounds(), juce::Rectangle<int> (814, 40, 40, 40));
+    EXPECT_EQ (console->history().keys[2]->getBounds(), juce::Rectangle<int> (814, 40, 40, 40));
     // The load read-out (1246, 908, 126, 26) and the high-pass key (1117.7833 ± 41.25, 573 ± 33).
-    EXPECT_EQ (console->loadLegend.getBounds(), juce::Rectangle<int> (1246, 908, 126, 26));
-    EXPECT_EQ (console->keys[0]->getBounds(), juce::Rectangle<int> (1077, 540, 82, 66));
-    EXPECT_EQ (console->versionLegend.value, "v1.0.0");
+    EXPECT_EQ (console->status().loadLegend.getBounds(), juce::Rectangle<int> (1246, 908, 126, 26));
+    EXPECT_EQ (console->channelFace().keys[0]->getBounds(), juce::Rectangle<int> (1077, 540, 82, 66));
+    EXPECT_EQ (console->status().versionLegend.value, "v1.0.0");
     EXPECT_EQ (console->picture->makerName, "TOLLAND ROOK");
     EXPECT_EQ (console->picture->modelName, "Vesper Amp");
     for (int k = 0; k < 6; ++k)
     {
-        if (console->toneKnobs[(size_t) k]->isVisible())
-            EXPECT_TRUE (console->knobIds[(size_t) k].isNotEmpty()) << k;
+        if (console->channelFace().toneKnobs[(size_t) k]->isVisible())
+            EXPECT_TRUE (console->channelFace().knobIds[(size_t) k].isNotEmpty()) << k;
     }
     // Without factory devices here the channel may have no knobs; the face shows what it has.
     const auto& channels = console->engine->channels;
@@ -109,7 +115,7 @@ TEST_F (ConsoleFixture, OpeningTheEditorLeavesTheHistoryAndTheSoundAsTheyWere)
 TEST_F (ConsoleFixture, AKnobDragIsOneGestureAndAHostChangeMovesTheKnobWithoutItsSlots)
 {
     auto console = open();
-    auto& knob = console->driveKnob;
+    auto& knob = console->effects().driveKnob;
     auto* gain = processor.parameterState().getParameter (ids::preampGain);
 
     struct Counter : juce::AudioProcessorParameter::Listener
@@ -142,12 +148,12 @@ TEST_F (ConsoleFixture, TheTunerClickSwitchesTheTunerAndItsFaceFollows)
     auto console = open();
     set (ids::tunerOn, 0.0f);
     ::vesper::test::dispatchPendingMessages();
-    EXPECT_FALSE (console->tunerFace.isOn);
+    EXPECT_FALSE (console->levels().tunerFace.isOn);
     const auto centre = console->places.tuner.getCentre();
     console->mouseDown (test::mouseAt (console->board, centre));
     ::vesper::test::dispatchPendingMessages();
     EXPECT_GT (plain (ids::tunerOn), 0.5f);
-    EXPECT_TRUE (console->tunerFace.isOn);
+    EXPECT_TRUE (console->levels().tunerFace.isOn);
 }
 
 TEST_F (ConsoleFixture, RegisterKeysAndUndoKeysReachTheHistory)
@@ -160,7 +166,7 @@ TEST_F (ConsoleFixture, RegisterKeysAndUndoKeysReachTheHistory)
     EXPECT_EQ (processor.getHistory().active, 0);
     EXPECT_FALSE (press ('e', 'e'));
     EXPECT_FALSE (press ('x', 'x'));
-    EXPECT_TRUE (console->historyKeys[2]->lit);
+    EXPECT_TRUE (console->history().keys[2]->lit);
     EXPECT_FALSE (press (juce::KeyPress::escapeKey, 0)); // not full screen
 }
 
@@ -195,10 +201,10 @@ TEST_F (ConsoleFixture, ADamagedDriveStepsSettingReadsAsItsDefault)
     for (const juce::var bad : { juce::var ("yes"), juce::var (7), juce::var (-1.5) })
     {
         ASSERT_TRUE (store.set ("drive_steps", bad));
-        EXPECT_FALSE (open()->driveSteps) << bad.toString();
+        EXPECT_FALSE (open()->effects().smoothing.steps()) << bad.toString();
     }
     ASSERT_TRUE (store.set ("drive_steps", true));
-    EXPECT_TRUE (open()->driveSteps);
+    EXPECT_TRUE (open()->effects().smoothing.steps());
     ASSERT_TRUE (store.update ([] (juce::DynamicObject& o) { o.removeProperty ("drive_steps"); }));
 }
 
@@ -258,27 +264,27 @@ TEST_F (ConsoleFixture, DeviceSwitchSlotsSendTheirValueAsOneGesture)
     // A two-valued On/Off switch in slot 2 and a lit radio member of 1/2/3 in slot 3.
     // (A change of the selectors refreshes the face, so each case is set up after the value.)
     set (ids::preampSelectors[0], 0.0f);
-    console->switchAssignment = { { 2, 0, 0, 1, "Bright", "Bright", {}, false } };
-    console->keys[2]->onToggle (false);
+    console->channelFace().switchAssignment = { { 2, 0, 0, 1, "Bright", "Bright", {}, false } };
+    console->channelFace().keys[2]->onToggle (false);
     EXPECT_EQ (plain (ids::preampSelectors[0]), 1.0f);
 
-    console->switchAssignment = { { 3, 1, 1, -1, "Mode", "2", "Mode", false } };
-    console->keys[3]->setLit (true);
+    console->channelFace().switchAssignment = { { 3, 1, 1, -1, "Mode", "2", "Mode", false } };
+    console->channelFace().keys[3]->setLit (true);
     const float mode = plain (ids::preampSelectors[1]);
-    console->keys[3]->onToggle (false);
-    EXPECT_TRUE (console->keys[3]->lit);
+    console->channelFace().keys[3]->onToggle (false);
+    EXPECT_TRUE (console->channelFace().keys[3]->lit);
     EXPECT_EQ (plain (ids::preampSelectors[1]), mode);
 }
 
 TEST_F (ConsoleFixture, HoverCaptionsNameTheKeyAndItsState)
 {
     auto console = open();
-    auto& hpf = *console->keys[0];
+    auto& hpf = *console->channelFace().keys[0];
     hpf.onHover (true);
     EXPECT_EQ (console->nameTag.getText(), juce::String ("HIGHPASS  ") + (hpf.lit ? "ON" : "OFF"));
     hpf.onHover (false);
     EXPECT_FALSE (console->nameTag.isVisible());
-    console->toneKnobs[5]->onHover (true); // no sixth knob place: nothing shows
+    console->channelFace().toneKnobs[5]->onHover (true); // no sixth knob place: nothing shows
     EXPECT_FALSE (console->nameTag.isVisible());
 }
 
@@ -386,7 +392,7 @@ TEST_F (ConsoleFixture, TheInputFaderShowsItsValueWhileDragged)
     auto console = open();
     set (ids::inTrim, 3.46f);
     ::vesper::test::dispatchPendingMessages();
-    auto& fader = console->inFader;
+    auto& fader = console->levels().inFader;
     fader.onGestureStart();
     EXPECT_EQ (console->nameTag.getText(), "INPUT  +3.5 dB");
     EXPECT_TRUE (console->nameTag.isVisible());
@@ -434,7 +440,7 @@ TEST_F (ConsoleFixture, AStateFromAnotherEditionOpensOnDefaults)
     processor.setStateInformation (block.getData(), (int) block.getSize());
     auto console = open();
     ASSERT_NE (console, nullptr);
-    EXPECT_EQ (console->driveKnob.value, processor.parameterState().getParameter (ids::preampGain)->getValue());
+    EXPECT_EQ (console->effects().driveKnob.value, processor.parameterState().getParameter (ids::preampGain)->getValue());
 }
 
 TEST (ConsolePlaces, TheEditionsPlacesDecideWhatShowsAndWhere)
@@ -450,12 +456,12 @@ TEST (ConsolePlaces, TheEditionsPlacesDecideWhatShowsAndWhere)
         auto places = meridian::vesper::cockpitPlaces();
         places.gateDoorAngle = angle;
         auto console = make (places);
-        EXPECT_TRUE (console->gateDoor.getTransform().isIdentity());
-        EXPECT_TRUE (console->gateDoor.isVisible());
+        EXPECT_TRUE (console->levels().gateDoor.getTransform().isIdentity());
+        EXPECT_TRUE (console->levels().gateDoor.isVisible());
     }
     auto tilted = meridian::vesper::cockpitPlaces();
     tilted.limiterDoorAngle = 0.5f;
-    EXPECT_FALSE (make (tilted)->limiterDoor.getTransform().isIdentity());
+    EXPECT_FALSE (make (tilted)->levels().limiterDoor.getTransform().isIdentity());
 
     // Without effects or cabinet filters their controls stay hidden and unbound.
     auto bare = meridian::vesper::cockpitPlaces();
@@ -464,17 +470,17 @@ TEST (ConsolePlaces, TheEditionsPlacesDecideWhatShowsAndWhere)
     bare.holeRects[1] = { 700.0f, 30.0f, 52.0f, 44.0f }; // a rectangle wins over the centre
     bare.holeRects[2] = { 800.0f, 30.0f, 0.0f, 44.0f };  // a zero width does not
     auto console = make (bare);
-    EXPECT_FALSE (console->reverbSlider->isVisible());
-    EXPECT_FALSE (console->cabLegend.isVisible());
-    EXPECT_FALSE (console->delayTitle.isVisible());
-    EXPECT_FALSE (console->reverbSlider->onChange);
-    EXPECT_FALSE (console->delaySlider->onChange);
-    EXPECT_FALSE (console->keys[0]->isVisible());
-    EXPECT_FALSE (console->keys[1]->onToggle);
-    EXPECT_EQ (console->historyKeys[1]->getBounds(), juce::Rectangle<int> (700, 30, 52, 44));
-    EXPECT_EQ (console->historyKeys[2]->getBounds(), juce::Rectangle<int> (814, 40, 40, 40));
-    EXPECT_EQ (console->presetLegend.value, "PRESET");
-    EXPECT_TRUE (console->presetLegend.label.isEmpty());
+    EXPECT_FALSE (console->effects().reverbSlider->isVisible());
+    EXPECT_FALSE (console->cabinets().cabLegend.isVisible());
+    EXPECT_FALSE (console->effects().delayTitle.isVisible());
+    EXPECT_FALSE (console->effects().reverbSlider->onChange);
+    EXPECT_FALSE (console->effects().delaySlider->onChange);
+    EXPECT_FALSE (console->channelFace().keys[0]->isVisible());
+    EXPECT_FALSE (console->channelFace().keys[1]->onToggle);
+    EXPECT_EQ (console->history().keys[1]->getBounds(), juce::Rectangle<int> (700, 30, 52, 44));
+    EXPECT_EQ (console->history().keys[2]->getBounds(), juce::Rectangle<int> (814, 40, 40, 40));
+    EXPECT_EQ (console->status().presetLegend.value, "PRESET");
+    EXPECT_TRUE (console->status().presetLegend.label.isEmpty());
 }
 } // namespace
 
@@ -482,10 +488,10 @@ TEST_F (ConsoleFixture, TheVersionLegendOpensTheAboutPanelOverTheConsole)
 {
     auto console = open();
     ASSERT_NE (console, nullptr);
-    EXPECT_FALSE (console->versionBadge.isVisible());
-    EXPECT_EQ (console->versionLegend.value, "v1.0.0");
-    console->versionLegend.onClick();
-    auto* overlay = console->versionBadge.getOverlay();
+    EXPECT_FALSE (console->status().versionBadge.isVisible());
+    EXPECT_EQ (console->status().versionLegend.value, "v1.0.0");
+    console->status().versionLegend.onClick();
+    auto* overlay = console->status().versionBadge.getOverlay();
     ASSERT_NE (overlay, nullptr);
     EXPECT_EQ (overlay->getParentComponent(), console.get());
     EXPECT_EQ (overlay->getBounds(), console->getLocalBounds());

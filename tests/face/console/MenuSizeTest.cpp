@@ -1,6 +1,11 @@
 // The menus of the console's controls opened as a player opens them, on the editor's default
 // and smallest sizes: their items at the look's own size, their windows inside the editor.
 #include "face/console/Console.h"
+#include "face/console/ConsoleHost.h"
+#include "face/console/ConsoleStage.h"
+#include "face/console/EffectsSection.h"
+#include "face/console/HistorySection.h"
+#include "face/console/StatusSection.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
 #include "tests/support/BlockDevices.h"
@@ -48,11 +53,11 @@ struct NamedMenu
 };
 
 const NamedMenu namedMenus[] = {
-    { "PRESET", [] (Console& c) { c.presetLegend.onClick(); }, [] (Console& c) -> juce::Component& { return c.presetLegend; } },
-    { "REVERB", [] (Console& c) { c.reverbLegend.onClick(); }, [] (Console& c) -> juce::Component& { return c.reverbLegend; } },
-    { "delay division", [] (Console& c) { c.delayDivision.onClick(); }, [] (Console& c) -> juce::Component& { return c.delayDivision; } },
-    { "register A", [] (Console& c) { c.historyKeys[2]->onPopup(); }, [] (Console& c) -> juce::Component& { return *c.historyKeys[2]; } },
-    { "register D", [] (Console& c) { c.historyKeys[5]->onPopup(); }, [] (Console& c) -> juce::Component& { return *c.historyKeys[5]; } },
+    { "PRESET", [] (Console& c) { c.status().presetLegend.onClick(); }, [] (Console& c) -> juce::Component& { return c.status().presetLegend; } },
+    { "REVERB", [] (Console& c) { c.effects().reverbLegend.onClick(); }, [] (Console& c) -> juce::Component& { return c.effects().reverbLegend; } },
+    { "delay division", [] (Console& c) { c.effects().delayDivision.onClick(); }, [] (Console& c) -> juce::Component& { return c.effects().delayDivision; } },
+    { "register A", [] (Console& c) { c.history().keys[2]->onPopup(); }, [] (Console& c) -> juce::Component& { return *c.history().keys[2]; } },
+    { "register D", [] (Console& c) { c.history().keys[5]->onPopup(); }, [] (Console& c) -> juce::Component& { return *c.history().keys[5]; } },
 };
 
 struct MenuSize : ::testing::Test
@@ -100,13 +105,13 @@ struct MenuSize : ::testing::Test
 
 TEST_F (MenuSize, EveryControlsMenuDrawsItsItemsAtTheLooksSize)
 {
-    console->setSize (Console::startWidth, Console::startHeight);
-    auto& look = console->menuLook;
+    console->setSize (meridian::face::ConsoleSize::startWidth, meridian::face::ConsoleSize::startHeight);
+    auto& look = console->host().menuLook;
     const float fontHeight = look.getPopupMenuFont().getHeight();
     const int itemHeight = juce::roundToInt (fontHeight * 1.3f);
     // Menus at the mouse draw at the screen's scale; one given a control would take the control's
     // scale (the board's, about 0.6 here) unless the look says no.
-    EXPECT_FALSE (look.shouldPopupMenuScaleWithTargetComponent (juce::PopupMenu::Options().withTargetComponent (console->reverbLegend)));
+    EXPECT_FALSE (look.shouldPopupMenuScaleWithTargetComponent (juce::PopupMenu::Options().withTargetComponent (console->effects().reverbLegend)));
 
     for (const auto& named : namedMenus)
     {
@@ -134,8 +139,8 @@ TEST_F (MenuSize, EveryControlsMenuDrawsItsItemsAtTheLooksSize)
 
 TEST_F (MenuSize, EveryControlsMenuOpensBesideItsControlInsideTheEditorAtTheDefaultAndSmallestSizes)
 {
-    for (const auto size : { juce::Point<int> (Console::startWidth, Console::startHeight),
-                             juce::Point<int> (Console::minWidth, Console::minHeight) })
+    for (const auto size : { juce::Point<int> (meridian::face::ConsoleSize::startWidth, meridian::face::ConsoleSize::startHeight),
+                             juce::Point<int> (meridian::face::ConsoleSize::minWidth, meridian::face::ConsoleSize::minHeight) })
     {
         console->setSize (size.x, size.y);
         for (const auto& named : namedMenus)
@@ -155,11 +160,11 @@ TEST_F (MenuSize, EveryControlsMenuOpensBesideItsControlInsideTheEditorAtTheDefa
 
 TEST_F (MenuSize, DelayDivisionMenuOpensAboveItsLegendWhenTheRoomBelowIsShort)
 {
-    console->setSize (Console::startWidth, Console::startHeight);
-    console->delayDivision.onClick();
+    console->setSize (meridian::face::ConsoleSize::startWidth, meridian::face::ConsoleSize::startHeight);
+    console->effects().delayDivision.onClick();
     auto* window = openMenu();
     ASSERT_NE (window, nullptr);
-    const auto legend = console->getLocalArea (&console->delayDivision, console->delayDivision.getLocalBounds());
+    const auto legend = console->getLocalArea (&console->effects().delayDivision, console->effects().delayDivision.getLocalBounds());
     ASSERT_LT (console->getHeight() - legend.getBottom(), window->getHeight()) << "the case needs a menu taller than the room below";
     EXPECT_GE (window->getY(), 0);
     EXPECT_LE (window->getBottom(), legend.getY()) << "above the legend, not over it";
@@ -169,10 +174,10 @@ TEST_F (MenuSize, DelayDivisionMenuOpensAboveItsLegendWhenTheRoomBelowIsShort)
 
     // A register key at the top has the room below it.
     close();
-    console->historyKeys[2]->onPopup();
+    console->history().keys[2]->onPopup();
     window = openMenu();
     ASSERT_NE (window, nullptr);
-    const auto key = console->getLocalArea (console->historyKeys[2].get(), console->historyKeys[2]->getLocalBounds());
+    const auto key = console->getLocalArea (console->history().keys[2].get(), console->history().keys[2]->getLocalBounds());
     EXPECT_GE (window->getY(), key.getBottom());
 }
 } // namespace

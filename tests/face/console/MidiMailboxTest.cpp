@@ -50,14 +50,14 @@ TEST (MidiMailbox, ControllersSetTheBassMiddleAndTrebleKnobsOfTheSelectedDevice)
         messages.addEvent (juce::MidiMessage::controllerEvent (2, midi::controllerNumbers[5], c.middle), 3);
         messages.addEvent (juce::MidiMessage::controllerEvent (16, midi::controllerNumbers[6], c.treble), 9);
         processor.processBlock (buffer, messages);
-        console->pulse.onTick();
+        console->pollMidi();
         for (int which = 0; which < 3; ++which)
         {
             auto& knob = *knobs[which]; // the knob's own step rounds the position
             EXPECT_FLOAT_EQ (knob.getValue(), knob.convertTo0to1 (knob.convertFrom0to1 (c.expected[which]))) << "knob " << which << " after " << c.bass;
         }
     }
-    console->pulse.onTick(); // nothing waits: the knobs stay
+    console->pollMidi(); // nothing waits: the knobs stay
     EXPECT_FLOAT_EQ (knobs[0]->getValue(), 0.25f);
     processor.releaseResources();
 }

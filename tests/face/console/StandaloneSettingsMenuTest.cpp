@@ -1,6 +1,8 @@
 // The settings menu of the stand-alone application: its window and input sections, and the
 // MIDI and load sheets it and the load legend open over the console.
 #include "face/console/Console.h"
+#include "face/console/ConsoleStage.h"
+#include "face/console/StatusSection.h"
 #include "face/panels/LoadBreakdown.h"
 #include "face/panels/MidiPanel.h"
 #include "processor/AmpProcessor.h"
@@ -136,10 +138,10 @@ TEST_F (StandaloneSettings, TheHolderInstallsThePickerKeepsTheFirstRunAndListsIt
 
 TEST_F (StandaloneSettings, TheLoadLegendOpensTheLoadSheetInPlaceOfTheMidiSheet)
 {
-    console->setSize (Console::startWidth, Console::startHeight);
+    console->setSize (meridian::face::ConsoleSize::startWidth, meridian::face::ConsoleSize::startHeight);
     console->showSheet (std::make_unique<face::MidiPanel> ("VesperAmp", "MIDI\n"));
-    ASSERT_TRUE (console->loadLegend.onClick != nullptr);
-    console->loadLegend.onClick();
+    ASSERT_TRUE (console->status().loadLegend.onClick != nullptr);
+    console->status().loadLegend.onClick();
     ASSERT_NE (console->currentSheet, nullptr);
     auto* load = dynamic_cast<face::LoadBreakdown*> (&console->currentSheet->getContent());
     ASSERT_NE (load, nullptr);

@@ -1,6 +1,9 @@
 // Every parameter write of the cockpit and its console, by control or menu item: the host sees
 // the value arrive with the gesture the control calls for (one begin/end pair, or none).
+#include "face/console/ChannelSection.h"
 #include "face/console/ConsoleBindings.h"
+#include "face/console/EffectsSection.h"
+#include "face/console/LevelsSection.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
 #include "processor/edition/Product.h"
@@ -86,7 +89,7 @@ struct WriteRoute : ::testing::Test
         juce::MidiBuffer messages;
         messages.addEvent (juce::MidiMessage::controllerEvent (1, midi::controllerNumbers[(size_t) index], value), 0);
         processor.processBlock (buffer, messages);
-        editor->pulse.onTick();
+        editor->pollMidi();
     }
 };
 
@@ -103,7 +106,7 @@ TEST_F (WriteRoute, EachControlAndMenuItemWritesItsParameterWithItsGesture)
 {
     auto& e = *editor;
     double tapNow = 1000.0;
-    e.tapClock = [&tapNow] { return tapNow; };
+    e.effects().tapClock = [&tapNow] { return tapNow; };
     processor.prepareToPlay (48000.0, 64);
 
     auto drag = [] (auto& widget, float to)
@@ -112,33 +115,33 @@ TEST_F (WriteRoute, EachControlAndMenuItemWritesItsParameterWithItsGesture)
         widget.onChange (to);
         widget.onGestureEnd();
     };
-    auto menuOf = [&e] (void (face::Console::*fill) (juce::PopupMenu&))
+    // Picks the item of the menu that `fill` of `owner` (the console or one of its sections) makes.
+    auto pick = [&] (auto& owner, auto fill, const char* text)
     {
-        juce::PopupMenu menu;
-        (e.*fill) (menu);
-        return menu;
-    };
-    auto pick = [&] (void (face::Console::*fill) (juce::PopupMenu&), const char* text)
-    {
-        return [=] { EXPECT_TRUE (choose (menuOf (fill), text)) << "no item " << text; };
+        return [&owner, fill, text]
+        {
+            juce::PopupMenu menu;
+            (owner.*fill) (menu);
+            EXPECT_TRUE (choose (menu, text)) << "no item " << text;
+        };
     };
     auto none = [] {};
     using C = face::Console;
 
     std::vector<Row> rows {
         // The console's own controls.
-        { "drive knob drag", ids::preampGain, none, [&] { drag (e.driveKnob, 0.4f); }, 1, plainAt (ids::preampGain, 0.4f) },
-        { "reverb slider drag", ids::reverbMix, none, [&] { drag (*e.reverbSlider, 0.3f); }, 1, plainAt (ids::reverbMix, 0.3f) },
-        { "delay slider drag", ids::delayMix, none, [&] { drag (*e.delaySlider, 0.6f); }, 1, plainAt (ids::delayMix, 0.6f) },
-        { "input fader drag", ids::inTrim, none, [&] { drag (e.inFader, 0.25f); }, 1, plainAt (ids::inTrim, 0.25f) },
-        { "output fader drag", ids::outTrim, none, [&] { drag (e.outFader, 0.75f); }, 1, plainAt (ids::outTrim, 0.75f) },
-        { "high-pass key", ids::cabHpfOn, [&] { set (ids::cabHpfOn, 0.0f); }, [&] { e.keys[0]->onToggle (true); }, 1, 1.0f },
-        { "low-pass key", ids::cabLpfOn, [&] { set (ids::cabLpfOn, 1.0f); }, [&] { e.keys[1]->onToggle (false); }, 1, 0.0f },
+        { "drive knob drag", ids::preampGain, none, [&] { drag (e.effects().driveKnob, 0.4f); }, 1, plainAt (ids::preampGain, 0.4f) },
+        { "reverb slider drag", ids::reverbMix, none, [&] { drag (*e.effects().reverbSlider, 0.3f); }, 1, plainAt (ids::reverbMix, 0.3f) },
+        { "delay slider drag", ids::delayMix, none, [&] { drag (*e.effects().delaySlider, 0.6f); }, 1, plainAt (ids::delayMix, 0.6f) },
+        { "input fader drag", ids::inTrim, none, [&] { drag (e.levels().inFader, 0.25f); }, 1, plainAt (ids::inTrim, 0.25f) },
+        { "output fader drag", ids::outTrim, none, [&] { drag (e.levels().outFader, 0.75f); }, 1, plainAt (ids::outTrim, 0.75f) },
+        { "high-pass key", ids::cabHpfOn, [&] { set (ids::cabHpfOn, 0.0f); }, [&] { e.channelFace().keys[0]->onToggle (true); }, 1, 1.0f },
+        { "low-pass key", ids::cabLpfOn, [&] { set (ids::cabLpfOn, 1.0f); }, [&] { e.channelFace().keys[1]->onToggle (false); }, 1, 0.0f },
         { "device switch", ids::preampSelectors[0], [&] { set (ids::preampSelectors[0], 0.0f); },
           [&]
           {
-              e.switchAssignment = { { 2, 0, 0, 1, "Bright", "Bright", {}, false } };
-              e.keys[2]->onToggle (false);
+              e.channelFace().switchAssignment = { { 2, 0, 0, 1, "Bright", "Bright", {}, false } };
+              e.channelFace().keys[2]->onToggle (false);
           },
           1, 1.0f },
         { "tuner click", ids::tunerOn, [&] { set (ids::tunerOn, 0.0f); },
@@ -147,53 +150,53 @@ TEST_F (WriteRoute, EachControlAndMenuItemWritesItsParameterWithItsGesture)
         { "BPM drag", ids::delayBpm, [&] { set (ids::delayBpm, 120.0f); },
           [&]
           {
-              e.delayBpm.onGestureStart();
-              e.delayBpm.onAdjust (15.0f);
-              e.delayBpm.onAdjust (15.0f);
-              e.delayBpm.onGestureEnd();
+              e.effects().delayBpm.onGestureStart();
+              e.effects().delayBpm.onAdjust (15.0f);
+              e.effects().delayBpm.onAdjust (15.0f);
+              e.effects().delayBpm.onGestureEnd();
           },
           1, 130.0f },
-        { "BPM double click", ids::delayBpm, [&] { set (ids::delayBpm, 100.0f); }, [&] { e.delayBpm.onDoubleClick(); }, 1, 120.0f },
+        { "BPM double click", ids::delayBpm, [&] { set (ids::delayBpm, 100.0f); }, [&] { e.effects().delayBpm.onDoubleClick(); }, 1, 120.0f },
         { "tap tempo", ids::delayBpm, [&] { set (ids::delayBpm, 90.0f); },
           [&]
           {
-              e.delayTitle.onClick();
+              e.effects().delayTitle.onClick();
               tapNow += 500.0;
-              e.delayTitle.onClick();
+              e.effects().delayTitle.onClick();
           },
           1, 120.0f },
         // The console's menus.
-        { "tuner menu On", ids::tunerOn, [&] { set (ids::tunerOn, 0.0f); }, pick (&C::fillTunerMenu, "On"), 1, 1.0f },
+        { "tuner menu On", ids::tunerOn, [&] { set (ids::tunerOn, 0.0f); }, pick (e.levels(), &face::LevelsSection::fillTunerMenu, "On"), 1, 1.0f },
         { "tuner menu Mute the amp", ids::tunerMute, [&]
           {
               set (ids::tunerOn, 1.0f);
               set (ids::tunerMute, 0.0f);
           },
-          pick (&C::fillTunerMenu, "Mute the amp"), 1, 1.0f },
-        { "output menu On", ids::limiterOn, [&] { set (ids::limiterOn, 1.0f); }, pick (&C::fillOutputMenu, "On"), 1, 0.0f },
+          pick (e.levels(), &face::LevelsSection::fillTunerMenu, "Mute the amp"), 1, 1.0f },
+        { "output menu On", ids::limiterOn, [&] { set (ids::limiterOn, 1.0f); }, pick (e.levels(), &face::LevelsSection::fillOutputMenu, "On"), 1, 0.0f },
         { "output menu ceiling", ids::limiterCeiling, [&]
           {
               set (ids::limiterOn, 1.0f);
               set (ids::limiterCeiling, -0.1f);
           },
-          pick (&C::fillOutputMenu, "-1.0 dB"), 1, -1.0f },
-        { "gate menu On", ids::gateOn, [&] { set (ids::gateOn, 0.0f); }, pick (&C::fillGateMenu, "On"), 1, 1.0f },
+          pick (e.levels(), &face::LevelsSection::fillOutputMenu, "-1.0 dB"), 1, -1.0f },
+        { "gate menu On", ids::gateOn, [&] { set (ids::gateOn, 0.0f); }, pick (e.levels(), &face::LevelsSection::fillGateMenu, "On"), 1, 1.0f },
         { "gate menu threshold", ids::gateThreshold, [&]
           {
               set (ids::gateOn, 1.0f);
               set (ids::gateThreshold, -80.0f);
           },
-          pick (&C::fillGateMenu, "-40 dB"), 1, -40.0f },
-        { "gate menu closes", ids::gateDecay, [&] { set (ids::gateDecay, 0.0f); }, pick (&C::fillGateMenu, "Metal"), 1, 1.0f },
-        { "gate menu mutes at", ids::gatePos, [&] { set (ids::gatePos, 0.0f); }, pick (&C::fillGateMenu, "End"), 1, 1.0f },
-        { "settings menu output", ids::stereoMode, [&] { set (ids::stereoMode, 0.0f); }, pick (&C::fillSettingsMenu, "Stereo Space"), 1, 2.0f },
-        { "settings menu gate On", ids::gateOn, [&] { set (ids::gateOn, 1.0f); }, pick (&C::fillSettingsMenu, "On"), 1, 0.0f },
-        { "drive menu In steps", ids::preampSmooth, none, pick (&C::fillDriveMenu, "In steps"), 0, 0.0f },
-        { "settings menu DRIVE turns Smoothly", ids::preampSmooth, none, pick (&C::fillSettingsMenu, "Smoothly"), 0, 1.0f },
-        { "division menu", ids::delayDiv, [&] { set (ids::delayDiv, 0.0f); }, pick (&C::fillDelayDivisionMenu, "1/8"), 1, 8.0f },
-        { "reverb menu type", ids::reverbType, [&] { set (ids::reverbType, 0.0f); }, pick (&C::fillReverbMenu, "Hall"), 1, 2.0f },
-        { "reverb menu POST", ids::reverbPlace, [&] { set (ids::reverbPlace, 0.0f); }, pick (&C::fillReverbMenu, "POST, after the cabinet"), 1, 1.0f },
-        { "reverb menu PRE", ids::reverbPlace, [&] { set (ids::reverbPlace, 1.0f); }, pick (&C::fillReverbMenu, "PRE, before the cabinet"), 1, 0.0f },
+          pick (e.levels(), &face::LevelsSection::fillGateMenu, "-40 dB"), 1, -40.0f },
+        { "gate menu closes", ids::gateDecay, [&] { set (ids::gateDecay, 0.0f); }, pick (e.levels(), &face::LevelsSection::fillGateMenu, "Metal"), 1, 1.0f },
+        { "gate menu mutes at", ids::gatePos, [&] { set (ids::gatePos, 0.0f); }, pick (e.levels(), &face::LevelsSection::fillGateMenu, "End"), 1, 1.0f },
+        { "settings menu output", ids::stereoMode, [&] { set (ids::stereoMode, 0.0f); }, pick (e, &C::fillSettingsMenu, "Stereo Space"), 1, 2.0f },
+        { "settings menu gate On", ids::gateOn, [&] { set (ids::gateOn, 1.0f); }, pick (e, &C::fillSettingsMenu, "On"), 1, 0.0f },
+        { "drive menu In steps", ids::preampSmooth, none, pick (e.effects(), &face::EffectsSection::fillDriveMenu, "In steps"), 0, 0.0f },
+        { "settings menu DRIVE turns Smoothly", ids::preampSmooth, none, pick (e, &C::fillSettingsMenu, "Smoothly"), 0, 1.0f },
+        { "division menu", ids::delayDiv, [&] { set (ids::delayDiv, 0.0f); }, pick (e.effects(), &face::EffectsSection::fillDelayDivisionMenu, "1/8"), 1, 8.0f },
+        { "reverb menu type", ids::reverbType, [&] { set (ids::reverbType, 0.0f); }, pick (e.effects(), &face::EffectsSection::fillReverbMenu, "Hall"), 1, 2.0f },
+        { "reverb menu POST", ids::reverbPlace, [&] { set (ids::reverbPlace, 0.0f); }, pick (e.effects(), &face::EffectsSection::fillReverbMenu, "POST, after the cabinet"), 1, 1.0f },
+        { "reverb menu PRE", ids::reverbPlace, [&] { set (ids::reverbPlace, 1.0f); }, pick (e.effects(), &face::EffectsSection::fillReverbMenu, "PRE, before the cabinet"), 1, 0.0f },
         // MIDI controllers, polled by the console: bare writes.
         { "MIDI low cut", ids::cabHpfOn, [&] { set (ids::cabHpfOn, 0.0f); }, [&] { sendController (1, 127); }, 0, 1.0f },
         { "MIDI high cut", ids::cabLpfOn, [&] { set (ids::cabLpfOn, 1.0f); }, [&] { sendController (2, 0); }, 0, 0.0f },
@@ -214,9 +217,9 @@ TEST_F (WriteRoute, EachControlAndMenuItemWritesItsParameterWithItsGesture)
     const int channel = channels.activeChannel();
     const int bass = channels.toneKnobIndex (channel, 0);
     ASSERT_GE (bass, 0) << "the channel has no Bass knob";
-    ASSERT_EQ (e.knobIds[(size_t) bass], channels.knobParamId (channel, bass));
+    ASSERT_EQ (e.channelFace().knobIds[(size_t) bass], channels.knobParamId (channel, bass));
     const auto bassId = channels.knobParamId (channel, bass);
-    rows.push_back ({ "tone knob drag", bassId, none, [&e, &drag, bass] { drag (*e.toneKnobs[(size_t) bass], 0.7f); }, 1, plainAt (bassId, 0.7f) });
+    rows.push_back ({ "tone knob drag", bassId, none, [&e, &drag, bass] { drag (*e.channelFace().toneKnobs[(size_t) bass], 0.7f); }, 1, plainAt (bassId, 0.7f) });
     rows.push_back ({ "MIDI bass", bassId, [this, bassId] { set (bassId, plainAt (bassId, 0.0f)); }, [this] { sendController (4, 64); }, 0,
                       plainAt (bassId, 0.5f) });
 

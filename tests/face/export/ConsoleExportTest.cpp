@@ -1,8 +1,9 @@
 // The console's web export through the processor's own editor, with an edition adding nothing.
 #include "face/console/Console.h"
+#include "face/console/WebExport.h"
+#include "face/export/PosterRun.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
-#include "face/export/PosterRun.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/TemporaryHome.h"
@@ -35,11 +36,11 @@ TEST_F (ConsoleExportFixture, WritesTheDescriptionArtAndDoneInOrderWhenThereAreN
     const auto folder = folderName.getFile();
     // exportForWeb with the cockpit's poster hooks cleared once it described them: the posters
     // are PosterRunTest's and the cockpit export's
-    console->describeForWeb (folder);
-    console->webEncodes().waitUntilIdle();
+    console->webExport().describe (folder);
+    console->webExport().encodes().waitUntilIdle();
     console->posterHooks = {};
-    console->startPosterRun (folder);
-    ASSERT_TRUE (console->posterRun->isFinished());
+    console->webExport().startPosterRun (folder);
+    ASSERT_TRUE (console->webExport().posterRun->isFinished());
 
     EXPECT_EQ (folder.getChildFile ("done.txt").loadFileAsString(), "done");
     for (const auto* name : { "cabin.webp", "cabin@1x.webp", "cabin@half.webp" })
@@ -100,13 +101,13 @@ TEST_F (ConsoleExportFixture, ABrokenFolderWritesNoDoneAndDoesNotCrash)
     // A file where the sprites go: the description is written, the export is not marked done.
     file.deleteFile();
     ASSERT_TRUE (file.getChildFile ("sprites").create());
-    console->describeForWeb (file);
-    console->webEncodes().waitUntilIdle();
+    console->webExport().describe (file);
+    console->webExport().encodes().waitUntilIdle();
     console->posterHooks = {};
-    console->startPosterRun (file);
-    ASSERT_TRUE (console->posterRun->isFinished());
-    EXPECT_TRUE (console->posterRun->failedFiles().contains ("sprites/knob-drive.webp")) << console->posterRun->failedFiles().joinIntoString (", ");
-    EXPECT_FALSE (console->posterRun->failedFiles().contains ("cabin.webp"));
+    console->webExport().startPosterRun (file);
+    ASSERT_TRUE (console->webExport().posterRun->isFinished());
+    EXPECT_TRUE (console->webExport().posterRun->failedFiles().contains ("sprites/knob-drive.webp")) << console->webExport().posterRun->failedFiles().joinIntoString (", ");
+    EXPECT_FALSE (console->webExport().posterRun->failedFiles().contains ("cabin.webp"));
     EXPECT_TRUE (file.getChildFile ("places.json").existsAsFile());
     EXPECT_FALSE (file.getChildFile ("done.txt").exists());
     file.deleteRecursively();
@@ -126,7 +127,7 @@ TEST_F (ConsoleExportFixture, TheVariablePostsOneExportThatRunsOnlyWhileTheConso
         ScopedVariable variable ("");
         auto console = open();
         vesper::test::pumpMessagesUntil ([] { return false; }, 200);
-        EXPECT_EQ (console->posterRun, nullptr);
+        EXPECT_EQ (console->webExport().posterRun, nullptr);
     }
     {
         ScopedVariable variable (folder.getFullPathName());
@@ -154,13 +155,13 @@ TEST_F (ConsoleExportFixture, TheAppsExportLeavesTheEncodesToTheWorkersAndNamesO
     ASSERT_NE (console, nullptr);
     const auto folder = folderName.getFile();
     // startWebExport with no posters: the run writes "places.json" once the face's encodes end
-    console->describeForWeb (folder);
+    console->webExport().describe (folder);
     // the encodes were handed to the workers: their results are still owed
-    EXPECT_FALSE (console->webEncodes().isIdle());
+    EXPECT_FALSE (console->webExport().encodes().isIdle());
     console->posterHooks = {};
-    console->startPosterRun (folder);
-    console->webEncodes().waitUntilIdle(); // the workers' last result hands the run its end
-    ASSERT_TRUE (console->posterRun->isFinished());
+    console->webExport().startPosterRun (folder);
+    console->webExport().encodes().waitUntilIdle(); // the workers' last result hands the run its end
+    ASSERT_TRUE (console->webExport().posterRun->isFinished());
     EXPECT_EQ (folder.getChildFile ("done.txt").loadFileAsString(), "done");
 
     const auto parsed = juce::JSON::parse (folder.getChildFile ("places.json"));

@@ -1,6 +1,8 @@
 // Escape closes a sheet as a player presses it: keys sent through a window, wherever the
 // editor's keyboard focus is, for a plain host and for each sheet the console shows.
 #include "face/console/Console.h"
+#include "face/console/ConsoleStage.h"
+#include "face/console/StatusSection.h"
 #include "face/panel/Sheet.h"
 #include "face/panels/CabPanel.h"
 #include "face/panels/LoadBreakdown.h"
@@ -124,7 +126,7 @@ struct ConsoleSheetEscape : ::testing::Test
         processor = std::make_unique<AmpProcessor> (::vesper::test::productWithFileCabinets());
         console = ::meridian::test::editorAs<face::Console> (*processor);
         ASSERT_NE (console, nullptr);
-        console->setSize (face::Console::startWidth, face::Console::startHeight);
+        console->setSize (face::ConsoleSize::startWidth, face::ConsoleSize::startHeight);
         window.setSize (console->getWidth(), console->getHeight());
         window.addAndMakeVisible (*console);
         ASSERT_TRUE (console->isShowing());
@@ -152,7 +154,7 @@ TEST_F (ConsoleSheetEscape, EscapeClosesEverySheetTheConsoleShows)
         std::function<bool (juce::Component&)> isContent;
     };
     const Case cases[] = {
-        { "DSP load", [] (face::Console& c) { c.loadLegend.onClick(); },
+        { "DSP load", [] (face::Console& c) { c.status().loadLegend.onClick(); },
           [] (juce::Component& content) { return dynamic_cast<face::LoadBreakdown*> (&content) != nullptr; } },
         { "MIDI", [] (face::Console& c) { c.showSheet (std::make_unique<face::MidiPanel> ("VesperAmp", "MIDI\n")); },
           [] (juce::Component& content) { return dynamic_cast<face::MidiPanel*> (&content) != nullptr; } },

@@ -1,11 +1,14 @@
 // The console in a real window: run under a display (tests/scripts/face_window.sh starts Xvfb);
 // skipped without one.
 #include "face/console/Console.h"
+#include "face/console/EffectsSection.h"
+#include "face/console/LevelsSection.h"
+#include "face/console/StatusSection.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
-#include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/BlockDevices.h"
 #include "tests/support/FaceKit.h"
+#include "tests/support/GeneratedCockpitArt.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +65,10 @@ TEST (FaceWindow, TheConsoleShowsEveryControlInsideItsScaledPlace)
     const float s = 1024.0f / 1672.0f;
     const auto& places = console->places;
     const std::pair<juce::Component*, juce::Rectangle<float>> controls[] = {
-        { &console->driveKnob, places.drive },     { &console->inFader, places.inFader },
-        { &console->outFader, places.outFader },   { &console->inMeter, places.inMeter },
-        { &console->tunerFace, places.tuner },     { console->cabSlider.get(), places.sliders[2] },
-        { &console->loadLegend, places.load },     { &console->gateLamp, places.lamps[2] },
+        { &console->effects().driveKnob, places.drive },     { &console->levels().inFader, places.inFader },
+        { &console->levels().outFader, places.outFader },   { &console->levels().inMeter, places.inMeter },
+        { &console->levels().tunerFace, places.tuner },     { console->cabSlider.get(), places.sliders[2] },
+        { &console->status().loadLegend, places.load },     { &console->levels().gateLamp, places.lamps[2] },
     };
     for (const auto& [control, place] : controls)
     {
