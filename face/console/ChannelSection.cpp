@@ -3,17 +3,13 @@
 #include "face/console/ConsoleBindings.h"
 #include "face/console/ConsoleStage.h"
 #include "face/console/SectionHost.h"
+#include "face/console/SectionTools.h"
 #include "face/panel/Picture.h"
 #include "processor/channels/ChannelEngine.h"
 #include "resources/ParameterIds.h"
 
 namespace meridian::face
 {
-namespace
-{
-const juce::Image* artOrNull (const juce::Image& image) { return image.isValid() ? &image : nullptr; }
-} // namespace
-
 ChannelSection::ChannelSection (const SectionContext& contextIn, Picture& pictureIn) : context (contextIn), picture (pictureIn)
 {
 }

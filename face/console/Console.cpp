@@ -154,7 +154,6 @@ Console::~Console()
     setFullScreen (false);
     stopTimer();
     sections->pulse.stopTimer();
-    effects().tapTimeout.stopTimer();
     bindings.watchers.clear();
     sections.reset();
 }

@@ -5,6 +5,7 @@
 #include "face/console/ConsoleKeys.h"
 #include "face/console/ConsoleSections.h"
 #include "face/console/ConsoleStage.h"
+#include "face/console/SectionTools.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
 #include "resources/ParameterIds.h"
@@ -18,8 +19,6 @@ bool holds (juce::Rectangle<float> r, juce::Point<float> p)
 {
     return r.getX() <= p.x && p.x < r.getRight() && r.getY() <= p.y && p.y < r.getBottom();
 }
-
-bool isStandalone (const juce::AudioProcessor& processor) { return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone; }
 } // namespace
 
 void Console::resized()

@@ -2,6 +2,7 @@
 #include "face/console/Console.h"
 
 #include "face/console/ConsoleSections.h"
+#include "face/console/SectionTools.h"
 #include "face/panels/MidiPanel.h"
 #include "processor/AmpProcessor.h"
 #include "processor/DemoLoopTable.h"
@@ -65,7 +66,7 @@ void Console::fillSettingsMenu (juce::PopupMenu& menu)
     const bool gate = bindings.plainValue (ids::gateOn) > 0.5f;
     addChoice (menu, *this, "On", gate, [gate] (Console& c) { c.bindings.write (ids::gateOn, gate ? 0.0f : 1.0f); });
 
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    if (isStandalone (processor))
     {
         addSeparatorOnce (menu);
         addChoice (menu, *this, "MIDI...", false, [] (Console& c)

@@ -24,8 +24,6 @@ namespace
 constexpr int boostLevels[] = { -3, 0, 3, 6, 9 };
 
 juce::String boostText (int db) { return (db > 0 ? "+" : "") + juce::String (db) + " dB"; }
-
-const juce::Image* artOrNull (const juce::Image& image) { return image.isValid() ? &image : nullptr; }
 } // namespace
 
 EffectsSection::EffectsSection (const SectionContext& context)
@@ -42,7 +40,7 @@ EffectsSection::EffectsSection (const SectionContext& context)
     tapTimeout.onExpiry = [this] { endTapRun(); };
 }
 
-bool EffectsSection::isStandalone() const { return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone; }
+bool EffectsSection::isStandalone() const { return face::isStandalone (processor); }
 
 void EffectsSection::addDriveKnob (juce::Component& board)
 {

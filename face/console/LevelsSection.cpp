@@ -91,7 +91,7 @@ LevelsSection::LevelsSection (const SectionContext& context, GateLearner& gateLe
 {
 }
 
-bool LevelsSection::isStandalone() const { return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone; }
+bool LevelsSection::isStandalone() const { return face::isStandalone (processor); }
 
 void LevelsSection::addColumn (juce::Component& board)
 {

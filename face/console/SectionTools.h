@@ -10,6 +10,15 @@ namespace meridian::face
 /** Text size of the console's legends, but for the CPU and memory read-outs. */
 inline constexpr float legendPx = 21.2265625f;
 
+/** Whether the processor runs in the stand-alone application. */
+inline bool isStandalone (const juce::AudioProcessor& processor)
+{
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+/** The image, or null where it holds none. */
+inline const juce::Image* artOrNull (const juce::Image& image) { return image.isValid() ? &image : nullptr; }
+
 /** Red, green and blue divided by 1 + amount; alpha kept. */
 inline juce::Colour darkenedBy (juce::Colour c, float amount)
 {

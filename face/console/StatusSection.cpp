@@ -26,7 +26,7 @@ juce::MemoryBlock markBytes (const ConsoleLook& look)
 StatusSection::StatusSection (const SectionContext& context)
     : versionLegend (legendPx),
       versionBadge (context.processor.getUpdateChecker(),
-                    aboutTheProduct (context.processor.getProduct().keyText(), context.processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone,
+                    aboutTheProduct (context.processor.getProduct().keyText(), isStandalone (context.processor),
                                      markBytes (context.look)),
                     juce::AudioProcessor::getWrapperTypeDescription (context.processor.wrapperType)),
       loadLegend (context.places.readingPx),
@@ -128,7 +128,7 @@ void StatusSection::tick()
 
     if (ticks++ % 4 == 0)
     {
-        const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+        const bool standalone = isStandalone (processor);
         const double mb = standalone ? consoleStatus::residentMegabytes() : 0.0;
         memoryLegend.setVisible (mb > 0.0);
         const auto text = consoleStatus::memoryText (mb);
