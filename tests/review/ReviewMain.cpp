@@ -4,11 +4,13 @@
 #include "face/console/LevelsSection.h"
 #include "face/console/StatusSection.h"
 #include "face/panels/MidiPanel.h"
+#include "capture/block/CapturedBlock.h"
 #include "processor/AmpProcessor.h"
 #include "processor/edition/Product.h"
 #include "resources/ParameterIds.h"
 #include "tests/review/FacePlaceList.h"
 #include "tests/review/ReviewRecord.h"
+#include "tests/review/SteadyPlay.h"
 #include "tests/support/EnvironmentScope.h"
 #include "tests/support/FaceKit.h"
 #include "tests/support/GeneratedCockpitArt.h"
@@ -42,34 +44,6 @@ juce::Image render (juce::Component& editor, int width, int height)
     return test::paintComponent (editor, 1.0f, juce::Colours::black);
 }
 
-
-/** A plucked A string (110 Hz, a few harmonics) played through the processor in real time, so
-    that the tuner and the monitor taps have something to show. */
-void play (AmpProcessor& processor, double seconds, double hz = 110.0)
-{
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
-    const int channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
-    juce::AudioBuffer<float> buffer (channels, block);
-    juce::MidiBuffer midi;
-    static double phase = 0.0;
-    static int sample = 0;
-    const int blocks = (int) (seconds * rate / block);
-    for (int b = 0; b < blocks; ++b)
-    {
-        buffer.clear();
-        for (int i = 0; i < block; ++i, ++sample)
-        {
-            const auto decay = std::exp (-1.5 * std::fmod (sample / rate, 2.0));
-            const auto v = 0.3 * decay * (std::sin (phase) + 0.5 * std::sin (2.0 * phase) + 0.25 * std::sin (3.0 * phase));
-            phase += juce::MathConstants<double>::twoPi * hz / rate;
-            for (int c = 0; c < processor.getTotalNumInputChannels(); ++c)
-                buffer.setSample (c, i, (float) v);
-        }
-        processor.processBlock (buffer, midi);
-        juce::Thread::sleep (10); // about a block's time, as an audio thread delivers them
-    }
-}
 
 void setPlain (AmpProcessor& processor, const char* id, float value)
 {
@@ -246,17 +220,62 @@ void closeRig (Rig& rig)
     });
 }
 
+/** Between a change on the face and the step that plays on it, as a host would: silence in a
+    fixed number of blocks with a pause after each, so that the processor's timer applies the
+    change (a channel's settings, the tuner's mode) and loads and fits the channel's captures,
+    and the audio path takes each new part in and fades over to it. Then it goes on, a block a
+    look, until no capture job has been out for three looks in a row (at most 30 s). */
+void settleAfterChange (review::SteadyPlay& steady, AmpProcessor& processor)
+{
+    constexpr int fixedBlocks = 400;
+    for (int i = 0; i < fixedBlocks; ++i)
+    {
+        onMessageThread ([&] { steady.rest(); });
+        juce::Thread::sleep (1);
+    }
+    for (int idle = 0, looks = 0; idle < 3 && looks < 300; ++looks)
+    {
+        bool busy = false;
+        onMessageThread ([&] {
+            const auto& block = processor.getCapturedBlock();
+            busy = block.rig.jobOutstanding || block.fitBusy || ! block.fitQueue.empty();
+            steady.rest();
+        });
+        idle = busy ? 0 : idle + 1;
+        juce::Thread::sleep (100);
+    }
+}
+
+/** The about panel of a copy of the version badge whose build stamp is pinned, so that two
+    builds draw the same panel. */
+std::unique_ptr<quillmark::appkit::VersionBadge> pinnedBadge (AmpProcessor& processor, VesperEditor& editor)
+{
+    auto config = editor.status().versionBadge.getConfig();
+    config.commit = "00000000";
+    config.buildTime = 20270101000000;
+    config.dirty = false;
+    auto badge = std::make_unique<quillmark::appkit::VersionBadge> (
+        processor.getUpdateChecker(), std::move (config), juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType));
+    badge->typeface = editor.status().versionBadge.typeface;
+    return badge;
+}
+
 void reviewCockpit (review::ReviewRecord& record)
 {
     test::GeneratedArtScope art;
     Rig rig;
+    std::unique_ptr<review::SteadyPlay> steady;
+    std::unique_ptr<quillmark::appkit::VersionBadge> badge;
     onMessageThread ([&] {
         rig.processor = std::make_unique<AmpProcessor> (vesperProduct());
         rig.processor->setRateAndBufferSizeDetails (48000.0, 512); // as a host does before preparing
         rig.processor->prepareToPlay (48000.0, 512);
         rig.editor = openEditor<VesperEditor> (*rig.processor);
         if (rig.editor != nullptr)
+        {
             rig.editor->setSize (smallWidth, smallHeight);
+            steady = std::make_unique<review::SteadyPlay> (*rig.processor, *rig.editor);
+        }
     });
     if (rig.editor == nullptr)
     {
@@ -267,10 +286,14 @@ void reviewCockpit (review::ReviewRecord& record)
     }
     auto& editor = *rig.editor;
     auto& processor = *rig.processor;
-    play (processor, 0.5);
+    settleAfterChange (*steady, processor);
+    onMessageThread ([&] { steady->play (0.5); });
 
     juce::var description;
-    onMessageThread ([&] { startExport (record, editor); });
+    onMessageThread ([&] {
+        steady->settle(); // the posters show the load figures too
+        startExport (record, editor);
+    });
     waitForExport (record);
     onMessageThread ([&] { description = listExport (record); });
 
@@ -280,8 +303,10 @@ void reviewCockpit (review::ReviewRecord& record)
             editor.lever.onDetent (channel);
             editor.lever.placeAt (channel);
         });
-        play (processor, 0.3);
+        settleAfterChange (*steady, processor);
         onMessageThread ([&] {
+            steady->play (0.3);
+            steady->settle();
             const auto name = "cockpit-ch" + juce::String (channel + 1) + "-";
             record.add (name + sizeName (smallWidth, smallHeight), render (editor, smallWidth, smallHeight));
             record.add (name + sizeName (largeWidth, largeHeight), render (editor, largeWidth, largeHeight));
@@ -294,12 +319,18 @@ void reviewCockpit (review::ReviewRecord& record)
         editor.lever.placeAt (0);
         editor.setSize (smallWidth, smallHeight);
     });
+    settleAfterChange (*steady, processor);
 
     for (int view = 1; view < (int) VesperEditor::windowViews.size(); ++view)
     {
-        onMessageThread ([&] { editor.setWindowView (view); });
-        play (processor, 0.5);
         onMessageThread ([&] {
+            editor.setWindowView (view);
+            steady->hold();
+        });
+        settleAfterChange (*steady, processor);
+        onMessageThread ([&] {
+            steady->play (0.5);
+            steady->settle();
             record.add (juce::String ("monitor-") + VesperEditor::windowViews[(size_t) view], render (editor, smallWidth, smallHeight));
         });
     }
@@ -313,9 +344,11 @@ void reviewCockpit (review::ReviewRecord& record)
             if (! invoke (menu, mode))
                 record.addRemark ("The tuner menu has no line \"" + mode + "\".");
         });
-        // A string a tenth of a semitone sharp.
-        play (processor, 0.8, 110.0 * std::pow (2.0, 0.1 / 12.0));
+        settleAfterChange (*steady, processor);
         onMessageThread ([&] {
+            // A string a tenth of a semitone sharp.
+            steady->play (0.8, 110.0 * std::pow (2.0, 0.1 / 12.0));
+            steady->settle();
             const auto name = "tuner-" + mode.toLowerCase();
             const auto shown = editor.levels().tunerFace.reading();
             const auto note = "a string 0.1 semitone above A2 played; the face reads "
@@ -327,21 +360,34 @@ void reviewCockpit (review::ReviewRecord& record)
         });
     }
     onMessageThread ([&] { setPlain (processor, ids::tunerOn, 0.0f); });
+    settleAfterChange (*steady, processor);
 
-    const std::vector<std::pair<juce::String, std::function<void()>>> sheets {
-        { "sheet-midi-", [&] { editor.showSheet (std::make_unique<face::MidiPanel> (processor.getProduct().keyText(), editor.look.midiText)); } },
-        { "sheet-load-", [&] { editor.status().loadLegend.onClick(); } },
-        { "about-", [&] { editor.currentSheet.reset(); editor.status().versionLegend.onClick(); } },
+    const std::vector<std::tuple<juce::String, std::function<void()>, juce::String>> sheets {
+        { "sheet-midi-", [&] { editor.showSheet (std::make_unique<face::MidiPanel> (processor.getProduct().keyText(), editor.look.midiText)); }, {} },
+        { "sheet-load-", [&] { editor.status().loadLegend.onClick(); }, "the load figures pinned" },
+        { "about-", [&] {
+             editor.currentSheet.reset();
+             badge = pinnedBadge (processor, editor);
+             badge->showAbout (&editor);
+         }, "the build stamp pinned" },
     };
-    for (const auto& [name, open] : sheets)
+    for (const auto& [name, open, note] : sheets)
     {
-        onMessageThread (open);
-        play (processor, 0.3);
+        // Opened in the task that draws it, before any of its own timers ticks (the about
+        // panel's link pulses).
         onMessageThread ([&] {
-            record.add (name + sizeName (smallWidth, smallHeight), render (editor, smallWidth, smallHeight));
-            record.add (name + sizeName (largeWidth, largeHeight), render (editor, largeWidth, largeHeight));
+            open();
+            steady->hold();
+            steady->play (0.3);
+            steady->settle();
+            record.add (name + sizeName (smallWidth, smallHeight), render (editor, smallWidth, smallHeight), note);
+            record.add (name + sizeName (largeWidth, largeHeight), render (editor, largeWidth, largeHeight), note);
         });
     }
+    onMessageThread ([&] {
+        badge.reset();
+        steady.reset();
+    });
     closeRig (rig);
 }
 
@@ -367,14 +413,23 @@ void reviewCabinetSheet (review::ReviewRecord& record)
     closeRig (rig);
 }
 
+/** The folders whose paths the face shows stand at one place in every run, made empty. */
+juce::File fixedFolder (const char* name)
+{
+    const auto folder = juce::File ("/tmp/vesper-review").getChildFile (name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
 void reviewWithoutArt (review::ReviewRecord& record)
 {
     {
         // An empty art folder: the page that says the factory data is missing. It keeps its own
         // size, so it is drawn at that size on a plain and on a double-density screen.
-        ::vesper::test::TemporaryFolder empty;
+        const auto empty = fixedFolder ("no-art");
         ::vesper::test::EnvironmentScope artFolder;
-        artFolder.set ("VESPER_ART_DIR", empty.get().getFullPathName());
+        artFolder.set ("VESPER_ART_DIR", empty.getFullPathName());
         onMessageThread ([&] {
             AmpProcessor processor { vesperProduct() };
             auto editor = openEditor (processor);
@@ -429,16 +484,16 @@ int drawUndecodableArt (const juce::File& folder)
 void runReview (review::ReviewRecord& record)
 {
     // The devices, cabinets and loops a player's Factory folder holds, made by the generator.
-    ::vesper::test::TemporaryFolder factory;
+    const auto factory = fixedFolder ("Factory");
     juce::String error;
-    if (! ::vesper::factory::FactoryFolder::write (factory.get(), error))
+    if (! ::vesper::factory::FactoryFolder::write (factory, error))
     {
         record.countFailure();
         record.addRemark ("FAIL the Factory folder could not be made: " + error);
         return;
     }
     ::vesper::test::EnvironmentScope environment;
-    environment.set ("VESPER_FACTORY_DIR", factory.get().getFullPathName());
+    environment.set ("VESPER_FACTORY_DIR", factory.getFullPathName());
     environment.set ("VESPER_SKY", "cpu");
     juce::StringArray times;
     auto timed = [&] (const char* name, void (*step) (review::ReviewRecord&))
@@ -470,6 +525,13 @@ int main (int argc, char** argv)
     {
         std::cerr << "face_review: " << test::missingGeneratedCockpitArtReason() << "\n";
         return 77; // ctest's skip
+    }
+    // One review at a time on this machine: they share /tmp/vesper-review.
+    juce::InterProcessLock oneAtATime ("vesper-face-review");
+    if (! oneAtATime.enter())
+    {
+        std::cerr << "face_review: could not take the review lock\n";
+        return 1;
     }
     const auto started = juce::Time::getMillisecondCounterHiRes();
     ::vesper::test::TemporaryHome home;
