@@ -194,9 +194,9 @@ std::unique_ptr<Editor> openEditor (AmpProcessor& processor)
     return std::unique_ptr<Editor> (typed);
 }
 
-/** The review's steps run on a thread of their own, as a player's hands and guitar would: each
-    step on the face is handed to the message thread and waited for, and the time between steps
-    is real, so the face's and the processor's timers run as they do in the program. */
+/** The review's steps run on a thread of their own: each step is handed to the message thread
+    and waited for, and between steps the framework's timers run as they do in the program. What
+    a step plays and draws happens within it, on the review's own clock (SteadyPlay). */
 void onMessageThread (const std::function<void()>& task)
 {
     juce::WaitableEvent done;
