@@ -4,6 +4,7 @@
 #include "appkit/SettingsStore.h"
 #include "face/art/CockpitArt.h"
 #include "face/console/MenuChoice.h"
+#include "face/console/SectionTools.h"
 #include "processor/AmpProcessor.h"
 #include "processor/channels/ChannelEngine.h"
 #include "processor/edition/Product.h"
@@ -200,7 +201,7 @@ void VesperEditor::addWindowSections (juce::PopupMenu& menu)
                              settingsOf (editor.processor).set ("window", v);
                              editor.setWindowView (v);
                          });
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    if (face::isStandalone (processor))
         face::addChoice (menu, *this, "Full screen", isFullScreen(),
                          [] (face::Console& console) { console.setFullScreen (! console.isFullScreen()); });
 
@@ -247,7 +248,7 @@ juce::String VesperEditor::skyLabel() const
     label += processor.wrapperType == juce::AudioProcessor::wrapperType_Undefined
                  ? juce::String ("CLAP")
                  : juce::String (juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType));
-    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    if (! face::isStandalone (processor))
     {
         const juce::PluginHostType host;
         juce::String hostName = host.getHostDescription();

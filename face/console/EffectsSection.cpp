@@ -40,8 +40,6 @@ EffectsSection::EffectsSection (const SectionContext& context)
     tapTimeout.onExpiry = [this] { endTapRun(); };
 }
 
-bool EffectsSection::isStandalone() const { return face::isStandalone (processor); }
-
 void EffectsSection::addDriveKnob (juce::Component& board)
 {
     board.addAndMakeVisible (driveKnob);
@@ -222,7 +220,7 @@ void EffectsSection::refreshDelayLegend()
     setTexts (delayTitle, "DELAY", {});
     setTexts (delayDivision, {}, DelayWords::divisionName (bindings.plainValue (ids::delayDiv)));
     setTexts (delayBpm, {}, DelayWords::bpmText (bindings.plainValue (ids::delayBpm, 120.0f)));
-    tapMode = DelayWords::isTapMode (isStandalone(), processor.getHostTempo());
+    tapMode = DelayWords::isTapMode (isStandalone (processor), processor.getHostTempo());
     delayBpm.setVisible (places.hasEffects && tapMode);
 
     // Title, division and tempo centred as one line in the DELAY place.
@@ -240,7 +238,7 @@ void EffectsSection::refreshDelayLegend()
 
 void EffectsSection::followHostTempo()
 {
-    if (DelayWords::isTapMode (isStandalone(), processor.getHostTempo()) != tapMode)
+    if (DelayWords::isTapMode (isStandalone (processor), processor.getHostTempo()) != tapMode)
         refreshDelayLegend();
 }
 
@@ -250,7 +248,7 @@ void EffectsSection::fillDelayDivisionMenu (juce::PopupMenu& menu)
     for (int i = 0; i < 13; ++i)
         addChoice (menu, host.editor(), DelayWords::divisionName ((float) i), i == current,
                    [this, i] { bindings.write (ids::delayDiv, (float) i); });
-    if (! isStandalone())
+    if (! isStandalone (processor))
     {
         addSeparatorOnce (menu);
         menu.addItem (juce::PopupMenu::Item (DelayWords::hostTempoText (processor.getHostTempo())).setEnabled (false));

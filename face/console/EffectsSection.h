@@ -66,7 +66,6 @@ public:
     std::function<void (const juce::File& initial, std::function<void (const juce::File&)> chosen)> chooseCaptureFile;
 
 private:
-    bool isStandalone() const;
 
     AmpProcessor& processor;
     const ConsolePlaces& places;

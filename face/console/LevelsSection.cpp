@@ -91,8 +91,6 @@ LevelsSection::LevelsSection (const SectionContext& context, GateLearner& gateLe
 {
 }
 
-bool LevelsSection::isStandalone() const { return face::isStandalone (processor); }
-
 void LevelsSection::addColumn (juce::Component& board)
 {
     for (auto* fader : { &inFader, &outFader })
@@ -268,7 +266,7 @@ void LevelsSection::fillGateMenu (juce::PopupMenu& menu)
 
 juce::String LevelsSection::inputTitle()
 {
-    if (auto* picking = isStandalone() ? inputPickingHost() : nullptr)
+    if (auto* picking = isStandalone (processor) ? inputPickingHost() : nullptr)
         return picking->inputLabel();
     const bool enabled = processor.getProduct().isBass() || juce::roundToInt (bindings.plainValue (ids::stereoMode)) != 1;
     return enabled ? inputChannelLabels[juce::jlimit (0, inputChannelLabels.size() - 1, processor.getInputChannel())]
@@ -277,7 +275,7 @@ juce::String LevelsSection::inputTitle()
 
 bool LevelsSection::addInputLines (juce::PopupMenu& menu, bool withHeader)
 {
-    if (auto* picking = isStandalone() ? inputPickingHost() : nullptr)
+    if (auto* picking = isStandalone (processor) ? inputPickingHost() : nullptr)
         return picking->addInputList (menu, withHeader);
     if (processor.getTotalNumInputChannels() <= 1)
         return false;

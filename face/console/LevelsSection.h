@@ -61,7 +61,6 @@ public:
     LearnGlass learnGlass;
 
 private:
-    bool isStandalone() const;
     /** A menu item writing `plain` to `id` as one gesture. */
     void addWrite (juce::PopupMenu& menu, const juce::String& text, bool ticked, const char* id, float plain, bool enabled = true);
 

@@ -69,15 +69,20 @@ void SteadyPlay::tickHeld()
     });
 }
 
-void SteadyPlay::play (double seconds, double hz)
+juce::AudioBuffer<float>& SteadyPlay::clearedBlock()
 {
     const int channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
-    juce::AudioBuffer<float> buffer (channels, block);
-    juce::MidiBuffer midi;
+    buffer.setSize (channels, block, false, false, true);
+    buffer.clear();
+    return buffer;
+}
+
+void SteadyPlay::play (double seconds, double hz)
+{
     const int blocks = (int) (seconds * rate / block);
     for (int b = 0; b < blocks; ++b)
     {
-        buffer.clear();
+        clearedBlock();
         for (int i = 0; i < block; ++i, ++sample)
         {
             const auto decay = std::exp (-1.5 * std::fmod (sample / rate, 2.0));
@@ -93,14 +98,7 @@ void SteadyPlay::play (double seconds, double hz)
     }
 }
 
-void SteadyPlay::rest()
-{
-    const int channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
-    juce::AudioBuffer<float> silence (channels, block);
-    juce::MidiBuffer midi;
-    silence.clear();
-    processor.processBlock (silence, midi);
-}
+void SteadyPlay::rest() { processor.processBlock (clearedBlock(), midi); }
 
 void SteadyPlay::settle()
 {

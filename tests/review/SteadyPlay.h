@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace meridian
@@ -33,6 +34,8 @@ private:
     template <typename Visit>
     void forEachPart (juce::Component& root, Visit&& visit);
     void tickHeld();
+    /** A silent block with the processor's channel count. */
+    juce::AudioBuffer<float>& clearedBlock();
 
     AmpProcessor& processor;
     juce::Component& editor;
@@ -41,5 +44,7 @@ private:
     double clockMs = 2147483648.0;
     double phase = 0.0;
     int sample = 0;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
 };
 } // namespace meridian::review
