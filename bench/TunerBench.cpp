@@ -213,9 +213,9 @@ void printRealReadings (const juce::File& folder)
     }
 }
 
-double tickCost (bool isStrobe, double rate, double& worstMs)
+double tickCost (bool isStrobe, double rate, double& worstMs, bool isSilent = false)
 {
-    const auto signal = pluckedString (82.41, rate, 6.0, 0.1);
+    const auto signal = isSilent ? std::vector<float> (static_cast<std::size_t> (6.0 * rate), 0.0f) : pluckedString (82.41, rate, 6.0, 0.1);
     TunerRig rig (rate);
     rig.tick.displayMode = isStrobe ? 1 : 0;
     // Warm up: one second of ticks.
@@ -268,6 +268,9 @@ int main (int argc, char** argv)
                 headlineWorst = worst;
             }
         }
+    double silentWorst = 0;
+    const double silentMedian = tickCost (false, 48000.0, silentWorst, true);
+    std::printf ("  48.0 kHz needle, silent input  median %.3f ms, worst %.3f ms\n", silentMedian, silentWorst);
     std::printf ("tuner tick at 48 kHz (needle + strobe): median %.3f ms, worst %.3f ms\n", headlineMedian, headlineWorst);
     return 0;
 }

@@ -85,15 +85,25 @@ void NeedleTracker::prepare (double sampleRate)
     humHz = 0;
 }
 
-void NeedleTracker::decimate()
+int NeedleTracker::filterStart() const noexcept
 {
-    decimated.clear();
     // Only the newest frame is kept. The filters start from rest 50 ms before it, at an output
     // position of the whole snapshot's: what the older samples would leave in them by then is
     // under 1e-70 of the signal, far below a float's precision.
     const int kept = frameSize * decimation;
     const int settle = static_cast<int> (std::ceil (0.05 * workRate));
-    const int start = std::max (0, (snapshotSize - kept - settle) / decimation * decimation);
+    return std::max (0, (snapshotSize - kept - settle) / decimation * decimation);
+}
+
+bool NeedleTracker::isSilentFrom (int start) const noexcept
+{
+    return std::all_of (snapshot.begin() + start, snapshot.end(), [] (float x) { return x == 0.0f; });
+}
+
+void NeedleTracker::decimate()
+{
+    decimated.clear();
+    const int start = filterStart();
     double z1[2] {}, z2[2] {};
     int phase = 0;
     for (auto i = static_cast<std::size_t> (start); i < snapshot.size(); ++i)
@@ -262,7 +272,8 @@ NeedleTracker::Analysis NeedleTracker::analyse (const TunerFeed& feed)
     Analysis result;
     (void) feed.copySnapshot (snapshot.data());
 
-    if (decimation <= 128)
+    // Silence filters to silence, which is below any floor: no pitch, without the filter pass.
+    if (decimation <= 128 && ! (floorAmplitude > 0.0 && isSilentFrom (filterStart())))
     {
         decimate();
         result.pitchHz = findPitch (workRate / decimation);

@@ -61,6 +61,9 @@ private:
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     };
 
+    /** The first snapshot sample the filters read. */
+    [[nodiscard]] int filterStart() const noexcept;
+    [[nodiscard]] bool isSilentFrom (int start) const noexcept;
     void decimate();
     [[nodiscard]] std::optional<float> findPitch (double fd);
     [[nodiscard]] double correctOctave (double pitchHz, double fd) noexcept;

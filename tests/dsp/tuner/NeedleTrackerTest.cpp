@@ -1,4 +1,5 @@
 #include "dsp/tuner/NeedleTracker.h"
+#include "dsp/tuner/TunerFeed.h"
 
 #include "tests/support/TunerSignals.h"
 
@@ -165,4 +166,30 @@ TEST (NeedleTracker, PublishesTheMedianOfRecentTicksAndSmoothsCents)
     needle.publish (pitch (330.0f), 1950);
     EXPECT_EQ (needle.frequencyHz, 330.0f);
     EXPECT_NEAR (needle.cents, 100.0f * (12.0f * std::log2 (330.0f / 440.0f) + 69.0f - 64.0f), 1e-3);
+}
+
+// Exact silence after a note: while the frame still holds the note it reads, whatever the newest
+// samples are; once silence fills the filters' whole reach there is no pitch, at every rate.
+TEST (NeedleTracker, ReadsANoteUntilSilenceFillsTheFrame)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        TunerFeed feed;
+        NeedleTracker needle;
+        needle.prepare (rate);
+        const auto tone = vesper::test::pureTone (110.0, rate, 1.0, 0.1, 0.0);
+        feed.push (tone.data(), static_cast<int> (tone.size()));
+
+        const std::vector<float> silence (static_cast<std::size_t> (0.15 * rate), 0.0f);
+        feed.push (silence.data(), static_cast<int> (silence.size()));
+        const auto partly = needle.analyse (feed);
+        ASSERT_TRUE (partly.pitchHz.has_value());
+        EXPECT_NEAR (*partly.pitchHz, 110.0f, 0.5f);
+        EXPECT_EQ (partly.level, 0.0);
+
+        const std::vector<float> more (static_cast<std::size_t> (0.4 * rate), -0.0f);
+        feed.push (more.data(), static_cast<int> (more.size()));
+        EXPECT_FALSE (needle.analyse (feed).pitchHz.has_value());
+    }
 }
