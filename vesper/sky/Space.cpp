@@ -104,6 +104,20 @@ std::vector<float> texelsOf (const juce::Image& image)
     return texels;
 }
 
+/** For each texel, whether it and its neighbours to the right, below and diagonally are all
+    clear: a sample between them adds nothing. The last row and column are marked clear, as no
+    sample starts there. */
+std::vector<uint8_t> clearCellsOf (const std::vector<float>& texels)
+{
+    const int iw = nebulaWidth, ih = nebulaHeight;
+    std::vector<uint8_t> clear ((size_t) (iw * ih), 1);
+    const auto alpha = [&] (int x, int y) { return texels[((size_t) y * iw + (size_t) x) * 4 + 3]; };
+    for (int y = 0; y + 1 < ih; ++y)
+        for (int x = 0; x + 1 < iw; ++x)
+            clear[(size_t) y * iw + (size_t) x] = alpha (x, y) + alpha (x + 1, y) + alpha (x, y + 1) + alpha (x + 1, y + 1) == 0.0f;
+    return clear;
+}
+
 /** The columns [first, last] of a row where start + x * step stays inside [0, limit]. */
 void clipSpan (double start, double stepPerPixel, double limit, int& first, int& last)
 {
@@ -144,6 +158,7 @@ Space::Space()
     {
         nebulae[k] = makeNebula (random);
         texels[k] = texelsOf (nebulae[k]);
+        clearCells[k] = clearCellsOf (texels[k]);
     }
     cloud[0].layer = 0;
     cloud[0].progress = 0.0f;
@@ -277,6 +292,7 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
     struct Layer
     {
         const float* texels;
+        const uint8_t* clear;
         juce::AffineTransform back; // device position to texel position
         float opacity;
     };
@@ -298,21 +314,22 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
                                   .translated (centre)
                                   .followedBy (bank)
                                   .scaled (scale);
-        layers[(size_t) layerCount++] = { texels[(size_t) c.layer].data(), toDevice.inverted(), opacity };
+        layers[(size_t) layerCount++] = { texels[(size_t) c.layer].data(), clearCells[(size_t) c.layer].data(), toDevice.inverted(), opacity };
     }
 
     // Everything here is smooth: work it out on a grid of half the resolution (sample k at
     // device position 2k), then spread it over the device pixels bilinearly. A sample is four
-    // floats: blue, green, red (an RGB pixel's byte order) and a spare lane.
+    // floats: blue, green, red (an RGB pixel's byte order) and a spare lane. The grid is made a
+    // row at a time, just before the device rows that need it, so it never leaves the cache.
     const int cw = pw / 2 + 2, ch = ph / 2 + 2;
     const int iw = nebulaWidth, ih = nebulaHeight;
     paintGround (cw, ch, scale, area, vanishing, warp);
-    coarse = ground;
+    const size_t rowFloats = (size_t) cw * 4;
     const auto one = _mm_set1_ps (1.0f);
-    for (int i = 0; i < ch; ++i)
+    const auto makeRow = [&] (int i, float* row)
     {
+        std::memcpy (row, ground.data() + (size_t) i * rowFloats, rowFloats * sizeof (float));
         const float deviceY = 2.0f * (float) i;
-        float* row = coarse.data() + (size_t) i * (size_t) cw * 4;
         for (int l = 0; l < layerCount; ++l)
         {
             const auto& layer = layers[(size_t) l];
@@ -328,12 +345,13 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
                 const float fu = (float) (u + du * k), fv = (float) (v + dv * k);
                 const int iu = (int) fu, iv = (int) fv;
                 const float au = fu - (float) iu, av = fv - (float) iv;
-                const float* t00 = layer.texels + ((size_t) iv * iw + (size_t) iu) * 4;
+                const size_t cell = (size_t) iv * iw + (size_t) iu;
+                if (layer.clear[cell] != 0)
+                    continue; // premultiplied and clear: nothing to add
+                const float* t00 = layer.texels + cell * 4;
                 const float* t10 = t00 + 4;
                 const float* t01 = t00 + (size_t) iw * 4;
                 const float* t11 = t01 + 4;
-                if (t00[3] + t10[3] + t01[3] + t11[3] == 0.0f)
-                    continue; // premultiplied and clear: nothing to add
                 const auto a00 = _mm_loadu_ps (t00), a10 = _mm_loadu_ps (t10), a01 = _mm_loadu_ps (t01), a11 = _mm_loadu_ps (t11);
                 const auto across = _mm_set1_ps (au), down = _mm_set1_ps (av);
                 const auto top = _mm_add_ps (a00, _mm_mul_ps (_mm_sub_ps (a10, a00), across));
@@ -344,11 +362,15 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
                 _mm_storeu_ps (out, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (out), keep), texel));
             }
         }
-    }
+    };
+    rows.resize (2 * rowFloats);
+    float* upper = rows.data();
+    float* lower = upper + rowFloats;
+    int upperRow = -2; // the grid row in `upper`; `lower` holds the next
 
     // Device pixels 2k and 2k + 1 lie a quarter and three quarters of the way from sample k to
     // k + 1, both across and down.
-    blend.resize ((size_t) cw * 4);
+    blend.resize (rowFloats);
     juce::Image::BitmapData pixels (target, juce::Image::BitmapData::writeOnly);
     const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f), full = _mm_set1_ps (255.0f);
     const auto zero = _mm_setzero_si128();
@@ -356,9 +378,18 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
     for (int y = 0; y < ph; ++y)
     {
         const int i0 = y / 2;
+        if (i0 != upperRow)
+        {
+            if (i0 == upperRow + 1)
+                std::swap (upper, lower);
+            else
+                makeRow (i0, upper);
+            makeRow (i0 + 1, lower);
+            upperRow = i0;
+        }
         const auto fy = _mm_set1_ps ((y & 1) != 0 ? 0.75f : 0.25f);
-        const float* top = coarse.data() + (size_t) i0 * (size_t) cw * 4;
-        const float* bottom = top + (size_t) cw * 4;
+        const float* top = upper;
+        const float* bottom = lower;
         for (size_t n = 0; n < blend.size(); n += 4)
         {
             const auto t = _mm_loadu_ps (top + n);

@@ -64,13 +64,14 @@ private:
     double lastStep = -1.0, lastFrame = 0.0;
     std::array<juce::Image, 3> nebulae;
     std::array<std::vector<float>, 3> texels; // the nebulae's premultiplied texels, BGRA 0..1
+    std::array<std::vector<uint8_t>, 3> clearCells; // where a sample between four texels adds nothing
     std::array<Cloud, 2> cloud;
     juce::Image backdrop;
     int stepCount = 0, backdropSteps = -1; // flight steps taken, and at which the backdrop was made
     float backdropScale = 0.0f;
     juce::Rectangle<float> backdropArea;
-    std::vector<float> coarse;                 // the backdrop at half resolution, BGR and a spare, 0..1
-    std::vector<float> ground;                 // the same without the nebulae
+    std::vector<float> rows;                   // two rows of the backdrop at half resolution, BGR and a spare, 0..1
+    std::vector<float> ground;                 // the whole half-resolution grid without the nebulae
     std::array<float, 8> groundKey {};         // what the ground was worked out for
     std::vector<float> blend;                  // one device row's worth of that grid, 0..255
     std::unique_ptr<juce::VBlankAttachment> vblankAttachment;
