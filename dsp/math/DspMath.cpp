@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE4_1__)
+    #include <smmintrin.h>
+#endif
+
 namespace meridian::dsp::dspmath
 {
 namespace
@@ -238,5 +242,50 @@ double tanh (double x) noexcept
     }
     const double y = 1.0 - 2.0 / (exp2 (2.0 * a * log2e) + 1.0);
     return x < 0.0 ? -y : y;
+}
+
+void tanhEach (const double* x, double* y, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE4_1__)
+    // tanh above, two lanes at once: every branch worked out and the lane's own chosen, each step
+    // the same operation in the same order, so each lane has the scalar's bits.
+    const auto k = [] (double v) { return _mm_set1_pd (v); };
+    const auto signBit = k (-0.0), one = k (1.0);
+    for (; i + 2 <= n; i += 2)
+    {
+        const auto v = _mm_loadu_pd (x + i);
+        const auto a = _mm_andnot_pd (signBit, v);
+        const auto negative = _mm_cmplt_pd (v, _mm_setzero_pd());
+
+        const auto s = _mm_mul_pd (v, v);
+        auto p = _mm_add_pd (k (-0.05396825396825397), _mm_mul_pd (s, k (0.021869488536155203)));
+        p = _mm_add_pd (k (0.13333333333333333), _mm_mul_pd (s, p));
+        p = _mm_add_pd (k (-0.3333333333333333), _mm_mul_pd (s, p));
+        const auto nearZero = _mm_add_pd (v, _mm_mul_pd (_mm_mul_pd (v, s), p));
+
+        // exp2 (2 a log2e) for 0.0625 <= a <= 20: n = round half away (a is positive), 2^n by bits.
+        const auto e2 = _mm_mul_pd (_mm_mul_pd (k (2.0), a), k (log2e));
+        const auto whole = _mm_round_pd (_mm_add_pd (e2, k (0.5)), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const auto r = _mm_mul_pd (_mm_sub_pd (e2, whole), k (ln2));
+        auto e = _mm_add_pd (k (2.08767569878681e-09), _mm_mul_pd (r, k (1.6059043836821613e-10)));
+        static constexpr double rest[] { 2.505210838544172e-08, 2.755731922398589e-07, 2.7557319223985893e-06, 2.48015873015873e-05,
+                                         0.0001984126984126984, 0.001388888888888889, 0.008333333333333333, 0.041666666666666664,
+                                         0.16666666666666666, 0.5, 1.0, 1.0 };
+        for (const double c : rest)
+            e = _mm_add_pd (k (c), _mm_mul_pd (r, e));
+        const auto exponent = _mm_add_epi64 (_mm_cvtepi32_epi64 (_mm_cvttpd_epi32 (whole)), _mm_set1_epi64x (1023));
+        const auto power = _mm_mul_pd (e, _mm_castsi128_pd (_mm_slli_epi64 (exponent, 52)));
+        const auto t = _mm_sub_pd (one, _mm_div_pd (k (2.0), _mm_add_pd (power, one)));
+        const auto fromExp = _mm_blendv_pd (t, _mm_xor_pd (t, signBit), negative);
+
+        const auto saturated = _mm_blendv_pd (one, k (-1.0), negative);
+        auto result = _mm_blendv_pd (fromExp, saturated, _mm_cmpgt_pd (a, k (20.0)));
+        result = _mm_blendv_pd (result, nearZero, _mm_cmplt_pd (a, k (0.0625)));
+        _mm_storeu_pd (y + i, result);
+    }
+#endif
+    for (; i < n; ++i)
+        y[i] = tanh (x[i]);
 }
 } // namespace meridian::dsp::dspmath

@@ -12,6 +12,8 @@ namespace meridian::dsp::dspmath
 [[nodiscard]] double exp2 (double x) noexcept;  // +inf from 1024, 0 from -1075 down
 [[nodiscard]] double pow (double base, double exponent) noexcept;
 [[nodiscard]] double tanh (double x) noexcept;
+/** y[i] = tanh (x[i]) for n values, bit for bit; two at a time where the CPU allows. */
+void tanhEach (const double* x, double* y, int n) noexcept;
 
 inline constexpr double pi = 3.141592653589793;
 inline constexpr double twoPi = 2.0 * pi;

@@ -13,6 +13,8 @@ namespace
 constexpr float divisionBeats[13] { 4.0f, 3.0f, 2.0f, 4.0f / 3.0f, 1.5f, 1.0f, 2.0f / 3.0f,
                                     0.75f, 0.5f, 1.0f / 3.0f, 0.375f, 0.25f, 1.0f / 6.0f };
 constexpr float smallestNormal = 1.1754944e-38f;
+// The line's saturation: tanh (lineDrive * x) * lineLevel, unity gain for small x.
+constexpr double lineDrive = 1.2, lineLevel = 0.8333333;
 
 bool finite (float x) noexcept { return std::isfinite (x); }
 
@@ -447,6 +449,32 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
     const double maxDistance = lineLength - 4;
     const int rampTarget = inputOn ? inputRampLength : 0;
 
+    // The line's saturation is worked out for up to 32 samples at a time once no read among them
+    // can reach what they write: the delay glides between its start and its target, and the k-th
+    // of them reads at distance d only positions written before the first for d > k + 1.
+    constexpr int saturationRun = 32;
+    const bool deferSaturation = fastPath && std::clamp (std::min (delaySamples, target), 1.0, maxDistance) >= saturationRun + 1;
+    double drive[2][saturationRun];
+    int pending = 0, pendingStart = writeIndex;
+    const auto saturatePending = [&]
+    {
+        double shaped[saturationRun];
+        for (int c = 0; c < numChannels; ++c)
+        {
+            dspmath::tanhEach (drive[c], shaped, pending);
+            auto& l = line[c];
+            int w = pendingStart;
+            for (int k = 0; k < pending; ++k)
+            {
+                l[static_cast<size_t> (w)] = static_cast<float> (shaped[k] * lineLevel);
+                if (++w >= lineLength)
+                    w = 0;
+            }
+        }
+        pending = 0;
+        pendingStart = writeIndex;
+    };
+
     for (int i = 0; i < numSamples; ++i)
     {
         const double next = delaySamples + (target - delaySamples) * timeCoef;
@@ -488,7 +516,10 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
             float y = darkState[c] + darkCoef * (repeatGain * mainRead + x - darkState[c]);
             y = flushTiny (y);
             darkState[c] = y;
-            l[static_cast<size_t> (writeIndex)] = static_cast<float> (dspmath::tanh (1.2 * static_cast<double> (y)) * 0.8333333);
+            if (deferSaturation)
+                drive[c][pending] = lineDrive * static_cast<double> (y);
+            else
+                l[static_cast<size_t> (writeIndex)] = static_cast<float> (dspmath::tanh (lineDrive * static_cast<double> (y)) * lineLevel);
 
             const double nextOffset = offsetSamples[c] + (offsetTarget[c] - offsetSamples[c]) * offsetCoef;
             offsetSamples[c] = flushTiny (nextOffset == offsetSamples[c] ? offsetTarget[c] : nextOffset);
@@ -502,7 +533,11 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
             writeIndex = 0;
         if (++offsetWriteIndex >= offsetLength)
             offsetWriteIndex = 0;
+        if (deferSaturation && ++pending == saturationRun)
+            saturatePending();
     }
+    if (pending > 0)
+        saturatePending();
 
     if (! std::isfinite (darkState[0]) || ! std::isfinite (darkState[1]))
     {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace meridian::dsp;
 
@@ -70,4 +72,34 @@ TEST (DspMath, PowAndTanh)
     EXPECT_NEAR (dspmath::tanh (0.01), std::tanh (0.01), 1e-17);
     for (double x = -19.0; x < 19.0; x += 0.011)
         EXPECT_NEAR (dspmath::tanh (x), std::tanh (x), 4e-16) << x;
+}
+
+TEST (DspMath, TanhEachHasTheBitsOfTanhInEveryLane)
+{
+    // Each side of every branch (near zero, the exp2 path, saturated), the edges themselves, the
+    // rounding midpoints of exp2's exponent, the odd value left over, and NaN.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> x { 0.0, -0.0, 1e-300, -1e-300, 0.0625, -0.0625, std::nextafter (0.0625, 0.0), std::nextafter (-0.0625, 0.0),
+                            20.0, -20.0, std::nextafter (20.0, 21.0), -std::nextafter (20.0, 21.0), inf, -inf, 25.0, -25.0 };
+    for (int m = 1; m < 58; ++m)
+        for (const double d : { -1e-12, 0.0, 1e-12 })
+            x.push_back ((m + 0.5 + d) / (2.0 * dspmath::log2e));
+    for (double v = -21.0; v < 21.0; v += 0.0137)
+        x.push_back (v);
+    x.push_back (0.3);
+    std::vector<double> y (x.size() + 1, 7.0);
+    dspmath::tanhEach (x.data(), y.data(), static_cast<int> (x.size()));
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double expected = dspmath::tanh (x[i]);
+        EXPECT_EQ (std::memcmp (&y[i], &expected, sizeof expected), 0) << x[i] << ": " << y[i] << " vs " << expected;
+    }
+    EXPECT_EQ (y.back(), 7.0); // nothing past n
+
+    const double nan[3] { std::numeric_limits<double>::quiet_NaN(), 0.5, -std::numeric_limits<double>::quiet_NaN() };
+    double out[3] {};
+    dspmath::tanhEach (nan, out, 3);
+    EXPECT_TRUE (std::isnan (out[0]));
+    EXPECT_EQ (out[1], dspmath::tanh (0.5));
+    EXPECT_TRUE (std::isnan (out[2]));
 }

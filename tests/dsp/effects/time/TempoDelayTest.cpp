@@ -192,3 +192,42 @@ TEST (TempoDelay, InputOffRingsOutAndClearSilences)
     run (d, silence);
     EXPECT_EQ (fx::peak (silence), 0.0);
 }
+
+TEST (TempoDelay, TheBlockSizeNeverChangesTheRepeats)
+{
+    // At 24 kHz the shortest time is 24 samples: the repeats are read back while the block that
+    // wrote them still runs. Gliding out to 3 ms and back crosses every such distance, in stereo,
+    // with a feedback that keeps the line full.
+    const auto render = [] (int block)
+    {
+        tempoDelay d;
+        EXPECT_TRUE (d.prepare ({ 24000.0, 64, 2 }));
+        d.setRepeats (0.9f);
+        d.setMix (1.0f);
+        d.setDarkHz (16000.0f);
+        d.setTimeMs (1.0f);
+        auto left = fx::whiteNoise (6000, 0.8f, 11);
+        auto right = fx::whiteNoise (6000, 0.8f, 12);
+        for (int at = 0; at < 6000; at += block)
+        {
+            if (at == 13 * 64 * 2) // a block's start at every block size
+                d.setTimeMs (3.0f);
+            if (at == 13 * 64 * 4)
+                d.setTimeMs (1.0f);
+            float* ch[] { left.data() + at, right.data() + at };
+            EXPECT_NO_ALLOCATION (d.process (ch, 2, std::min (block, 6000 - at), true));
+        }
+        left.insert (left.end(), right.begin(), right.end());
+        return left;
+    };
+    const auto reference = render (1);
+    for (const int block : { 13, 64 })
+    {
+        SCOPED_TRACE (block);
+        const auto got = render (block);
+        int differing = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            differing += got[i] != reference[i];
+        EXPECT_EQ (differing, 0);
+    }
+}
