@@ -322,7 +322,7 @@ void tempoDelay::advanceTaps() noexcept
     }
 }
 
-float tempoDelay::readLine (const std::vector<float>& l, double position) const noexcept
+inline float tempoDelay::readLine (const std::vector<float>& l, double position) const noexcept
 {
     // position = write index - distance, possibly negative: wrapped once.
     const auto length = static_cast<int> (l.size());
