@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #if defined(__SSE4_1__)
@@ -21,6 +22,14 @@ constexpr double reductionLimit = 16777216.0;
 constexpr double roundingTable[2] { 0.5, -0.5 };
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
+// e^r by Taylor series through r^13: the reciprocal factorials 1/13! ... 1/0!, highest first, for Horner.
+constexpr double expSeries[] { 1.6059043836821613e-10, 2.08767569878681e-09, 2.505210838544172e-08, 2.755731922398589e-07,
+                               2.7557319223985893e-06, 2.48015873015873e-05, 0.0001984126984126984, 0.001388888888888889,
+                               0.008333333333333333, 0.041666666666666664, 0.16666666666666666, 0.5, 1.0, 1.0 };
+// tanh (x) = x + x s p (s) near 0, s = x^2: p's coefficients, highest first.
+constexpr double tanhSeries[] { 0.021869488536155203, -0.05396825396825397, 0.13333333333333333, -0.3333333333333333 };
+// tanh is the series below tanhSeriesEdge and +-1 above tanhSaturationEdge.
+constexpr double tanhSeriesEdge = 0.0625, tanhSaturationEdge = 20.0;
 
 // Round half away from zero.
 std::int64_t roundAway (double x) noexcept
@@ -179,20 +188,9 @@ double exp2 (double x) noexcept
 
     const auto n = roundAway (x);
     const double r = (x - static_cast<double> (n)) * ln2;
-    // Taylor series of e^r through r^13, Horner form with the reciprocal factorials.
-    double e = 2.08767569878681e-09 + r * 1.6059043836821613e-10;
-    e = 2.505210838544172e-08 + r * e;
-    e = 2.755731922398589e-07 + r * e;
-    e = 2.7557319223985893e-06 + r * e;
-    e = 2.48015873015873e-05 + r * e;
-    e = 0.0001984126984126984 + r * e;
-    e = 0.001388888888888889 + r * e;
-    e = 0.008333333333333333 + r * e;
-    e = 0.041666666666666664 + r * e;
-    e = 0.16666666666666666 + r * e;
-    e = 0.5 + r * e;
-    e = 1.0 + r * e;
-    e = 1.0 + r * e;
+    double e = expSeries[0];
+    for (std::size_t i = 1; i < std::size (expSeries); ++i)
+        e = expSeries[i] + r * e;
 
     double scale;
     if (n > 1023)
@@ -233,12 +231,15 @@ double pow (double base, double exponent) noexcept
 double tanh (double x) noexcept
 {
     const double a = x < 0.0 ? -x : x;
-    if (a > 20.0)
+    if (a > tanhSaturationEdge)
         return x < 0.0 ? -1.0 : 1.0;
-    if (a < 0.0625)
+    if (a < tanhSeriesEdge)
     {
         const double s = x * x;
-        return x + x * s * (-0.3333333333333333 + s * (0.13333333333333333 + s * (-0.05396825396825397 + s * 0.021869488536155203)));
+        double p = tanhSeries[0];
+        for (std::size_t i = 1; i < std::size (tanhSeries); ++i)
+            p = tanhSeries[i] + s * p;
+        return x + x * s * p;
     }
     const double y = 1.0 - 2.0 / (exp2 (2.0 * a * log2e) + 1.0);
     return x < 0.0 ? -y : y;
@@ -259,29 +260,26 @@ void tanhEach (const double* x, double* y, int n) noexcept
         const auto negative = _mm_cmplt_pd (v, _mm_setzero_pd());
 
         const auto s = _mm_mul_pd (v, v);
-        auto p = _mm_add_pd (k (-0.05396825396825397), _mm_mul_pd (s, k (0.021869488536155203)));
-        p = _mm_add_pd (k (0.13333333333333333), _mm_mul_pd (s, p));
-        p = _mm_add_pd (k (-0.3333333333333333), _mm_mul_pd (s, p));
+        auto p = k (tanhSeries[0]);
+        for (std::size_t j = 1; j < std::size (tanhSeries); ++j)
+            p = _mm_add_pd (k (tanhSeries[j]), _mm_mul_pd (s, p));
         const auto nearZero = _mm_add_pd (v, _mm_mul_pd (_mm_mul_pd (v, s), p));
 
-        // exp2 (2 a log2e) for 0.0625 <= a <= 20: n = round half away (a is positive), 2^n by bits.
+        // exp2 (2 a log2e) between the edges: n = round half away (a is positive), 2^n by bits.
         const auto e2 = _mm_mul_pd (_mm_mul_pd (k (2.0), a), k (log2e));
         const auto whole = _mm_round_pd (_mm_add_pd (e2, k (0.5)), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
         const auto r = _mm_mul_pd (_mm_sub_pd (e2, whole), k (ln2));
-        auto e = _mm_add_pd (k (2.08767569878681e-09), _mm_mul_pd (r, k (1.6059043836821613e-10)));
-        static constexpr double rest[] { 2.505210838544172e-08, 2.755731922398589e-07, 2.7557319223985893e-06, 2.48015873015873e-05,
-                                         0.0001984126984126984, 0.001388888888888889, 0.008333333333333333, 0.041666666666666664,
-                                         0.16666666666666666, 0.5, 1.0, 1.0 };
-        for (const double c : rest)
-            e = _mm_add_pd (k (c), _mm_mul_pd (r, e));
+        auto e = k (expSeries[0]);
+        for (std::size_t j = 1; j < std::size (expSeries); ++j)
+            e = _mm_add_pd (k (expSeries[j]), _mm_mul_pd (r, e));
         const auto exponent = _mm_add_epi64 (_mm_cvtepi32_epi64 (_mm_cvttpd_epi32 (whole)), _mm_set1_epi64x (1023));
         const auto power = _mm_mul_pd (e, _mm_castsi128_pd (_mm_slli_epi64 (exponent, 52)));
         const auto t = _mm_sub_pd (one, _mm_div_pd (k (2.0), _mm_add_pd (power, one)));
         const auto fromExp = _mm_blendv_pd (t, _mm_xor_pd (t, signBit), negative);
 
         const auto saturated = _mm_blendv_pd (one, k (-1.0), negative);
-        auto result = _mm_blendv_pd (fromExp, saturated, _mm_cmpgt_pd (a, k (20.0)));
-        result = _mm_blendv_pd (result, nearZero, _mm_cmplt_pd (a, k (0.0625)));
+        auto result = _mm_blendv_pd (fromExp, saturated, _mm_cmpgt_pd (a, k (tanhSaturationEdge)));
+        result = _mm_blendv_pd (result, nearZero, _mm_cmplt_pd (a, k (tanhSeriesEdge)));
         _mm_storeu_pd (y + i, result);
     }
 #endif

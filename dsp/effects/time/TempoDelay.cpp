@@ -322,7 +322,7 @@ void tempoDelay::advanceTaps() noexcept
     }
 }
 
-inline float tempoDelay::readLine (const std::vector<float>& l, double position) const noexcept
+float tempoDelay::readLine (const std::vector<float>& l, double position) const noexcept
 {
     // position = write index - distance, possibly negative: wrapped once.
     const auto length = static_cast<int> (l.size());
@@ -453,17 +453,18 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
     // can reach what they write: the delay glides between its start and its target, and the k-th
     // of them reads at distance d only positions written before the first for d > k + 1.
     constexpr int saturationRun = 32;
-    const bool deferSaturation = fastPath && std::clamp (std::min (delaySamples, target), 1.0, maxDistance) >= saturationRun + 1;
+    const int run = fastPath && std::clamp (std::min (delaySamples, target), 1.0, maxDistance) >= saturationRun + 1 ? saturationRun : 1;
     double drive[2][saturationRun];
-    int pending = 0, pendingStart = writeIndex;
+    int pending = 0;
     const auto saturatePending = [&]
     {
         double shaped[saturationRun];
+        const int start = writeIndex - pending;
         for (int c = 0; c < numChannels; ++c)
         {
             dspmath::tanhEach (drive[c], shaped, pending);
             auto& l = line[c];
-            int w = pendingStart;
+            int w = start < 0 ? start + lineLength : start;
             for (int k = 0; k < pending; ++k)
             {
                 l[static_cast<size_t> (w)] = static_cast<float> (shaped[k] * lineLevel);
@@ -472,7 +473,6 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
             }
         }
         pending = 0;
-        pendingStart = writeIndex;
     };
 
     for (int i = 0; i < numSamples; ++i)
@@ -516,10 +516,7 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
             float y = darkState[c] + darkCoef * (repeatGain * mainRead + x - darkState[c]);
             y = flushTiny (y);
             darkState[c] = y;
-            if (deferSaturation)
-                drive[c][pending] = lineDrive * static_cast<double> (y);
-            else
-                l[static_cast<size_t> (writeIndex)] = static_cast<float> (dspmath::tanh (lineDrive * static_cast<double> (y)) * lineLevel);
+            drive[c][pending] = lineDrive * static_cast<double> (y);
 
             const double nextOffset = offsetSamples[c] + (offsetTarget[c] - offsetSamples[c]) * offsetCoef;
             offsetSamples[c] = flushTiny (nextOffset == offsetSamples[c] ? offsetTarget[c] : nextOffset);
@@ -533,7 +530,7 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
             writeIndex = 0;
         if (++offsetWriteIndex >= offsetLength)
             offsetWriteIndex = 0;
-        if (deferSaturation && ++pending == saturationRun)
+        if (++pending == run)
             saturatePending();
     }
     if (pending > 0)
