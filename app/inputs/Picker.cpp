@@ -111,7 +111,19 @@ void Picker::timerCallback()
         auto& level = inputLevels[static_cast<std::size_t> (i)];
         level = juce::jmax (levelDecay * level, peak);
     }
+    ++ticksSinceCount;
     refresh();
+}
+
+int Picker::inputCountOf (juce::AudioIODevice& audioDevice, const juce::String& name)
+{
+    constexpr int ticksPerCount = 30;
+    if (&audioDevice == countedDevice && name == countedName && ticksSinceCount < ticksPerCount)
+        return numInputs;
+    countedDevice = &audioDevice;
+    countedName = name;
+    ticksSinceCount = 0;
+    return juce::jmin (maxInputs, audioDevice.getInputChannelNames().size());
 }
 
 int Picker::lowestActive (int above) const noexcept
@@ -127,10 +139,11 @@ void Picker::refresh()
     if (audioDevice == nullptr)
     {
         numInputs = 0;
+        countedDevice = nullptr;
         return;
     }
     const auto name = holder->deviceManager.getAudioDeviceSetup().inputDeviceName;
-    numInputs = juce::jmin (maxInputs, audioDevice->getInputChannelNames().size());
+    numInputs = inputCountOf (*audioDevice, name);
     activeMask = maskOf (audioDevice->getActiveInputChannels());
 
     if (name != device)

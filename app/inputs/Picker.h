@@ -95,11 +95,17 @@ private:
     bool stereoWanted() const;
     void publish (const Choice& choice);
     int lowestActive (int above) const noexcept;
+    /** The device's input channel count, at most 64. JACK's device asks its server for its ports
+        each time, so it is asked again only for another device or once a second of ticks. */
+    int inputCountOf (juce::AudioIODevice& audioDevice, const juce::String& name);
 
     dsp::inputRouter inputRouter;
     juce::String device;
     int numInputs = 0;
     std::uint64_t activeMask = 0;
+    const juce::AudioIODevice* countedDevice = nullptr;
+    juce::String countedName;
+    int ticksSinceCount = 0;
     Choice mono { single, 0, 0 };
     Choice stereo { pair, 0, 1 };
     Choice inForce { single, 0, 0 };

@@ -219,6 +219,29 @@ TEST (Picker, AHundredInputsAreSixtyFour)
     EXPECT_EQ (Picker::instance->activeInputs(), ~std::uint64_t { 0 });
 }
 
+TEST (Picker, AsksTheDeviceForItsInputsOnceASecondOfTicksAndAgainForAnotherDevice)
+{
+    HandPicker rig ("hand", 4, 4);
+    Picker::install();
+    auto& picker = *Picker::instance;
+    const int asked = rig.device().inputNameRequests;
+    rig.device().setInputCount (6);
+    for (int tick = 1; tick < 30; ++tick)
+        picker.timerCallback();
+    EXPECT_EQ (rig.device().inputNameRequests, asked);
+    EXPECT_EQ (picker.inputCount(), 4);
+    picker.timerCallback();
+    EXPECT_EQ (rig.device().inputNameRequests, asked + 1);
+    EXPECT_EQ (picker.inputCount(), 6);
+
+    rig.holder->deviceManager.closeAudioDevice();
+    picker.refresh();
+    EXPECT_EQ (picker.inputCount(), 0);
+    rig.holder->deviceManager.restartLastAudioDevice();
+    picker.refresh();
+    EXPECT_EQ (picker.inputCount(), 4) << "a device opened again is asked at once";
+}
+
 TEST (Picker, DeviceNamesWithQuotesAndNonAsciiTextRoundTripThroughTheSettingsFile)
 {
     const auto name = juce::String::fromUTF8 ("Bob's \"Red\" <Box> & Z\xc3\xbcrich \xe5\xa3\xb0 \xd7\xa9");

@@ -19,6 +19,7 @@ public:
     juce::StringArray getOutputChannelNames() override { return { "out 1", "out 2" }; }
     juce::StringArray getInputChannelNames() override
     {
+        ++inputNameRequests;
         juce::StringArray names;
         for (int i = 0; i < inputCount; ++i)
             names.add ("in " + juce::String (i + 1));
@@ -57,7 +58,11 @@ public:
     int getOutputLatencyInSamples() override { return 0; }
     int getInputLatencyInSamples() override { return 0; }
 
+    /** Inputs that the device reports from now on, as a JACK server's ports can change. */
+    void setInputCount (int numInputs) noexcept { inputCount = numInputs; }
+
     juce::AudioIODeviceCallback* callback = nullptr;
+    int inputNameRequests = 0;
 
 private:
     int inputCount;
