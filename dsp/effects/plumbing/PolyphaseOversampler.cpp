@@ -143,25 +143,38 @@ void polyphaseOversampler::interpolate (const float* const* input, int channelCo
         return;
     const int count = std::min (channelCount, numChannels);
     const auto gain = static_cast<float> (upFactor);
+    const int capacity = 2 * stride;
     for (int c = 0; c < count; ++c)
     {
-        float* history = upHistory.data() + c * 2 * stride;
+        // Newest sample first: the window of a base sample is [w, w + stride). A run of up to stride
+        // new samples goes below w, all written before any window reads them; when there is no room,
+        // the newest stride - 1 samples slide to the top.
+        float* history = upHistory.data() + c * capacity;
         int w = upPosition[static_cast<size_t> (c)];
         const float* in = input[c];
         float* out = output[c];
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n;)
         {
-            if (w == 0)
-                w = stride;
-            history[w - 1] = in[i];
-            history[w - 1 + stride] = in[i];
-            --w;
-            const float* window = history + w;
-            int p = 0;
-            for (; p + 4 <= upFactor; p += 4)
-                dot4 (window, 0, phases.data() + p * stride, stride, stride, gain, out + i * upFactor + p);
-            for (; p < upFactor; ++p)
-                out[i * upFactor + p] = gain * dot (window, phases.data() + p * stride, stride);
+            const int run = std::min (stride, n - i);
+            if (w < run)
+            {
+                std::copy_backward (history + w, history + w + stride - 1, history + capacity);
+                w = capacity - (stride - 1);
+            }
+            for (int k = 0; k < run; ++k)
+                history[w - 1 - k] = in[i + k];
+            for (int k = 0; k < run; ++k)
+            {
+                const float* window = history + w - 1 - k;
+                float* o = out + (i + k) * upFactor;
+                int p = 0;
+                for (; p + 4 <= upFactor; p += 4)
+                    dot4 (window, 0, phases.data() + p * stride, stride, stride, gain, o + p);
+                for (; p < upFactor; ++p)
+                    o[p] = gain * dot (window, phases.data() + p * stride, stride);
+            }
+            w -= run;
+            i += run;
         }
         upPosition[static_cast<size_t> (c)] = w;
     }
@@ -171,33 +184,33 @@ void polyphaseOversampler::decimate (int channel, const float* input, int m, flo
 {
     if (channel < 0 || channel >= numChannels || m < 1)
         return;
-    // Newest sample first: the window of an output is [w, w + storage). New samples go below w; when
-    // there is no room for a group of outputs, the newest storage - 1 samples slide to the top.
+    // Newest sample first: the window of an output is [w, w + storage). The high-rate samples of a
+    // run of outputs go below w, all written before any window reads them; when there is no room,
+    // the newest storage - 1 samples slide to the top.
     float* history = downHistory.data() + channel * 2 * storage;
     int w = downPosition[static_cast<size_t> (channel)];
     const int capacity = 2 * storage;
+    const int longestRun = (storage + 1) / upFactor;
     for (int i = 0; i < m;)
     {
-        const int group = std::min (4, m - i);
-        if (w < group * upFactor)
+        const int run = std::min (longestRun, m - i);
+        const int fresh = run * upFactor;
+        if (w < fresh)
         {
             std::copy_backward (history + w, history + w + storage - 1, history + capacity);
             w = capacity - (storage - 1);
         }
-        int ends[4] {};
-        for (int g = 0; g < group; ++g)
-        {
-            const float* x = input + (i + g) * upFactor;
-            for (int k = 0; k < upFactor; ++k)
-                history[--w] = x[k];
-            ends[g] = w;
-        }
-        if (group == 4) // each window starts upFactor samples below the one before
-            dot4 (history + ends[0], -upFactor, taps.data(), 0, storage, 1.0f, output + i);
-        else
-            for (int g = 0; g < group; ++g)
-                output[i + g] = dot (history + ends[g], taps.data(), storage);
-        i += group;
+        const float* x = input + i * upFactor;
+        for (int k = 0; k < fresh; ++k)
+            history[w - 1 - k] = x[k];
+        // Output i + j's window starts (j + 1) * upFactor below w, each upFactor below the one before.
+        int j = 0;
+        for (; j + 4 <= run; j += 4)
+            dot4 (history + w - (j + 1) * upFactor, -upFactor, taps.data(), 0, storage, 1.0f, output + i + j);
+        for (; j < run; ++j)
+            output[i + j] = dot (history + w - (j + 1) * upFactor, taps.data(), storage);
+        w -= fresh;
+        i += run;
     }
     downPosition[static_cast<size_t> (channel)] = w;
 }
