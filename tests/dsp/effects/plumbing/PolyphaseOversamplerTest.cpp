@@ -112,3 +112,42 @@ TEST (PolyphaseOversampler, DecimationInAnyPiecesIsTheWholeConvolution)
         }
     }
 }
+
+TEST (PolyphaseOversampler, InterpolationInAnyPiecesIsTheWholeConvolution)
+{
+    // Pieces shorter and longer than a phase, for both designs in use: each high-rate sample is
+    // factor x the prototype convolved with the zero-stuffed input, whatever the pieces.
+    struct Case { int factor, taps; };
+    for (const auto c : { Case { 4, 16 }, Case { 8, 64 } })
+    {
+        SCOPED_TRACE (c.factor);
+        const int n = 900;
+        const auto in = fx::sine (1700.0, 48000.0, n, 0.8f);
+        polyphaseOversampler whole, pieces;
+        ASSERT_TRUE (whole.design (c.factor, 1, c.taps));
+        ASSERT_TRUE (pieces.design (c.factor, 1, c.taps));
+        fx::Signal once (static_cast<size_t> (n * c.factor)), split (once.size());
+        const float* ins[] { in.data() };
+        float* onceOut[] { once.data() };
+        whole.interpolate (ins, 1, n, onceOut);
+        const int sizes[] { 1, 15, 16, 17, 3, 64, 65, 200, 2, 129 };
+        for (int done = 0, k = 0; done < n; ++k)
+        {
+            const int m = std::min (sizes[k % 10], n - done);
+            const float* from[] { in.data() + done };
+            float* to[] { split.data() + done * c.factor };
+            EXPECT_NO_ALLOCATION (pieces.interpolate (from, 1, m, to));
+            done += m;
+        }
+        EXPECT_EQ (once, split);
+
+        const auto& h = whole.prototype();
+        for (int i = 0; i < n * c.factor; i += 41)
+        {
+            double expected = 0.0;
+            for (int j = i % c.factor; j < whole.prototypeLength() && i - j >= 0; j += c.factor)
+                expected += static_cast<double> (h[static_cast<size_t> (j)]) * in[static_cast<size_t> ((i - j) / c.factor)];
+            EXPECT_NEAR (once[static_cast<size_t> (i)], c.factor * expected, 1e-5) << i;
+        }
+    }
+}
