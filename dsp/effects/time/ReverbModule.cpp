@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE4_1__)
+    #include <smmintrin.h>
+#endif
+
 namespace meridian::dsp
 {
 namespace
@@ -402,6 +406,61 @@ void reverbModule::runFourCombs (Comb* combs, const float* x, const float* damp,
     }
 }
 
+void reverbModule::runEightCombs (Comb* combs, const float* x, const float* damp, const float* fb, float* sum, int n) noexcept
+{
+#if defined(__SSE4_1__)
+    // runFourCombs twice, with each four combs in the lanes of one vector: every lane does the
+    // scalar's operations in the scalar's order, and the sum takes the eight outputs in turn.
+    const __m128 tiny = _mm_set1_ps (1e-15f), minusTiny = _mm_set1_ps (-1e-15f);
+    const auto flush = [&] (__m128 v) { return _mm_andnot_ps (_mm_and_ps (_mm_cmplt_ps (v, tiny), _mm_cmpgt_ps (v, minusTiny)), v); };
+    const auto storeLanes = [] (float* const* to, int k, __m128 v)
+    {
+        _mm_store_ss (to[0] + k, v);
+        _mm_store_ss (to[1] + k, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+        _mm_store_ss (to[2] + k, _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 2, 2)));
+        _mm_store_ss (to[3] + k, _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3)));
+    };
+    for (int i = 0; i < n;)
+    {
+        int piece = n - i; // up to the first line's wrap
+        for (int q = 0; q < 8; ++q)
+            piece = std::min (piece, static_cast<int> (combs[q].buffer.size()) - combs[q].index);
+        float* lines[8];
+        for (int q = 0; q < 8; ++q)
+            lines[q] = combs[q].buffer.data() + combs[q].index;
+        __m128 low = _mm_setr_ps (combs[0].store, combs[1].store, combs[2].store, combs[3].store);
+        __m128 high = _mm_setr_ps (combs[4].store, combs[5].store, combs[6].store, combs[7].store);
+        for (int k = 0; k < piece; ++k)
+        {
+            const float d = damp[i + k], f = fb[i + k];
+            const __m128 dv = _mm_set1_ps (d), keep = _mm_set1_ps (1.0f - d), fv = _mm_set1_ps (f), in = _mm_set1_ps (x[i + k]);
+            // Lanes from and to the lines by register: a vector load of scalars just stored (or
+            // scalar loads of a vector just stored) would wait for the stores.
+            const float o0 = lines[0][k], o1 = lines[1][k], o2 = lines[2][k], o3 = lines[3][k];
+            const float o4 = lines[4][k], o5 = lines[5][k], o6 = lines[6][k], o7 = lines[7][k];
+            low = flush (_mm_add_ps (_mm_mul_ps (_mm_setr_ps (o0, o1, o2, o3), keep), _mm_mul_ps (low, dv)));
+            high = flush (_mm_add_ps (_mm_mul_ps (_mm_setr_ps (o4, o5, o6, o7), keep), _mm_mul_ps (high, dv)));
+            storeLanes (lines, k, flush (_mm_add_ps (_mm_mul_ps (low, fv), in)));
+            storeLanes (lines + 4, k, flush (_mm_add_ps (_mm_mul_ps (high, fv), in)));
+            sum[i + k] = (((((((sum[i + k] + o0) + o1) + o2) + o3) + o4) + o5) + o6) + o7;
+        }
+        alignas (16) float stores[8];
+        _mm_store_ps (stores, low);
+        _mm_store_ps (stores + 4, high);
+        for (int q = 0; q < 8; ++q)
+        {
+            combs[q].store = stores[q];
+            if ((combs[q].index += piece) >= static_cast<int> (combs[q].buffer.size()))
+                combs[q].index = 0;
+        }
+        i += piece;
+    }
+#else
+    runFourCombs (combs, x, damp, fb, sum, n);
+    runFourCombs (combs + 4, x, damp, fb, sum, n);
+#endif
+}
+
 /** An allpass over n samples in place. */
 void reverbModule::runAllpass (Allpass& ap, float* io, int n) noexcept
 {
@@ -425,8 +484,7 @@ void reverbModule::runTank (int channel, const float* x, float* out, int n) noex
 {
     std::fill (out, out + n, 0.0f);
     auto& combs = comb[static_cast<size_t> (channel)];
-    runFourCombs (combs.data(), x, tankDamp.data(), tankFeedback.data(), out, n);
-    runFourCombs (combs.data() + 4, x, tankDamp.data(), tankFeedback.data(), out, n);
+    runEightCombs (combs.data(), x, tankDamp.data(), tankFeedback.data(), out, n);
     for (auto& ap : allpass[static_cast<size_t> (channel)])
         runAllpass (ap, out, n);
 }

@@ -79,6 +79,7 @@ private:
     void renderChunk (float* const* channelData, int numChannels, int offset, int n, bool inputOn) noexcept;
     void fillTankInput (float* const* channelData, int numChannels, int offset, int n, bool inputOn) noexcept;
     static void runFourCombs (Comb* combs, const float* x, const float* damp, const float* fb, float* sum, int n) noexcept;
+    static void runEightCombs (Comb* combs, const float* x, const float* damp, const float* fb, float* sum, int n) noexcept;
     static void runAllpass (Allpass& ap, float* io, int n) noexcept;
     void glideTank (int n) noexcept;
     void runTank (int channel, const float* x, float* out, int n) noexcept;

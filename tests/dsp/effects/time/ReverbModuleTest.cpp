@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 using namespace meridian::dsp;
 namespace fx = vesper::test::effects;
@@ -14,6 +17,45 @@ namespace fx = vesper::test::effects;
 namespace
 {
 constexpr double rate = 48000.0;
+
+// FNV-1a over the output bits of every type, mono and stereo, in blocks of changing length.
+std::uint64_t tankOutputHash()
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    std::uint32_t noise = 12345;
+    const auto next = [&] { noise = noise * 1664525u + 1013904223u; return static_cast<float> (noise >> 8) / 16777216.0f - 0.5f; };
+    for (int type = 0; type < 6; ++type)
+        for (int channels = 1; channels <= 2; ++channels)
+        {
+            meridian::dsp::reverbModule r;
+            if (! r.prepare ({ 48000.0, 512, channels }))
+                return 0;
+            r.setType (type);
+            r.setMix (0.6f);
+            r.setDecay (0.8f);
+            r.setPredelayMs (12.0f);
+            std::vector<float> left (512), right (512);
+            for (int block = 0; block < 300; ++block)
+            {
+                const int n = 1 + block * 71 % 512;
+                for (int i = 0; i < n; ++i)
+                {
+                    left[static_cast<size_t> (i)] = block < 200 ? next() : 0.0f;
+                    right[static_cast<size_t> (i)] = block < 200 ? next() : 0.0f;
+                }
+                float* ch[] { left.data(), right.data() };
+                r.process (ch, channels, n, block < 250);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        std::uint32_t bits;
+                        std::memcpy (&bits, ch[c] + i, sizeof bits);
+                        hash = (hash ^ bits) * 1099511628211ull;
+                    }
+            }
+        }
+    return hash;
+}
 
 ParameterSnapshot reverbSnapshot (int type, float predelayMs)
 {
@@ -211,4 +253,11 @@ TEST (ReverbModule, NaNInputStaysOutOfTheTankAndClearEndsTheTail)
     }
     EXPECT_EQ (fx::peak (l), 0.0);
     EXPECT_EQ (fx::peak (rr), 0.0);
+}
+
+TEST (ReverbModule, TheTankKeepsTheBitsOfItsPlainSampleLoop)
+{
+    // The hash of what the combs gave one at a time, a sample at a time, before they ran four to
+    // a vector: a comb's lane, its damping state or the order of the sum gone astray changes it.
+    EXPECT_EQ (tankOutputHash(), 0xc0441707678a65c6ull);
 }
