@@ -34,6 +34,15 @@ float roomSizeFor (int type, float decay) noexcept
 }
 
 float load (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed); }
+
+#if defined(__SSE4_1__)
+// flushTiny in each lane.
+__m128 flushTinyLanes (__m128 v) noexcept
+{
+    const __m128 tiny = _mm_set1_ps (1e-15f), minusTiny = _mm_set1_ps (-1e-15f);
+    return _mm_andnot_ps (_mm_and_ps (_mm_cmplt_ps (v, tiny), _mm_cmpgt_ps (v, minusTiny)), v);
+}
+#endif
 } // namespace
 
 void reverbModule::Ramp::set (float value) noexcept
@@ -411,8 +420,7 @@ void reverbModule::runEightCombs (Comb* combs, const float* x, const float* damp
 #if defined(__SSE4_1__)
     // runFourCombs twice, with each four combs in the lanes of one vector: every lane does the
     // scalar's operations in the scalar's order, and the sum takes the eight outputs in turn.
-    const __m128 tiny = _mm_set1_ps (1e-15f), minusTiny = _mm_set1_ps (-1e-15f);
-    const auto flush = [&] (__m128 v) { return _mm_andnot_ps (_mm_and_ps (_mm_cmplt_ps (v, tiny), _mm_cmpgt_ps (v, minusTiny)), v); };
+    const auto flush = flushTinyLanes;
     const auto storeLanes = [] (float* const* to, int k, __m128 v)
     {
         _mm_store_ss (to[0] + k, v);
@@ -468,7 +476,17 @@ void reverbModule::runAllpass (Allpass& ap, float* io, int n) noexcept
     {
         const int piece = std::min (n - i, static_cast<int> (ap.buffer.size()) - ap.index);
         float* __restrict line = ap.buffer.data() + ap.index;
-        for (int k = 0; k < piece; ++k)
+        int k = 0;
+#if defined(__SSE4_1__)
+        // Four samples at a time: no sample of a piece depends on another.
+        for (; k + 4 <= piece; k += 4)
+        {
+            const __m128 bufout = _mm_loadu_ps (line + k), in = _mm_loadu_ps (io + i + k);
+            _mm_storeu_ps (line + k, flushTinyLanes (_mm_add_ps (_mm_mul_ps (bufout, _mm_set1_ps (0.5f)), in)));
+            _mm_storeu_ps (io + i + k, _mm_sub_ps (bufout, in));
+        }
+#endif
+        for (; k < piece; ++k)
         {
             const float bufout = line[k], in = io[i + k];
             line[k] = flushTiny (bufout * 0.5f + in);
