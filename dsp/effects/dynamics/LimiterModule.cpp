@@ -207,12 +207,13 @@ bool limiterModule::passQuietPiece (float* const* upPointers, int numChannels, i
         float* line = delayLines.data() + static_cast<size_t> (c * delay);
         float* x = upPointers[c];
         position = delayIndex;
-        for (int k = 0; k < highN; ++k)
+        for (int k = 0; k < highN;)
         {
-            const float delayed = line[position];
-            line[position] = x[k];
-            x[k] = delayed;
-            if (++position >= delay)
+            // Up to the line's wrap: the delayed samples out, the new ones in.
+            const int run = std::min (highN - k, delay - position);
+            std::swap_ranges (x + k, x + k + run, line + position);
+            k += run;
+            if ((position += run) >= delay)
                 position = 0;
         }
     }

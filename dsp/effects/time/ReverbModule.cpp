@@ -606,22 +606,26 @@ bool reverbModule::runPredelayAndHighPass (int numChannels, int n) noexcept
     const auto length = static_cast<int> (predelayLine[0].size());
     const int delay = static_cast<int> (std::floor (predelayMs * 0.001 * sampleRate));
     bool finiteWet = true;
+    // The filter states in locals: the stores into the lines could otherwise be stores to them,
+    // which would then go through memory every sample.
+    float state1[2] { hpState1[0], hpState1[1] }, state2[2] { hpState2[0], hpState2[1] };
+    const int count = std::min (numChannels, 2);
     for (int i = 0; i < n; ++i)
     {
         int readIndex = predelayWrite - delay;
         if (readIndex < 0)
             readIndex += length;
-        for (int c = 0; c < numChannels; ++c)
+        for (int c = 0; c < count; ++c)
         {
             auto& l = predelayLine[static_cast<size_t> (c)];
             l[static_cast<size_t> (predelayWrite)] = scratch[static_cast<size_t> (c)][static_cast<size_t> (i)];
             const double x = l[static_cast<size_t> (readIndex)];
-            const double s1 = hpState1[c];
-            const double s2 = hpState2[c];
+            const double s1 = state1[c];
+            const double s2 = state2[c];
             const double bp = hpA1 * s1 + hpA2 * (x - s2);
             const double lp = s2 + hpA2 * s1 + hpA3 * (x - s2);
-            hpState1[c] = static_cast<float> (2.0 * bp - s1);
-            hpState2[c] = static_cast<float> (2.0 * lp - s2);
+            state1[c] = static_cast<float> (2.0 * bp - s1);
+            state2[c] = static_cast<float> (2.0 * lp - s2);
             const double y = hpM0 * x + hpM1 * bp + hpM2 * lp;
             const auto wet = static_cast<float> (y * mix);
             finiteWet = finiteWet && std::isfinite (wet);
@@ -632,9 +636,15 @@ bool reverbModule::runPredelayAndHighPass (int numChannels, int n) noexcept
         if (++hpFlushCounter >= 64)
         {
             hpFlushCounter = 0;
+            std::copy_n (state1, 2, hpState1);
+            std::copy_n (state2, 2, hpState2);
             checkHighPassStates();
+            std::copy_n (hpState1, 2, state1);
+            std::copy_n (hpState2, 2, state2);
         }
     }
+    std::copy_n (state1, 2, hpState1);
+    std::copy_n (state2, 2, hpState2);
     return finiteWet;
 }
 
