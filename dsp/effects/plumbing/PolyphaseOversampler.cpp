@@ -70,6 +70,19 @@ __m128 laneSums (__m128 a0, __m128 a1, __m128 a2, __m128 a3) noexcept
         out[k] = gain * dot (a + k * aStep, b + k * bStep, n);
 #endif
 }
+
+// A history of `capacity` samples, newest first from w: `count` new samples go below w, all written
+// before any window reads them; when there is no room, the newest keep - 1 samples slide to the top.
+void pushNewestFirst (float* history, int capacity, int keep, int& w, const float* x, int count) noexcept
+{
+    if (w < count)
+    {
+        std::copy_backward (history + w, history + w + keep - 1, history + capacity);
+        w = capacity - (keep - 1);
+    }
+    for (int k = 0; k < count; ++k)
+        history[w - 1 - k] = x[k];
+}
 } // namespace
 
 bool polyphaseOversampler::footprint (int factor, int channelCount, int perPhase, Footprint& sizes) noexcept
@@ -146,9 +159,7 @@ void polyphaseOversampler::interpolate (const float* const* input, int channelCo
     const int capacity = 2 * stride;
     for (int c = 0; c < count; ++c)
     {
-        // Newest sample first: the window of a base sample is [w, w + stride). A run of up to stride
-        // new samples goes below w, all written before any window reads them; when there is no room,
-        // the newest stride - 1 samples slide to the top.
+        // The window of a base sample is [w, w + stride), newest first; runs of up to stride samples.
         float* history = upHistory.data() + c * capacity;
         int w = upPosition[static_cast<size_t> (c)];
         const float* in = input[c];
@@ -156,13 +167,7 @@ void polyphaseOversampler::interpolate (const float* const* input, int channelCo
         for (int i = 0; i < n;)
         {
             const int run = std::min (stride, n - i);
-            if (w < run)
-            {
-                std::copy_backward (history + w, history + w + stride - 1, history + capacity);
-                w = capacity - (stride - 1);
-            }
-            for (int k = 0; k < run; ++k)
-                history[w - 1 - k] = in[i + k];
+            pushNewestFirst (history, capacity, stride, w, in + i, run);
             for (int k = 0; k < run; ++k)
             {
                 const float* window = history + w - 1 - k;
@@ -184,9 +189,7 @@ void polyphaseOversampler::decimate (int channel, const float* input, int m, flo
 {
     if (channel < 0 || channel >= numChannels || m < 1)
         return;
-    // Newest sample first: the window of an output is [w, w + storage). The high-rate samples of a
-    // run of outputs go below w, all written before any window reads them; when there is no room,
-    // the newest storage - 1 samples slide to the top.
+    // The window of an output is [w, w + storage), newest first; runs of whole outputs' samples.
     float* history = downHistory.data() + channel * 2 * storage;
     int w = downPosition[static_cast<size_t> (channel)];
     const int capacity = 2 * storage;
@@ -195,14 +198,7 @@ void polyphaseOversampler::decimate (int channel, const float* input, int m, flo
     {
         const int run = std::min (longestRun, m - i);
         const int fresh = run * upFactor;
-        if (w < fresh)
-        {
-            std::copy_backward (history + w, history + w + storage - 1, history + capacity);
-            w = capacity - (storage - 1);
-        }
-        const float* x = input + i * upFactor;
-        for (int k = 0; k < fresh; ++k)
-            history[w - 1 - k] = x[k];
+        pushNewestFirst (history, capacity, storage, w, input + i * upFactor, fresh);
         // Output i + j's window starts (j + 1) * upFactor below w, each upFactor below the one before.
         int j = 0;
         for (; j + 4 <= run; j += 4)

@@ -420,7 +420,6 @@ void reverbModule::runEightCombs (Comb* combs, const float* x, const float* damp
 #if defined(__SSE4_1__)
     // runFourCombs twice, with each four combs in the lanes of one vector: every lane does the
     // scalar's operations in the scalar's order, and the sum takes the eight outputs in turn.
-    const auto flush = flushTinyLanes;
     const auto storeLanes = [] (float* const* to, int k, __m128 v)
     {
         _mm_store_ss (to[0] + k, v);
@@ -446,10 +445,10 @@ void reverbModule::runEightCombs (Comb* combs, const float* x, const float* damp
             // scalar loads of a vector just stored) would wait for the stores.
             const float o0 = lines[0][k], o1 = lines[1][k], o2 = lines[2][k], o3 = lines[3][k];
             const float o4 = lines[4][k], o5 = lines[5][k], o6 = lines[6][k], o7 = lines[7][k];
-            low = flush (_mm_add_ps (_mm_mul_ps (_mm_setr_ps (o0, o1, o2, o3), keep), _mm_mul_ps (low, dv)));
-            high = flush (_mm_add_ps (_mm_mul_ps (_mm_setr_ps (o4, o5, o6, o7), keep), _mm_mul_ps (high, dv)));
-            storeLanes (lines, k, flush (_mm_add_ps (_mm_mul_ps (low, fv), in)));
-            storeLanes (lines + 4, k, flush (_mm_add_ps (_mm_mul_ps (high, fv), in)));
+            low = flushTinyLanes (_mm_add_ps (_mm_mul_ps (_mm_setr_ps (o0, o1, o2, o3), keep), _mm_mul_ps (low, dv)));
+            high = flushTinyLanes (_mm_add_ps (_mm_mul_ps (_mm_setr_ps (o4, o5, o6, o7), keep), _mm_mul_ps (high, dv)));
+            storeLanes (lines, k, flushTinyLanes (_mm_add_ps (_mm_mul_ps (low, fv), in)));
+            storeLanes (lines + 4, k, flushTinyLanes (_mm_add_ps (_mm_mul_ps (high, fv), in)));
             sum[i + k] = (((((((sum[i + k] + o0) + o1) + o2) + o3) + o4) + o5) + o6) + o7;
         }
         alignas (16) float stores[8];
