@@ -41,6 +41,46 @@ inline void activateAndSkip (const ConvArgs& a, T (&acc)[RT][VT], int r0, int t0
         }
 }
 
+template <PlainActivation ACT, int RT, int VT>
+inline void activateStoredRows (const ConvArgs& a, float* y, int r0, int t0) noexcept
+{
+    // Locals: the stores may alias the arguments, which would otherwise be read again after each.
+    const std::ptrdiff_t yStride = a.yStride;
+    const std::ptrdiff_t skipStride = a.skipStride;
+    float* const skip = a.skip + r0 * skipStride + t0;
+    const float slope = a.slope;
+    for (int r = 0; r < RT; ++r)
+    {
+        vfloat z[VT];
+        for (int v = 0; v < VT; ++v)
+            z[v] = loadv (y + r * yStride + lanes * v);
+        if constexpr (ACT == PlainActivation::tanh)
+            tanhRationalEach (z);
+        else
+            for (int v = 0; v < VT; ++v)
+                z[v] = activate<ACT> (z[v], slope);
+        for (int v = 0; v < VT; ++v)
+        {
+            storev (y + r * yStride + lanes * v, z[v]);
+            float* s = skip + r * skipStride + lanes * v;
+            storev (s, loadv (s) + z[v]);
+        }
+    }
+}
+
+// The activation and skip sum over a stored tile, so that the sums' registers are free for it.
+template <int RT, int VT>
+inline void activateStoredAndSkip (const ConvArgs& a, float* y, int r0, int t0) noexcept
+{
+    switch (a.activation)
+    {
+        case PlainActivation::tanh: activateStoredRows<PlainActivation::tanh, RT, VT> (a, y, r0, t0); break;
+        case PlainActivation::relu: activateStoredRows<PlainActivation::relu, RT, VT> (a, y, r0, t0); break;
+        case PlainActivation::leakyRelu: activateStoredRows<PlainActivation::leakyRelu, RT, VT> (a, y, r0, t0); break;
+        case PlainActivation::identity: activateStoredRows<PlainActivation::identity, RT, VT> (a, y, r0, t0); break;
+    }
+}
+
 template <int RT, int VT, int COLS, int TAPS, bool MIX, bool SKIP>
 inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
 {
@@ -86,11 +126,11 @@ inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
                     acc[r][v] = madd (wv, xv[v], acc[r][v]);
             }
         }
-    if constexpr (SKIP)
-        activateAndSkip (a, acc, r0, t0);
     for (int r = 0; r < RT; ++r)
         for (int v = 0; v < VT; ++v)
             storev (y + r * a.yStride + lanes * v, acc[r][v]);
+    if constexpr (SKIP)
+        activateStoredAndSkip<RT, VT> (a, y, r0, t0);
 }
 
 template <int RT, int COLS, int TAPS, bool MIX, bool SKIP>

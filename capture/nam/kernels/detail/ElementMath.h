@@ -36,24 +36,49 @@ inline float vmin (float a, float b) noexcept { return a < b ? a : b; }
 inline float vmax (float a, float b) noexcept { return a > b ? a : b; }
 inline float select (bool whenTrue, float a, float b) noexcept { return whenTrue ? a : b; }
 
+constexpr float tanhClamp = 7.99881172180175781f;
+constexpr float tanhNumerator[] { -2.76076847742355e-16f, 2.00018790482477e-13f, -8.60467152213735e-11f,
+                                  5.12229709037114e-08f, 1.48572235717979e-05f, 6.37261928875436e-04f,
+                                  4.89352455891786e-03f };
+constexpr float tanhDenominator[] { 1.19825839466702e-06f, 1.18534705686654e-04f, 2.26843463243900e-03f,
+                                    4.89352518554385e-03f };
+
+// N values at once, each step over all of them before the next, so that N chains of multiply-adds
+// are in flight; each value takes the same operations in the same order as alone.
+template <typename T, int N>
+inline void tanhRationalEach (T (&x)[N]) noexcept
+{
+    const T clamp = broadcastAs (x[0], tanhClamp);
+    T c[N], x2[N], p[N], q[N];
+    for (int i = 0; i < N; ++i)
+    {
+        c[i] = vmin (vmax (x[i], -clamp), clamp);
+        x2[i] = c[i] * c[i];
+    }
+    for (int i = 0; i < N; ++i)
+        p[i] = madd (x2[i], broadcastAs (x[0], tanhNumerator[0]), broadcastAs (x[0], tanhNumerator[1]));
+    for (int k = 2; k < 7; ++k)
+        for (int i = 0; i < N; ++i)
+            p[i] = madd (x2[i], p[i], broadcastAs (x[0], tanhNumerator[k]));
+    for (int i = 0; i < N; ++i)
+    {
+        p[i] = p[i] * c[i];
+        q[i] = madd (x2[i], broadcastAs (x[0], tanhDenominator[0]), broadcastAs (x[0], tanhDenominator[1]));
+    }
+    for (int k = 2; k < 4; ++k)
+        for (int i = 0; i < N; ++i)
+            q[i] = madd (x2[i], q[i], broadcastAs (x[0], tanhDenominator[k]));
+    // Near 0 the ratio is x * 0.99999987, closer than any tanhf difference that matters here.
+    for (int i = 0; i < N; ++i)
+        x[i] = p[i] / q[i];
+}
+
 template <typename T>
 inline T tanhRational (T x) noexcept
 {
-    const T clamp = broadcastAs (x, 7.99881172180175781f);
-    const T c = vmin (vmax (x, -clamp), clamp);
-    const T x2 = c * c;
-    T p = madd (x2, broadcastAs (x, -2.76076847742355e-16f), broadcastAs (x, 2.00018790482477e-13f));
-    p = madd (x2, p, broadcastAs (x, -8.60467152213735e-11f));
-    p = madd (x2, p, broadcastAs (x, 5.12229709037114e-08f));
-    p = madd (x2, p, broadcastAs (x, 1.48572235717979e-05f));
-    p = madd (x2, p, broadcastAs (x, 6.37261928875436e-04f));
-    p = madd (x2, p, broadcastAs (x, 4.89352455891786e-03f));
-    p = p * c;
-    T q = madd (x2, broadcastAs (x, 1.19825839466702e-06f), broadcastAs (x, 1.18534705686654e-04f));
-    q = madd (x2, q, broadcastAs (x, 2.26843463243900e-03f));
-    q = madd (x2, q, broadcastAs (x, 4.89352518554385e-03f));
-    // Near 0 the ratio is x * 0.99999987, closer than any tanhf difference that matters here.
-    return p / q;
+    T one[1] { x };
+    tanhRationalEach (one);
+    return one[0];
 }
 
 inline vfloat vtanhRational (vfloat x) noexcept { return tanhRational (x); }
