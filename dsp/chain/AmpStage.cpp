@@ -160,9 +160,7 @@ bool AmpStage::process (float* const* channels, int numChannels, int numSamples,
         feedMonitor (numSamples, channels[0]);
         feedOverview (numSamples, channels[0]);
     }
-    clock.add (slotCaptures, start);
-
-    const auto eqStart = StageClock::now();
+    const auto eqStart = clock.add (slotCaptures, start);
     // The dry spectrum is the captures' input, as the monitor's other dry traces are.
     spectrumBefore.push (covers ? captureInput.data() : nullptr, numSamples, spectrumExponent.load (relaxed));
     if (! silent)

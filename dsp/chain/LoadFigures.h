@@ -29,12 +29,15 @@ public:
         begin = Clock::now();
     }
     [[nodiscard]] static Clock::time_point now() noexcept { return Clock::now(); }
-    /** Adds the time since `from` to `slot`. */
-    void add (int slot, Clock::time_point from) noexcept
+    /** Adds the time since `from` to `slot` and returns the time it read, from which a stage that
+        follows with nothing between can count (one clock read a stage). */
+    Clock::time_point add (int slot, Clock::time_point from) noexcept
     {
         if (ranCount < timingSlotCount && (ranCount == 0 || order[static_cast<std::size_t> (ranCount - 1)] != slot))
             order[static_cast<std::size_t> (ranCount++)] = slot;
-        slots[static_cast<std::size_t> (slot)] += nanosSince (from);
+        const auto end = Clock::now();
+        slots[static_cast<std::size_t> (slot)] += nanosBetween (from, end);
+        return end;
     }
     /** The slots in the order the last call first ran them (read while no call runs). */
     [[nodiscard]] int ranSlots() const noexcept { return ranCount; }
@@ -42,9 +45,10 @@ public:
     void set (int slot, double nanos) noexcept { slots[static_cast<std::size_t> (slot)] = nanos; }
     [[nodiscard]] double get (int slot) const noexcept { return slots[static_cast<std::size_t> (slot)]; }
     [[nodiscard]] Clock::time_point started() const noexcept { return begin; }
-    [[nodiscard]] static double nanosSince (Clock::time_point from) noexcept
+    [[nodiscard]] static double nanosSince (Clock::time_point from) noexcept { return nanosBetween (from, Clock::now()); }
+    [[nodiscard]] static double nanosBetween (Clock::time_point from, Clock::time_point to) noexcept
     {
-        return std::chrono::duration<double, std::nano> (Clock::now() - from).count();
+        return std::chrono::duration<double, std::nano> (to - from).count();
     }
 
 private:

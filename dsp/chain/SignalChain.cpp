@@ -295,25 +295,23 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
     const bool delayPost = raw (pointers.delayPlace, 0.0f) > 0.5f;
     const bool reverbPost = raw (pointers.reverbPlace, 0.0f) > 0.5f;
     const bool phaserPost = raw (pointers.phaserPlace, 0.0f) > 0.5f;
+    auto mark = StageClock::now();
     if (! phaserPost)
-        runPhaser (ch, widths.effect, n);
+        mark = runPhaser (ch, widths.effect, n, mark);
     if (! delayPost)
-        runDelay (ch, widths.effect, n);
+        mark = runDelay (ch, widths.effect, n, mark);
     if (! reverbPost)
-        runReverb (ch, widths.effect, n);
+        mark = runReverb (ch, widths.effect, n, mark);
 
-    {
-        const auto t = StageClock::now();
-        (void) cabinetStage.process (ch, widths.effect, n, cabinet, stageOn (stageCabinet), call.cabinetMissing);
-        clock.add (slotCabinet, t);
-    }
+    (void) cabinetStage.process (ch, widths.effect, n, cabinet, stageOn (stageCabinet), call.cabinetMissing);
+    mark = clock.add (slotCabinet, mark);
 
     if (phaserPost)
-        runPhaser (ch, widths.effect, n);
+        mark = runPhaser (ch, widths.effect, n, mark);
     if (delayPost)
-        runDelay (ch, widths.effect, n);
+        mark = runDelay (ch, widths.effect, n, mark);
     if (reverbPost)
-        runReverb (ch, widths.effect, n);
+        (void) runReverb (ch, widths.effect, n, mark);
 
     finishBlock (buffer, call, widths, inputsUsed, wallStart);
 }
@@ -361,8 +359,9 @@ void SignalChain::finishBlock (juce::AudioBuffer<float>& buffer, const ChainCall
     if (displays.beatClock != nullptr)
         displays.beatClock->advance (call.hostBpm, n);
 
-    clock.set (slotOutput, std::max (0.0, StageClock::nanosSince (outputStart) - clock.get (slotLimiter)));
-    clock.set (slotTotal, StageClock::nanosSince (clock.started()));
+    const auto end = StageClock::now();
+    clock.set (slotOutput, std::max (0.0, StageClock::nanosBetween (outputStart, end) - clock.get (slotLimiter)));
+    clock.set (slotTotal, StageClock::nanosBetween (clock.started(), end));
     const double wall = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - wallStart);
     load.update (clock, n, sampleRate, wall);
 }
@@ -585,16 +584,15 @@ void SignalChain::runDrive (float* const* ch, int width, int n) noexcept
     clock.add (slotDrive, t);
 }
 
-void SignalChain::runPhaser (float* const* ch, int width, int n) noexcept
+StageClock::Clock::time_point SignalChain::runPhaser (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept
 {
     if (width <= 0 || pointers.phaserMix == nullptr || ! edition.hasPhaser || edition.isBass())
-        return;
-    const auto t = StageClock::now();
+        return from;
     const FadeSpan span = fadeSpan (phaserFade, stageOn (stagePhaser), n);
     if (! span.moving && span.to <= 0.0f)
     {
         phaserPrimed = false;
-        return;
+        return from;
     }
     phaserModule::Settings settings;
     settings.mix = raw (pointers.phaserMix, 0.0f) / 100.0f;
@@ -615,31 +613,29 @@ void SignalChain::runPhaser (float* const* ch, int width, int n) noexcept
     phaser.process (ch, w, n, settings);
     if (span.moving)
         crossfade (ch, dryRows, w, span, n);
-    clock.add (slotPhaser, t);
+    return clock.add (slotPhaser, from);
 }
 
-void SignalChain::runDelay (float* const* ch, int width, int n) noexcept
+StageClock::Clock::time_point SignalChain::runDelay (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept
 {
     if (! delayReady)
     {
         delay.reset();
-        return;
+        return from;
     }
-    const auto t = StageClock::now();
     delay.process (ch, std::min (width, 2), n, stageOn (stageDelay));
     if (displays.delayTrace != nullptr)
         displays.delayTrace->push (ch, std::min (width, 2), n, stageOn (stageDelay));
-    clock.add (slotDelay, t);
+    return clock.add (slotDelay, from);
 }
 
-void SignalChain::runReverb (float* const* ch, int width, int n) noexcept
+StageClock::Clock::time_point SignalChain::runReverb (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept
 {
     if (! reverbReady)
     {
         reverb.reset();
-        return;
+        return from;
     }
-    const auto t = StageClock::now();
     const bool on = stageOn (stageReverb);
     float* dryCopy = stageDry[0].data();
     if (width > 0)
@@ -655,7 +651,7 @@ void SignalChain::runReverb (float* const* ch, int width, int n) noexcept
     }
     if (displays.reverbTrace != nullptr)
         displays.reverbTrace->push (ch, std::min (width, 2), n, on);
-    clock.add (slotReverb, t);
+    return clock.add (slotReverb, from);
 }
 
 void SignalChain::runBoost (float* const* ch, int numChannels, int n, int boostSlot) noexcept

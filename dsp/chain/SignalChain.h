@@ -142,9 +142,11 @@ private:
     void runCompressor (float* const* ch, int width, int n) noexcept;
     void runOctave (float* const* ch, int width, int n) noexcept;
     void runDrive (float* const* ch, int width, int n) noexcept;
-    void runPhaser (float* const* ch, int width, int n) noexcept;
-    void runDelay (float* const* ch, int width, int n) noexcept;
-    void runReverb (float* const* ch, int width, int n) noexcept;
+    // The effects around the cabinet count their time from `from` and return where it ended (`from`
+    // when they did not run), so that the next one needs no clock read of its own.
+    StageClock::Clock::time_point runPhaser (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept;
+    StageClock::Clock::time_point runDelay (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept;
+    StageClock::Clock::time_point runReverb (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept;
     // The bass path (SignalChainBass.cpp).
     void prepareBass (const StageSpec& spec);
     void takeSnapshot (double hostBpm) noexcept;
