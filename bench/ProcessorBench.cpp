@@ -137,6 +137,15 @@ bool writeCabinetResponse (const juce::File& file)
     return writer != nullptr && writer->writeFromAudioSampleBuffer (ir, 0, n);
 }
 
+/** Waits (up to a minute) for the processor's background cabinet render, started by its first
+    channel, to end: on a core the timed thread shares with it, the kernel would otherwise hand the
+    starved render slices of the timed blocks. */
+void waitForCabinetRender (const meridian::AmpProcessor& processor)
+{
+    for (int waited = 0; processor.isRenderingCabinet() && waited < 6000; ++waited)
+        juce::Thread::sleep (10);
+}
+
 void setParameter (meridian::AmpProcessor& processor, const char* id, float value)
 {
     if (auto* parameter = processor.parameterState().getParameter (id))
@@ -176,6 +185,7 @@ double runDefaultPatch (const juce::AudioBuffer<float>& signal, const juce::File
     }
     processor.applySettings();
     folder.deleteRecursively();
+    waitForCabinetRender (processor);
     if (processor.isCabinetMissing())
         std::printf ("default patch: the cabinet response did not install\n");
 
@@ -236,6 +246,7 @@ Figures timedPasses (meridian::AmpProcessor& processor, const juce::AudioBuffer<
                      BetweenBlocks&& betweenBlocks)
 {
     processor.prepareToPlay (rate, block);
+    waitForCabinetRender (processor);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     std::vector<double> times;

@@ -323,6 +323,7 @@ public:
     void requestCabSynth (const cabir::State& state, bool quick) { cabSynth.requestCabSynth (state, quick); }
     void requestCabSynthWithPreview (const cabir::State& state) { cabSynth.requestCabSynthWithPreview (state); }
     void requestDrawnOnce (const cabir::State& state, const juce::String& text) { cabSynth.requestDrawnOnce (state, text); }
+    [[nodiscard]] bool isRenderingCabinet() const noexcept { return cabSynth.isRendering(); }
 private:
     friend class CabSynthRequests;
     CabSynthRequests cabSynth { *this };

@@ -49,6 +49,8 @@ public:
     /** Serial of the newest request (any thread) and of the result applied last (message thread). */
     [[nodiscard]] std::int32_t requestSerial() const noexcept { return cabRequestSerial.load(); }
     [[nodiscard]] std::int32_t appliedSerial() const noexcept { return cabAppliedSerial; }
+    /** True while a render is queued or running (any thread). */
+    [[nodiscard]] bool isRendering() const noexcept { return cabinetPool.getNumJobs() > 0; }
 
 private:
     void queueRequest (const cabir::State& state, bool quick, std::int32_t serial, std::int32_t newestOfPick);

@@ -96,7 +96,9 @@ TEST (CabSynthRequestsConcurrency, AFullResultBecomesTheUserCabinetAndPlaysWitho
     HeldCompletions held;
     CabSynthRequests requests (p, held.poster());
     const auto state = smallCab();
+    EXPECT_FALSE (requests.isRendering());
     requests.requestCabSynth (state, false);
+    EXPECT_TRUE (requests.isRendering());
 
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> buffer (2, 480);
@@ -111,6 +113,9 @@ TEST (CabSynthRequestsConcurrency, AFullResultBecomesTheUserCabinetAndPlaysWitho
         run (0.5f);   // the audio thread keeps running while the job renders
     ASSERT_TRUE (held.waitFor (1));
     held.runAll();
+    for (int i = 0; i < 6000 && requests.isRendering(); ++i)   // the job ends just after it posts
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_FALSE (requests.isRendering());
 
     const auto key = treeText (p, "cab_ir_user");
     ASSERT_TRUE (key.isNotEmpty());
