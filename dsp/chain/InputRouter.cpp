@@ -17,11 +17,13 @@ void inputRouter::prepare (const StageSpec& spec, std::uint64_t mask) noexcept
         const std::uint64_t bit = std::uint64_t { 1 } << i;
         channelIndex[static_cast<std::size_t> (i)] = (mask & bit) != 0 ? std::popcount (mask & (bit - 1)) : -1;
     }
+    channelSpan = maxInputs - std::countl_zero (mask);
     for (auto& p : peaks)
         p.store (0.0f, std::memory_order_relaxed);
     glideStep = static_cast<float> (1.0 / (0.02 * std::max (sampleRate, 1.0)));
     applyRoutingWord (routing.load (std::memory_order_relaxed));
     gains = targets;
+    weightSpan = targetSpan;
     glideLeft = 0;
 }
 
@@ -62,6 +64,12 @@ int inputRouter::setRouting (int mode, int first, int second) noexcept
         for (auto& row : targets)
             row[static_cast<std::size_t> (first)] = 1.0f;
     }
+    targetSpan = 0;
+    for (const auto& row : targets)
+        for (int i = targetSpan; i < maxInputs; ++i)
+            if (row[static_cast<std::size_t> (i)] > 0.0f)
+                targetSpan = i + 1;
+    weightSpan = std::max (weightSpan, targetSpan); // the old weights glide out
     const int length = static_cast<int> (std::ceil (1.0f / glideStep));
     glideLeft = length + 2;
     return length;
@@ -78,7 +86,7 @@ void inputRouter::route (const float* const* inputs, int inputCount, float* cons
     if (n < 1)
         return;
 
-    for (int i = 0; i < maxInputs; ++i)
+    for (int i = 0; i < channelSpan; ++i)
     {
         const int c = channelIndex[static_cast<std::size_t> (i)];
         if (c < 0 || c >= inputCount || inputs == nullptr || inputs[c] == nullptr)
@@ -115,7 +123,7 @@ void inputRouter::route (const float* const* inputs, int inputCount, float* cons
         const auto& t = targets[static_cast<std::size_t> (o)];
         if (out[o] != nullptr)
             std::fill_n (out[o], n, 0.0f);
-        for (int i = 0; i < maxInputs; ++i)
+        for (int i = 0; i < weightSpan; ++i)
         {
             float& weight = g[static_cast<std::size_t> (i)];
             const float goal = t[static_cast<std::size_t> (i)];
@@ -152,6 +160,7 @@ void inputRouter::route (const float* const* inputs, int inputCount, float* cons
     {
         glideLeft = 0;
         gains = targets;
+        weightSpan = targetSpan;
     }
 }
 } // namespace meridian::dsp

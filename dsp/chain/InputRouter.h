@@ -51,6 +51,8 @@ private:
 
     std::array<int, maxInputs> channelIndex {};
     Weights gains {}, targets {};
+    // Inputs at and past these have no channel, and no weight or target, so route skips them.
+    int channelSpan = maxInputs, weightSpan = maxInputs, targetSpan = maxInputs;
     int appliedMode = 0, appliedFirst = 0, appliedSecond = 0;
     float glideStep = 1.0f / 960.0f;
     int glideLeft = 0;

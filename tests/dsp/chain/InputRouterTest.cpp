@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 using namespace meridian::dsp;
@@ -70,4 +71,28 @@ TEST (InputRouter, PeaksOnlyRise)
     in[0] = quiet.data();
     router.route (in, 1, o, 1, 32);
     EXPECT_FLOAT_EQ (router.peaks[0].load(), 0.8f);
+}
+
+TEST (InputRouter, AHighInputGlidesOutWhileALowOneGlidesIn)
+{
+    // Input 40 (the highest of the mask) to input 0: the old weight must keep stepping down while
+    // the new one, lower in the table, steps up.
+    inputRouter router;
+    router.routing = inputRouter::routingWord (0, 40, inputRouter::noInput);
+    router.prepare ({ 48000.0, 64, 2 }, (std::uint64_t { 1 } << 40) | 1);
+    std::vector<float> low (480, 0.0f), high (480, 1.0f), out (480);
+    const float* in[2] { low.data(), high.data() };
+    float* o[1] { out.data() };
+    router.route (in, 2, o, 1, 480);
+    EXPECT_FLOAT_EQ (out.back(), 1.0f);
+
+    router.routing = inputRouter::routingWord (0, 0, inputRouter::noInput);
+    router.route (in, 2, o, 1, 480);
+    EXPECT_NEAR (router.gain (0, 40), 0.5f, 1e-4f);
+    EXPECT_NEAR (router.gain (0, 0), 0.5f, 1e-4f);
+    EXPECT_NEAR (out.back(), 0.5f, 2e-3f);
+    for (int block = 0; block < 2; ++block)
+        router.route (in, 2, o, 1, 480);
+    EXPECT_EQ (out.back(), 0.0f);
+    EXPECT_EQ (router.gain (0, 40), 0.0f);
 }
