@@ -13,37 +13,12 @@ namespace
 // sizes; 0 means "given at run time".
 using quillmark::nam::kernels::ConvArgs;
 
-// A layer's activation and skip sum on a finished tile of RT rows by VT values of type T.
+// A layer's activation and skip sum over a stored tile of RT rows by VT values of type T (a vector,
+// or one float for the tail): storing first leaves the sums' registers free for the activation.
 template <PlainActivation ACT, int RT, int VT, typename T>
-inline void activateRows (const ConvArgs& a, T (&acc)[RT][VT]) noexcept
-{
-    for (int r = 0; r < RT; ++r)
-        for (int v = 0; v < VT; ++v)
-            acc[r][v] = activate<ACT> (acc[r][v], a.slope);
-}
-
-template <int RT, int VT, typename T>
-inline void activateAndSkip (const ConvArgs& a, T (&acc)[RT][VT], int r0, int t0) noexcept
-{
-    switch (a.activation)
-    {
-        case PlainActivation::tanh: activateRows<PlainActivation::tanh> (a, acc); break;
-        case PlainActivation::relu: activateRows<PlainActivation::relu> (a, acc); break;
-        case PlainActivation::leakyRelu: activateRows<PlainActivation::leakyRelu> (a, acc); break;
-        case PlainActivation::identity: break;
-    }
-    constexpr int step = sizeof (T) / sizeof (float);
-    for (int r = 0; r < RT; ++r)
-        for (int v = 0; v < VT; ++v)
-        {
-            float* s = a.skip + (r0 + r) * a.skipStride + t0 + step * v;
-            storeAs (s, loadAs (acc[r][v], s) + acc[r][v]);
-        }
-}
-
-template <PlainActivation ACT, int RT, int VT>
 inline void activateStoredRows (const ConvArgs& a, float* y, int r0, int t0) noexcept
 {
+    constexpr int step = sizeof (T) / sizeof (float);
     // Locals: the stores may alias the arguments, which would otherwise be read again after each.
     const std::ptrdiff_t yStride = a.yStride;
     const std::ptrdiff_t skipStride = a.skipStride;
@@ -51,9 +26,9 @@ inline void activateStoredRows (const ConvArgs& a, float* y, int r0, int t0) noe
     const float slope = a.slope;
     for (int r = 0; r < RT; ++r)
     {
-        vfloat z[VT];
+        T z[VT];
         for (int v = 0; v < VT; ++v)
-            z[v] = loadv (y + r * yStride + lanes * v);
+            z[v] = loadAs (T {}, y + r * yStride + step * v);
         if constexpr (ACT == PlainActivation::tanh)
             tanhRationalEach (z);
         else
@@ -61,23 +36,22 @@ inline void activateStoredRows (const ConvArgs& a, float* y, int r0, int t0) noe
                 z[v] = activate<ACT> (z[v], slope);
         for (int v = 0; v < VT; ++v)
         {
-            storev (y + r * yStride + lanes * v, z[v]);
-            float* s = skip + r * skipStride + lanes * v;
-            storev (s, loadv (s) + z[v]);
+            storeAs (y + r * yStride + step * v, z[v]);
+            float* s = skip + r * skipStride + step * v;
+            storeAs (s, loadAs (T {}, s) + z[v]);
         }
     }
 }
 
-// The activation and skip sum over a stored tile, so that the sums' registers are free for it.
-template <int RT, int VT>
+template <int RT, int VT, typename T>
 inline void activateStoredAndSkip (const ConvArgs& a, float* y, int r0, int t0) noexcept
 {
     switch (a.activation)
     {
-        case PlainActivation::tanh: activateStoredRows<PlainActivation::tanh, RT, VT> (a, y, r0, t0); break;
-        case PlainActivation::relu: activateStoredRows<PlainActivation::relu, RT, VT> (a, y, r0, t0); break;
-        case PlainActivation::leakyRelu: activateStoredRows<PlainActivation::leakyRelu, RT, VT> (a, y, r0, t0); break;
-        case PlainActivation::identity: activateStoredRows<PlainActivation::identity, RT, VT> (a, y, r0, t0); break;
+        case PlainActivation::tanh: activateStoredRows<PlainActivation::tanh, RT, VT, T> (a, y, r0, t0); break;
+        case PlainActivation::relu: activateStoredRows<PlainActivation::relu, RT, VT, T> (a, y, r0, t0); break;
+        case PlainActivation::leakyRelu: activateStoredRows<PlainActivation::leakyRelu, RT, VT, T> (a, y, r0, t0); break;
+        case PlainActivation::identity: activateStoredRows<PlainActivation::identity, RT, VT, T> (a, y, r0, t0); break;
     }
 }
 
@@ -130,7 +104,7 @@ inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
         for (int v = 0; v < VT; ++v)
             storev (y + r * a.yStride + lanes * v, acc[r][v]);
     if constexpr (SKIP)
-        activateStoredAndSkip<RT, VT> (a, y, r0, t0);
+        activateStoredAndSkip<RT, VT, vfloat> (a, y, r0, t0);
 }
 
 template <int RT, int COLS, int TAPS, bool MIX, bool SKIP>
@@ -164,10 +138,10 @@ inline void convTail (const ConvArgs& a, int r0, int t0, int n) noexcept
                 for (int r = 0; r < RT; ++r)
                     acc[r][0] = madd (a.mix[(r0 + r) * a.mixCols + c], xs, acc[r][0]);
             }
-        if constexpr (SKIP)
-            activateAndSkip (a, acc, r0, t);
         for (int r = 0; r < RT; ++r)
             a.y[(r0 + r) * a.yStride + t] = acc[r][0];
+        if constexpr (SKIP)
+            activateStoredAndSkip<RT, 1, float> (a, a.y + r0 * a.yStride + t, r0, t);
     }
 }
 
