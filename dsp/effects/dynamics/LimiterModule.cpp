@@ -43,6 +43,7 @@ bool limiterModule::prepare (const StageSpec& spec, const LimiterSettings& setti
     keptValue.assign (static_cast<size_t> (queueCapacity), 0.0f);
     keptIndex.assign (static_cast<size_t> (queueCapacity), 0);
     peaks.assign (static_cast<size_t> (4 * maxPiece), 0.0f);
+    decibelGains = detail::chooseDecibelGains();
     sampleRateHz = fs;
     setParameters (settings);
     reset();
@@ -134,6 +135,10 @@ void limiterModule::process (float* const* data, int numChannels, int numSamples
 
 void limiterModule::limitPiece (float* const* upPointers, int numChannels, int highN) noexcept
 {
+    // The gain follows the running maximum sample by sample; the conversions to linear gains and
+    // the delayed signal then go a piece at a time. Each gain replaces its sample's peak.
+    float* gains = peaks.data();
+    bool reducing = false;
     for (int k = 0; k < highN; ++k)
     {
         if (targetThreshold < currentThreshold)
@@ -173,18 +178,43 @@ void limiterModule::limitPiece (float* const* upPointers, int numChannels, int h
         if (! (static_cast<double> (m) < quietBelow))
             needed = static_cast<float> (std::min (0.0, currentThreshold - 20.0 * std::log10 (std::max (static_cast<double> (m), 1e-12))));
         gainDb = std::min (gainDb * recoveryCoef, needed);
-        const float gain = gainDb == 0.0f ? 1.0f : std::pow (10.0f, gainDb / 20.0f);
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            float& line = delayLines[static_cast<size_t> (c * delay + delayIndex)];
-            const float delayed = line;
-            line = upPointers[c][k];
-            upPointers[c][k] = delayed * gain;
-        }
-        if (++delayIndex >= delay)
-            delayIndex = 0;
+        gains[k] = gainDb;
+        reducing = reducing || gainDb != 0.0f;
     }
+    if (reducing)
+        decibelGains (gains, highN);
+    passThroughDelay (upPointers, numChannels, highN, reducing ? gains : nullptr);
+}
+
+void limiterModule::passThroughDelay (float* const* upPointers, int numChannels, int highN, const float* gains) noexcept
+{
+    int position = delayIndex;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* line = delayLines.data() + static_cast<size_t> (c * delay);
+        float* x = upPointers[c];
+        position = delayIndex;
+        for (int k = 0; k < highN;)
+        {
+            // Up to the line's wrap: the delayed samples out, the new ones in.
+            const int run = std::min (highN - k, delay - position);
+            float* in = x + k;
+            float* slot = line + position;
+            if (gains == nullptr)
+                std::swap_ranges (in, in + run, slot);
+            else
+                for (int i = 0; i < run; ++i)
+                {
+                    const float delayed = slot[i];
+                    slot[i] = in[i];
+                    in[i] = delayed * gains[k + i];
+                }
+            k += run;
+            if ((position += run) >= delay)
+                position = 0;
+        }
+    }
+    delayIndex = position;
 }
 
 bool limiterModule::passQuietPiece (float* const* upPointers, int numChannels, int highN) noexcept
@@ -201,23 +231,7 @@ bool limiterModule::passQuietPiece (float* const* upPointers, int numChannels, i
     if (! (static_cast<double> (loudest) < quietBelow))
         return false;
 
-    int position = delayIndex;
-    for (int c = 0; c < numChannels; ++c)
-    {
-        float* line = delayLines.data() + static_cast<size_t> (c * delay);
-        float* x = upPointers[c];
-        position = delayIndex;
-        for (int k = 0; k < highN;)
-        {
-            // Up to the line's wrap: the delayed samples out, the new ones in.
-            const int run = std::min (highN - k, delay - position);
-            std::swap_ranges (x + k, x + k + run, line + position);
-            k += run;
-            if ((position += run) >= delay)
-                position = 0;
-        }
-    }
-    delayIndex = position;
+    passThroughDelay (upPointers, numChannels, highN, nullptr);
 
     // The running maximum the sample loop would leave: each sample of the window louder than every
     // later one, newest first from this piece and then from the window's older part.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/effects/dynamics/detail/DecibelGains.h"
 #include "dsp/effects/plumbing/PolyphaseOversampler.h"
 #include "dsp/effects/plumbing/StageSpec.h"
 
@@ -39,6 +40,8 @@ public:
 private:
     void limitPiece (float* const* upPointers, int numChannels, int highN) noexcept;
     [[nodiscard]] bool passQuietPiece (float* const* upPointers, int numChannels, int highN) noexcept;
+    /** The delay lines over a piece: each sample out of the line times its gain (null: unity). */
+    void passThroughDelay (float* const* upPointers, int numChannels, int highN, const float* gains) noexcept;
     /** A deque slot past the ring's end, wrapped (head and size stay below the capacity). */
     [[nodiscard]] int wrapSlot (int slot) const noexcept { return slot >= queueCapacity ? slot - queueCapacity : slot; }
 
@@ -57,7 +60,8 @@ private:
     std::vector<long long> queueIndex;
     std::vector<float> keptValue; // the running maximum rebuilt after a quiet piece
     std::vector<long long> keptIndex;
-    std::vector<float> peaks; // each high-rate sample's peak over the channels
+    std::vector<float> peaks; // each high-rate sample's peak over the channels, then its gain
+    detail::DecibelGainKernel decibelGains = &detail::decibelGainsPlain;
     int queueHead = 0, queueSize = 0, queueCapacity = 0;
     long long sampleNumber = 0;
     int channelsLastCall = -1;

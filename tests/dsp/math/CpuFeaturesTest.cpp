@@ -1,4 +1,5 @@
 #include "capture/nam/kernels/Kernels.h"
+#include "dsp/effects/dynamics/detail/DecibelGains.h"
 #include "dsp/fft/RealFft.h"
 #include "dsp/math/CpuFeatures.h"
 
@@ -33,4 +34,5 @@ TEST (CpuFeatures, EveryAvx2KernelIsOfferedByTheSameProbe)
     const bool hasAvx2Fma = CpuFeatures::hasAvx2Fma();
     EXPECT_EQ (quillmark::nam::kernels::avx2() != nullptr, hasAvx2Fma);
     EXPECT_EQ (meridian::dsp::detail::spectrumKernelHasAvx2(), hasAvx2Fma);
+    EXPECT_EQ (meridian::dsp::detail::chooseDecibelGains() == &meridian::dsp::detail::decibelGainsAvx2, hasAvx2Fma);
 }
