@@ -112,7 +112,7 @@ bool AmpProcessor::addCabIrFile (const juce::File& file, juce::String* refusal)
 void AmpProcessor::updateTuner (std::uint32_t nowMs)
 {
     const auto key = product.keyText();
-    const auto read = settingsReadFor (quillmark::appkit::SettingsStore::forProductKey (key));
+    const auto read = settingsReadForProduct (key);
     TunerTick tick;
     tick.sampleRate = getSampleRate();
     tick.isEditorOpen = getActiveEditor() != nullptr;

@@ -270,7 +270,10 @@ double NeedleTracker::correctOctave (double pitchHz, double fd) noexcept
 NeedleTracker::Analysis NeedleTracker::analyse (const TunerFeed& feed)
 {
     Analysis result;
-    (void) feed.copySnapshot (snapshot.data());
+    // Only the newest samples are read: from the filters' start, or the level's if earlier.
+    const auto count = static_cast<int> (std::clamp<long> (std::lround (preparedRate * 100.0 / 1000.0), 1, snapshotSize));
+    const int firstRead = std::min (filterStart(), snapshotSize - count);
+    (void) feed.copyNewest (snapshot.data() + firstRead, snapshotSize - firstRead);
 
     // Silence filters to silence, which is below any floor: no pitch, without the filter pass.
     if (decimation <= 128 && ! (floorAmplitude > 0.0 && isSilentFrom (filterStart())))
@@ -280,7 +283,6 @@ NeedleTracker::Analysis NeedleTracker::analyse (const TunerFeed& feed)
     }
 
     // Level: standard deviation of the newest 100 ms.
-    const auto count = static_cast<int> (std::clamp<long> (std::lround (preparedRate * 100.0 / 1000.0), 1, snapshotSize));
     double sum = 0.0, squares = 0.0;
     for (int i = snapshotSize - count; i < snapshotSize; ++i)
     {

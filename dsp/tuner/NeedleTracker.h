@@ -79,6 +79,6 @@ private:
     std::vector<float> pitchHistory;
     std::vector<float> sorted;
     std::uint32_t lastPitchMs = 0;
-    std::vector<float> snapshot;
+    std::vector<float> snapshot; // the ring, oldest first; fresh from the first sample analyse reads
 };
 } // namespace meridian

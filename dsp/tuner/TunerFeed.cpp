@@ -1,5 +1,6 @@
 #include "dsp/tuner/TunerFeed.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace meridian
@@ -49,16 +50,21 @@ void TunerFeed::push (const float* samples, int numSamples) noexcept
     sequence.endWrite();
 }
 
-bool TunerFeed::copySnapshot (float* destination) const noexcept
+bool TunerFeed::copySnapshot (float* destination) const noexcept { return copyNewest (destination, ringSize); }
+
+bool TunerFeed::copyNewest (float* destination, int count) const noexcept
 {
+    const auto length = static_cast<std::size_t> (std::clamp (count, 0, ringSize));
     for (int attempt = 1;; ++attempt)
     {
         const auto start = sequence.readBegin();
-        const auto oldest = static_cast<std::size_t> (SequenceLock::peek (writeIndex));
+        // The write index is the oldest slot, one past the newest sample.
+        const auto end = static_cast<std::size_t> (SequenceLock::peek (writeIndex));
+        const auto first = (end + ringSize - length) % ringSize;
         std::size_t out = 0;
-        for (std::size_t i = oldest; i < ringSize; ++i)
+        for (std::size_t i = first; out < length && i < ringSize; ++i)
             destination[out++] = SequenceLock::peek (ring[i]);
-        for (std::size_t i = 0; i < oldest; ++i)
+        for (std::size_t i = 0; out < length; ++i)
             destination[out++] = SequenceLock::peek (ring[i]);
 
         if (sequence.isUnchanged (start))

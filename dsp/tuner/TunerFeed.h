@@ -49,6 +49,10 @@ public:
         still overlapped (its copy is kept: only its oldest samples may be newer than the rest). */
     bool copySnapshot (float* destination) const noexcept;
 
+    /** The newest count samples (clamped to 0 ... 32768) into destination, oldest first, retried
+        as copySnapshot's. */
+    bool copyNewest (float* destination, int count) const noexcept;
+
 private:
     SequenceLock sequence;
     std::array<std::atomic<float>, ringSize> ring;

@@ -6,4 +6,10 @@ SettingsRead settingsReadFor (const quillmark::appkit::SettingsStore& store)
 {
     return [&store] (const juce::String& key, const juce::var& fallback) { return store.get (juce::Identifier (key), fallback); };
 }
+
+SettingsRead settingsReadForProduct (const juce::String& productKey)
+{
+    return [productKey] (const juce::String& key, const juce::var& fallback)
+    { return quillmark::appkit::SettingsStore::forProductKey (productKey).get (juce::Identifier (key), fallback); };
+}
 } // namespace meridian

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <numeric>
@@ -45,6 +46,28 @@ TEST (TunerFeed, KeepsTheNewestSamplesOldestFirstAcrossTheWrap)
     for (std::size_t i = 1; i < snapshot.size(); ++i)
         ASSERT_EQ (snapshot[i], snapshot[i - 1] + 1.0f) << i;
     EXPECT_EQ (feed->sampleAt (34999u), 35000.0f);
+}
+
+TEST (TunerFeed, TheNewestSamplesAreTheSnapshotsEnd)
+{
+    auto feed = std::make_unique<TunerFeed>();
+    const auto first = ramp (30000, 1.0f);
+    const auto second = ramp (5000, 30001.0f);
+    feed->push (first.data(), static_cast<int> (first.size()));
+    feed->push (second.data(), static_cast<int> (second.size())); // the write index is now 2232
+    std::vector<float> snapshot (TunerFeed::ringSize);
+    ASSERT_TRUE (feed->copySnapshot (snapshot.data()));
+
+    for (const int count : { 0, 1, 2232, 2233, 14688, TunerFeed::ringSize - 1, TunerFeed::ringSize })
+    {
+        std::vector<float> newest (static_cast<std::size_t> (count) + 1, -1.0f);
+        ASSERT_TRUE (feed->copyNewest (newest.data(), count));
+        EXPECT_TRUE (std::equal (snapshot.end() - count, snapshot.end(), newest.begin())) << count;
+        EXPECT_EQ (newest.back(), -1.0f) << "wrote past " << count;
+    }
+    std::vector<float> clamped (2, -1.0f);
+    ASSERT_TRUE (feed->copyNewest (clamped.data(), -5));
+    EXPECT_EQ (clamped.front(), -1.0f);
 }
 
 TEST (TunerFeed, ABlockLongerThanTheRingKeepsItsNewestSamples)

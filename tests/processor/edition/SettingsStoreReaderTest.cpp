@@ -34,6 +34,11 @@ TEST (SettingsStoreReader, ChoicesSurviveARestartThroughTheSettingsFile)
     EXPECT_EQ (reference.lookup ("TunerRestartTest", read), 442);
     EXPECT_EQ (floor.lookup ("TunerRestartTest", read), -60);
     EXPECT_EQ (store.get ("cab_folder", {}).toString(), "/somewhere");
+
+    // The reader that finds the store by the product's key reads the same file.
+    const auto byProduct = settingsReadForProduct ("TunerRestartTest");
+    EXPECT_EQ ((int) byProduct (tunerKeys::referenceHz, 440), 442);
+    EXPECT_EQ ((int) byProduct (tunerKeys::floorDb, -60), -60);
 }
 
 TEST (SettingsStoreReader, UnreadableSettingsFilesGiveTheDefaults)
