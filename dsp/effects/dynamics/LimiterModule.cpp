@@ -139,48 +139,58 @@ void limiterModule::limitPiece (float* const* upPointers, int numChannels, int h
     // the delayed signal then go a piece at a time. Each gain replaces its sample's peak.
     float* gains = peaks.data();
     bool reducing = false;
+    // The state in locals: the stores to the float and index arrays would otherwise make the
+    // compiler reload the members after each one.
+    float* value = queueValue.data();
+    long long* index = queueIndex.data();
+    int head = queueHead, size = queueSize;
+    const int capacity = queueCapacity;
+    const auto wrap = [capacity] (int slot) { return slot >= capacity ? slot - capacity : slot; };
+    long long number = sampleNumber;
+    float gain = gainDb;
+    double threshold = currentThreshold;
     for (int k = 0; k < highN; ++k)
     {
-        if (targetThreshold < currentThreshold)
+        if (targetThreshold < threshold)
         {
-            const double next = targetThreshold + (currentThreshold - targetThreshold) * glideCoef;
-            currentThreshold = next - targetThreshold < 1e-9 ? targetThreshold : next;
+            const double next = targetThreshold + (threshold - targetThreshold) * glideCoef;
+            threshold = next - targetThreshold < 1e-9 ? targetThreshold : next;
         }
-        const float p = peaks[static_cast<size_t> (k)];
+        const float p = gains[k];
 
         // Running maximum over the window: a deque of decreasing values.
-        while (queueSize > 0)
+        while (size > 0 && ! (value[wrap (head + size - 1)] > p))
+            --size;
+        const int slot = wrap (head + size);
+        value[slot] = p;
+        index[slot] = number;
+        ++size;
+        while (index[head] <= number - window)
         {
-            const int back = wrapSlot (queueHead + queueSize - 1);
-            if (queueValue[static_cast<size_t> (back)] > p)
-                break;
-            --queueSize;
+            head = wrap (head + 1);
+            --size;
         }
-        const int slot = wrapSlot (queueHead + queueSize);
-        queueValue[static_cast<size_t> (slot)] = p;
-        queueIndex[static_cast<size_t> (slot)] = sampleNumber;
-        ++queueSize;
-        while (queueIndex[static_cast<size_t> (queueHead)] <= sampleNumber - window)
-        {
-            queueHead = wrapSlot (queueHead + 1);
-            --queueSize;
-        }
-        const float m = queueValue[static_cast<size_t> (queueHead)];
-        ++sampleNumber;
+        const float m = value[head];
+        ++number;
 
-        if (currentThreshold != quietBelowFor)
+        if (threshold != quietBelowFor)
         {
             // Under this peak no reduction is needed; the margin covers log10's rounding.
-            quietBelow = std::pow (10.0, currentThreshold / 20.0) * (1.0 - 1e-9);
-            quietBelowFor = currentThreshold;
+            quietBelow = std::pow (10.0, threshold / 20.0) * (1.0 - 1e-9);
+            quietBelowFor = threshold;
         }
         float needed = 0.0f;
         if (! (static_cast<double> (m) < quietBelow))
-            needed = static_cast<float> (std::min (0.0, currentThreshold - 20.0 * std::log10 (std::max (static_cast<double> (m), 1e-12))));
-        gainDb = std::min (gainDb * recoveryCoef, needed);
-        gains[k] = gainDb;
-        reducing = reducing || gainDb != 0.0f;
+            needed = static_cast<float> (std::min (0.0, threshold - 20.0 * std::log10 (std::max (static_cast<double> (m), 1e-12))));
+        gain = std::min (gain * recoveryCoef, needed);
+        gains[k] = gain;
+        reducing = reducing || gain != 0.0f;
     }
+    queueHead = head;
+    queueSize = size;
+    sampleNumber = number;
+    gainDb = gain;
+    currentThreshold = threshold;
     if (reducing)
         decibelGains (gains, highN);
     passThroughDelay (upPointers, numChannels, highN, reducing ? gains : nullptr);
