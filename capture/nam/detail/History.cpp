@@ -14,7 +14,9 @@ void History::configure (int numChannels, int lookbackFrames) noexcept
 void History::resize (int maxBlock)
 {
     const int block = std::max (maxBlock, 1);
-    capacity = 2 * lookback + block + std::max ({ lookback, block, std::min (8 * block, 128) });
+    // The slack past the lookback sets how often a rewind copies the lookback back to the start:
+    // with seven lookbacks it copies at most one frame for every eight written.
+    capacity = 2 * lookback + block + std::max ({ 7 * lookback, block, std::min (8 * block, 128) });
     data.assign ((size_t) channels * (size_t) capacity, 0.0f);
     pos = lookback;
 }
