@@ -1,5 +1,7 @@
 #include "dsp/math/DspMath.h"
 
+#include "dsp/math/CpuFeatures.h"
+
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -7,6 +9,9 @@
 
 #if defined(__SSE4_1__)
     #include <smmintrin.h>
+#endif
+#if defined(__x86_64__)
+    #include <immintrin.h>
 #endif
 
 namespace meridian::dsp::dspmath
@@ -245,9 +250,55 @@ double tanh (double x) noexcept
     return x < 0.0 ? -y : y;
 }
 
+#if defined(__x86_64__)
+namespace
+{
+/** The two-lane form below four lanes wide, for the whole fours of n; returns how many it did.
+    AVX2 without FMA: each multiply and add stays a rounding of its own, as in the scalar. */
+__attribute__ ((target ("avx2"))) int tanhFourAtATime (const double* x, double* y, int n) noexcept
+{
+    const __m256d signBit = _mm256_set1_pd (-0.0), one = _mm256_set1_pd (1.0);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d v = _mm256_loadu_pd (x + i);
+        const __m256d a = _mm256_andnot_pd (signBit, v);
+        const __m256d negative = _mm256_cmp_pd (v, _mm256_setzero_pd(), _CMP_LT_OS);
+
+        const __m256d s = _mm256_mul_pd (v, v);
+        __m256d p = _mm256_set1_pd (tanhSeries[0]);
+        for (std::size_t j = 1; j < std::size (tanhSeries); ++j)
+            p = _mm256_add_pd (_mm256_set1_pd (tanhSeries[j]), _mm256_mul_pd (s, p));
+        const __m256d nearZero = _mm256_add_pd (v, _mm256_mul_pd (_mm256_mul_pd (v, s), p));
+
+        const __m256d e2 = _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (2.0), a), _mm256_set1_pd (log2e));
+        const __m256d whole = _mm256_round_pd (_mm256_add_pd (e2, _mm256_set1_pd (0.5)), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256d r = _mm256_mul_pd (_mm256_sub_pd (e2, whole), _mm256_set1_pd (ln2));
+        __m256d e = _mm256_set1_pd (expSeries[0]);
+        for (std::size_t j = 1; j < std::size (expSeries); ++j)
+            e = _mm256_add_pd (_mm256_set1_pd (expSeries[j]), _mm256_mul_pd (r, e));
+        const __m256i exponent = _mm256_add_epi64 (_mm256_cvtepi32_epi64 (_mm256_cvttpd_epi32 (whole)), _mm256_set1_epi64x (1023));
+        const __m256d power = _mm256_mul_pd (e, _mm256_castsi256_pd (_mm256_slli_epi64 (exponent, 52)));
+        const __m256d t = _mm256_sub_pd (one, _mm256_div_pd (_mm256_set1_pd (2.0), _mm256_add_pd (power, one)));
+        const __m256d fromExp = _mm256_blendv_pd (t, _mm256_xor_pd (t, signBit), negative);
+
+        const __m256d saturated = _mm256_blendv_pd (one, _mm256_set1_pd (-1.0), negative);
+        __m256d result = _mm256_blendv_pd (fromExp, saturated, _mm256_cmp_pd (a, _mm256_set1_pd (tanhSaturationEdge), _CMP_GT_OS));
+        result = _mm256_blendv_pd (result, nearZero, _mm256_cmp_pd (a, _mm256_set1_pd (tanhSeriesEdge), _CMP_LT_OS));
+        _mm256_storeu_pd (y + i, result);
+    }
+    return i;
+}
+} // namespace
+#endif
+
 void tanhEach (const double* x, double* y, int n) noexcept
 {
     int i = 0;
+#if defined(__x86_64__)
+    if (n >= 4 && CpuFeatures::hasAvx2Fma())
+        i = tanhFourAtATime (x, y, n);
+#endif
 #if defined(__SSE4_1__)
     // tanh above, two lanes at once: every branch worked out and the lane's own chosen, each step
     // the same operation in the same order, so each lane has the scalar's bits.

@@ -95,6 +95,17 @@ TEST (DspMath, TanhEachHasTheBitsOfTanhInEveryLane)
         EXPECT_EQ (std::memcmp (&y[i], &expected, sizeof expected), 0) << x[i] << ": " << y[i] << " vs " << expected;
     }
     EXPECT_EQ (y.back(), 7.0); // nothing past n
+    for (int n = 1; n <= 9; ++n) // every split into wide, narrow and single lanes
+    {
+        std::vector<double> few (static_cast<size_t> (n) + 1, 7.0);
+        dspmath::tanhEach (x.data() + 100, few.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            const double expected = dspmath::tanh (x[static_cast<size_t> (100 + i)]);
+            EXPECT_EQ (std::memcmp (&few[static_cast<size_t> (i)], &expected, sizeof expected), 0) << n << " " << i;
+        }
+        EXPECT_EQ (few.back(), 7.0) << n;
+    }
 
     const double nan[3] { std::numeric_limits<double>::quiet_NaN(), 0.5, -std::numeric_limits<double>::quiet_NaN() };
     double out[3] {};
