@@ -1,6 +1,7 @@
 #include "dsp/math/DspMath.h"
 
 #include "dsp/math/CpuFeatures.h"
+#include "dsp/math/ExpSeries.h"
 
 #include <cstdint>
 #include <cstring>
@@ -27,10 +28,6 @@ constexpr double reductionLimit = 16777216.0;
 constexpr double roundingTable[2] { 0.5, -0.5 };
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
-// e^r by Taylor series through r^13: the reciprocal factorials 1/13! ... 1/0!, highest first, for Horner.
-constexpr double expSeries[] { 1.6059043836821613e-10, 2.08767569878681e-09, 2.505210838544172e-08, 2.755731922398589e-07,
-                               2.7557319223985893e-06, 2.48015873015873e-05, 0.0001984126984126984, 0.001388888888888889,
-                               0.008333333333333333, 0.041666666666666664, 0.16666666666666666, 0.5, 1.0, 1.0 };
 // tanh (x) = x + x s p (s) near 0, s = x^2: p's coefficients, highest first.
 constexpr double tanhSeries[] { 0.021869488536155203, -0.05396825396825397, 0.13333333333333333, -0.3333333333333333 };
 // tanh is the series below tanhSeriesEdge and +-1 above tanhSaturationEdge.

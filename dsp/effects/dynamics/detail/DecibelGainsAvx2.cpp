@@ -1,5 +1,7 @@
 // AVX2/FMA form of the limiter's dB-to-gain step; chosen at run time.
 #include "dsp/effects/dynamics/detail/DecibelGains.h"
+#include "dsp/math/DspMath.h"
+#include "dsp/math/ExpSeries.h"
 
 #include <immintrin.h>
 
@@ -16,19 +18,22 @@ namespace
         const __m256 scaledDown = _mm256_div_ps (decibels, _mm256_set1_ps (20.0f));
         const __m256d toLog2 = _mm256_set1_pd (log2Of10);
         const __m256d lowest = _mm256_set1_pd (lowestPowerOf2);
-        // maxpd gives its second operand where one is NaN: a NaN level gives the lowest power.
-        __m256d t[2] { _mm256_max_pd (_mm256_mul_pd (_mm256_cvtps_pd (_mm256_castps256_ps128 (scaledDown)), toLog2), lowest),
-                       _mm256_max_pd (_mm256_mul_pd (_mm256_cvtps_pd (_mm256_extractf128_ps (scaledDown, 1)), toLog2), lowest) };
-        __m256d w[2], r[2], e[2];
+        const __m256d highest = _mm256_set1_pd (highestPowerOf2);
+        const __m256d scaled[2] { _mm256_mul_pd (_mm256_cvtps_pd (_mm256_castps256_ps128 (scaledDown)), toLog2),
+                                  _mm256_mul_pd (_mm256_cvtps_pd (_mm256_extractf128_ps (scaledDown, 1)), toLog2) };
+        __m256d t[2], w[2], r[2], e[2];
         for (int p = 0; p < 2; ++p)
         {
+            // maxpd gives its second operand where one is NaN: a NaN level gives the lowest power.
+            // The upper bound keeps w inside the int conversion below.
+            t[p] = _mm256_min_pd (_mm256_max_pd (scaled[p], lowest), highest);
             w[p] = _mm256_round_pd (t[p], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-            r[p] = _mm256_mul_pd (_mm256_sub_pd (t[p], w[p]), _mm256_set1_pd (lnOf2));
-            e[p] = _mm256_set1_pd (expTaylorTerms[0]);
+            r[p] = _mm256_mul_pd (_mm256_sub_pd (t[p], w[p]), _mm256_set1_pd (dspmath::ln2));
+            e[p] = _mm256_set1_pd (dspmath::expSeries[0]);
         }
-        for (int j = 1; j < static_cast<int> (std::size (expTaylorTerms)); ++j)
+        for (int j = 1; j < static_cast<int> (std::size (dspmath::expSeries)); ++j)
             for (int p = 0; p < 2; ++p)
-                e[p] = _mm256_fmadd_pd (r[p], e[p], _mm256_set1_pd (expTaylorTerms[j]));
+                e[p] = _mm256_fmadd_pd (r[p], e[p], _mm256_set1_pd (dspmath::expSeries[j]));
         __m128 gains[2];
         for (int p = 0; p < 2; ++p)
         {

@@ -62,9 +62,10 @@ TEST (DecibelGains, EdgeLevelsAndShortRunsLeaveTheRestAlone)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> levels { 0.0f, -0.0f, -20.0f, -40.0f, nan, -inf, -1e4f, -6.0206f, -1e-7f, -137.5f, -3.0f };
+    const std::vector<float> levels { 0.0f, -0.0f, -20.0f, -40.0f, nan, -inf, -1e4f, -6.0206f, -1e-7f, -137.5f, -3.0f, 6.0206f, 1e3f, inf };
     const std::vector<float> expected { 1.0f, 1.0f, 0.1f, 0.01f, 0.0f, 0.0f, 0.0f, roundedPower (-6.0206f),
-                                        roundedPower (-1e-7f), roundedPower (-137.5f), roundedPower (-3.0f) };
+                                        roundedPower (-1e-7f), roundedPower (-137.5f), roundedPower (-3.0f),
+                                        roundedPower (6.0206f), inf, inf };
     for (const auto& form : forms())
     {
         if (! form.available)
