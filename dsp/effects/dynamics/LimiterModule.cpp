@@ -144,8 +144,6 @@ void limiterModule::limitPiece (float* const* upPointers, int numChannels, int h
     float* value = queueValue.data();
     long long* index = queueIndex.data();
     int head = queueHead, size = queueSize;
-    const int capacity = queueCapacity;
-    const auto wrap = [capacity] (int slot) { return slot >= capacity ? slot - capacity : slot; };
     long long number = sampleNumber;
     float gain = gainDb;
     double threshold = currentThreshold;
@@ -159,15 +157,15 @@ void limiterModule::limitPiece (float* const* upPointers, int numChannels, int h
         const float p = gains[k];
 
         // Running maximum over the window: a deque of decreasing values.
-        while (size > 0 && ! (value[wrap (head + size - 1)] > p))
+        while (size > 0 && ! (value[wrapSlot (head + size - 1)] > p))
             --size;
-        const int slot = wrap (head + size);
+        const int slot = wrapSlot (head + size);
         value[slot] = p;
         index[slot] = number;
         ++size;
         while (index[head] <= number - window)
         {
-            head = wrap (head + 1);
+            head = wrapSlot (head + 1);
             --size;
         }
         const float m = value[head];
