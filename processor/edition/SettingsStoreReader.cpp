@@ -10,6 +10,6 @@ SettingsRead settingsReadFor (const quillmark::appkit::SettingsStore& store)
 SettingsRead settingsReadForProduct (const juce::String& productKey)
 {
     return [productKey] (const juce::String& key, const juce::var& fallback)
-    { return quillmark::appkit::SettingsStore::forProductKey (productKey).get (juce::Identifier (key), fallback); };
+    { return settingsReadFor (quillmark::appkit::SettingsStore::forProductKey (productKey)) (key, fallback); };
 }
 } // namespace meridian
