@@ -272,11 +272,12 @@ NeedleTracker::Analysis NeedleTracker::analyse (const TunerFeed& feed)
     Analysis result;
     // Only the newest samples are read: from the filters' start, or the level's if earlier.
     const auto count = static_cast<int> (std::clamp<long> (std::lround (preparedRate * 100.0 / 1000.0), 1, snapshotSize));
-    const int firstRead = std::min (filterStart(), snapshotSize - count);
+    const int start = filterStart();
+    const int firstRead = std::min (start, snapshotSize - count);
     (void) feed.copyNewest (snapshot.data() + firstRead, snapshotSize - firstRead);
 
     // Silence filters to silence, which is below any floor: no pitch, without the filter pass.
-    if (decimation <= 128 && ! (floorAmplitude > 0.0 && isSilentFrom (filterStart())))
+    if (decimation <= 128 && ! (floorAmplitude > 0.0 && isSilentFrom (start)))
     {
         decimate();
         result.pitchHz = findPitch (workRate / decimation);
