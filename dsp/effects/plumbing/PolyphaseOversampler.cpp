@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/math/CpuFeatures.h"
+
 #if defined(__SSE__)
 #include <xmmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace meridian::dsp
@@ -71,6 +76,88 @@ __m128 laneSums (__m128 a0, __m128 a1, __m128 a2, __m128 a3) noexcept
 #endif
 }
 
+#if defined(__x86_64__)
+// The 256-bit forms of dot4, for 4 or 8 products: two products to a register, each in its own
+// half, so that every lane takes the same multiplies and adds in the same order as dot4's (no
+// FMA), and the lane sums are dot4's (l0 + l1) + (l2 + l3). The bits are dot4's.
+
+// Products 0..3 of the pair accumulators {0,1} and {2,3}, each its own lane sum, times gain.
+__attribute__ ((target ("avx2"))) inline __m128 pairedLaneSums (__m256 a01, __m256 a23) noexcept
+{
+    const __m256 halves = _mm256_hadd_ps (a01, a23); // per half: (l0 + l1), (l2 + l3) of two products
+    const __m256 sums = _mm256_hadd_ps (halves, halves);
+    return _mm_unpacklo_ps (_mm256_castps256_ps128 (sums), _mm256_extractf128_ps (sums, 1));
+}
+
+// out[p] = gain * (window . phase p) for the 4 * pairs phases of `paired`, two by two: for each
+// four taps, four of the even phase and then four of the odd one.
+template <int pairs>
+__attribute__ ((target ("avx2"))) inline void interpolateGroup (const float* window, const float* paired, int stride, float gain, float* out) noexcept
+{
+    __m256 acc[pairs];
+#pragma GCC unroll 4
+    for (int q = 0; q < pairs; ++q)
+        acc[q] = _mm256_setzero_ps();
+    for (int i = 0; i + 4 <= stride; i += 4)
+    {
+        const __m256 w = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (window + i));
+#pragma GCC unroll 4
+        for (int q = 0; q < pairs; ++q)
+            acc[q] = _mm256_add_ps (acc[q], _mm256_mul_ps (w, _mm256_loadu_ps (paired + q * 2 * stride + 2 * i)));
+    }
+    const __m128 g = _mm_set1_ps (gain);
+#pragma GCC unroll 2
+    for (int q = 0; q + 1 < pairs; q += 2)
+        _mm_storeu_ps (out + 2 * q, _mm_mul_ps (g, pairedLaneSums (acc[q], acc[q + 1])));
+}
+
+// The phases in fours of each base sample of a run, whose windows start at newest, newest - 1, ...
+__attribute__ ((target ("avx2"))) void interpolateRunWide (const float* newest, int count, const float* paired, int stride, int factor, float gain, float* out) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const float* window = newest - k;
+        float* o = out + k * factor;
+        int p = 0;
+        for (; p + 8 <= factor; p += 8)
+            interpolateGroup<4> (window, paired + p * stride, stride, gain, o + p);
+        for (; p + 4 <= factor; p += 4)
+            interpolateGroup<2> (window, paired + p * stride, stride, gain, o + p);
+    }
+}
+
+// out[k] = (first - k * step) . taps, for k below 4 * pairs.
+template <int pairs>
+__attribute__ ((target ("avx2"))) inline void decimateGroup (const float* first, int step, const float* taps, int n, float* out) noexcept
+{
+    __m256 acc[pairs];
+#pragma GCC unroll 4
+    for (int q = 0; q < pairs; ++q)
+        acc[q] = _mm256_setzero_ps();
+    for (int i = 0; i + 4 <= n; i += 4)
+    {
+        const __m256 t = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + i));
+#pragma GCC unroll 4
+        for (int q = 0; q < pairs; ++q)
+            acc[q] = _mm256_add_ps (acc[q], _mm256_mul_ps (_mm256_loadu2_m128 (first - (2 * q + 1) * step + i, first - 2 * q * step + i), t));
+    }
+#pragma GCC unroll 2
+    for (int q = 0; q + 1 < pairs; q += 2)
+        _mm_storeu_ps (out + 2 * q, pairedLaneSums (acc[q], acc[q + 1]));
+}
+
+// The outputs of a run in fours, each window `step` below the one before; returns how many.
+__attribute__ ((target ("avx2"))) int decimateRunWide (const float* first, int step, int count, const float* taps, int n, float* out) noexcept
+{
+    int j = 0;
+    for (; j + 8 <= count; j += 8)
+        decimateGroup<4> (first - j * step, step, taps, n, out + j);
+    for (; j + 4 <= count; j += 4)
+        decimateGroup<2> (first - j * step, step, taps, n, out + j);
+    return j;
+}
+#endif
+
 // A history of `capacity` samples, newest first from w: `count` new samples go below w, all written
 // before any window reads them; when there is no room, the newest keep - 1 samples slide to the top.
 void pushNewestFirst (float* history, int capacity, int keep, int& w, const float* x, int count) noexcept
@@ -100,6 +187,11 @@ bool polyphaseOversampler::footprint (int factor, int channelCount, int perPhase
 }
 
 bool polyphaseOversampler::design (int factor, int channelCount, int perPhase)
+{
+    return design (factor, channelCount, perPhase, CpuFeatures::hasAvx2Fma());
+}
+
+bool polyphaseOversampler::design (int factor, int channelCount, int perPhase, bool wideVectors)
 {
     Footprint sizes;
     if (! footprint (factor, channelCount, perPhase, sizes))
@@ -134,6 +226,13 @@ bool polyphaseOversampler::design (int factor, int channelCount, int perPhase)
     for (int p = 0; p < factor; ++p)
         for (int j = 0; j < perPhase; ++j)
             phases[static_cast<size_t> (p * stride + j)] = taps[static_cast<size_t> (p + j * factor)];
+    wide = wideVectors && CpuFeatures::hasAvx2Fma();
+    // The phases of each group of four, two by two: four taps of the even phase, then the odd's.
+    pairedPhases.assign (wide ? static_cast<size_t> (factor / 4 * 4 * stride) : 0, 0.0f);
+    for (int p = 0; wide && p + 1 < factor / 4 * 4; p += 2)
+        for (int j = 0; j < stride; ++j)
+            for (int odd = 0; odd < 2; ++odd)
+                pairedPhases[static_cast<size_t> (p * stride + 2 * (j / 4 * 4) + odd * 4 + j % 4)] = phases[static_cast<size_t> ((p + odd) * stride + j)];
 
     upHistory.assign (static_cast<size_t> (numChannels * 2 * stride), 0.0f);
     upPosition.assign (static_cast<size_t> (numChannels), 0);
@@ -168,11 +267,19 @@ void polyphaseOversampler::interpolate (const float* const* input, int channelCo
         {
             const int run = std::min (stride, n - i);
             pushNewestFirst (history, capacity, stride, w, in + i, run);
+#if defined(__x86_64__)
+            // The wide loops take the phases in fours; the last phases of other factors follow.
+            const int widePhases = wide ? upFactor / 4 * 4 : 0;
+            if (widePhases > 0)
+                interpolateRunWide (history + w - 1, run, pairedPhases.data(), stride, upFactor, gain, out + i * upFactor);
+#else
+            const int widePhases = 0;
+#endif
             for (int k = 0; k < run; ++k)
             {
                 const float* window = history + w - 1 - k;
                 float* o = out + (i + k) * upFactor;
-                int p = 0;
+                int p = widePhases;
                 for (; p + 4 <= upFactor; p += 4)
                     dot4 (window, 0, phases.data() + p * stride, stride, stride, gain, o + p);
                 for (; p < upFactor; ++p)
@@ -201,6 +308,10 @@ void polyphaseOversampler::decimate (int channel, const float* input, int m, flo
         pushNewestFirst (history, capacity, storage, w, input + i * upFactor, fresh);
         // Output i + j's window starts (j + 1) * upFactor below w, each upFactor below the one before.
         int j = 0;
+#if defined(__x86_64__)
+        if (wide)
+            j = decimateRunWide (history + w - upFactor, upFactor, run, taps.data(), storage, output + i);
+#endif
         for (; j + 4 <= run; j += 4)
             dot4 (history + w - (j + 1) * upFactor, -upFactor, taps.data(), 0, storage, 1.0f, output + i + j);
         for (; j < run; ++j)

@@ -15,7 +15,11 @@ public:
         int prototype = 0, phases = 0, interpolationHistory = 0, decimationHistory = 0, channels = 0;
     };
 
+    /** Designs for the widest vectors this processor runs. */
     [[nodiscard]] bool design (int factor, int channels, int tapsPerPhase);
+    /** wideVectors: the 256-bit loops where the processor runs them, with the 128-bit loops'
+        bits. */
+    [[nodiscard]] bool design (int factor, int channels, int tapsPerPhase, bool wideVectors);
     [[nodiscard]] static bool footprint (int factor, int channels, int tapsPerPhase, Footprint& sizes) noexcept;
 
     /** n base-rate samples per channel into factor * n samples (index i * L + p). */
@@ -31,11 +35,14 @@ public:
     [[nodiscard]] const std::vector<float>& prototype() const noexcept { return taps; }
     [[nodiscard]] int prototypeLength() const noexcept { return upFactor * tapsPerPhase; }
     [[nodiscard]] int phaseStride() const noexcept { return stride; }
+    [[nodiscard]] bool runsWideVectors() const noexcept { return wide; }
 
 private:
     int upFactor = 0, tapsPerPhase = 0, stride = 0, storage = 0, numChannels = 0;
     std::vector<float> taps;
     std::vector<float> phases;
+    std::vector<float> pairedPhases; // the 256-bit loops' layout of the phases
+    bool wide = false;
     std::vector<float> upHistory;
     std::vector<int> upPosition;
     std::vector<float> downHistory;

@@ -1,4 +1,5 @@
 #include "dsp/effects/plumbing/PolyphaseOversampler.h"
+#include "dsp/math/CpuFeatures.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/EffectsSignals.h"
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 using namespace meridian::dsp;
@@ -148,6 +150,47 @@ TEST (PolyphaseOversampler, InterpolationInAnyPiecesIsTheWholeConvolution)
             for (int j = i % c.factor; j < whole.prototypeLength() && i - j >= 0; j += c.factor)
                 expected += static_cast<double> (h[static_cast<size_t> (j)]) * in[static_cast<size_t> ((i - j) / c.factor)];
             EXPECT_NEAR (once[static_cast<size_t> (i)], c.factor * expected, 1e-5) << i;
+        }
+    }
+}
+
+TEST (PolyphaseOversampler, TheWideLoopsGiveTheNarrowLoopsBits)
+{
+    // Every factor in use and one that leaves phases over, a tap count that pads its phases,
+    // two channels, in pieces of every size: the 256-bit loops must give the same floats.
+    if (! CpuFeatures::hasAvx2Fma())
+        GTEST_SKIP() << "this processor has no AVX2";
+    struct Case { int factor, taps; };
+    for (const auto c : { Case { 2, 64 }, Case { 4, 16 }, Case { 6, 13 }, Case { 8, 64 } })
+    {
+        SCOPED_TRACE (c.factor);
+        const int n = 1000;
+        const fx::Signal in[] { fx::whiteNoise (n, 0.9f, 3), fx::sine (2300.0, 48000.0, n, 0.7f) };
+        polyphaseOversampler narrow, wide;
+        ASSERT_TRUE (narrow.design (c.factor, 2, c.taps, false));
+        ASSERT_TRUE (wide.design (c.factor, 2, c.taps, true));
+        fx::Signal up[2][2], down[2][2];
+        for (int form = 0; form < 2; ++form)
+        {
+            auto& o = form == 0 ? narrow : wide;
+            for (int ch = 0; ch < 2; ++ch)
+                up[form][ch].assign (static_cast<size_t> (n * c.factor), 0.0f), down[form][ch].assign (static_cast<size_t> (n), 0.0f);
+            const int sizes[] { 1, 15, 16, 17, 3, 64, 65, 200, 2, 129 };
+            for (int done = 0, k = 0; done < n; ++k)
+            {
+                const int m = std::min (sizes[k % 10], n - done);
+                const float* from[] { in[0].data() + done, in[1].data() + done };
+                float* to[] { up[form][0].data() + done * c.factor, up[form][1].data() + done * c.factor };
+                o.interpolate (from, 2, m, to);
+                for (int ch = 0; ch < 2; ++ch)
+                    o.decimate (ch, to[ch], m, down[form][ch].data() + done);
+                done += m;
+            }
+        }
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (0, std::memcmp (up[0][ch].data(), up[1][ch].data(), up[0][ch].size() * sizeof (float))) << "interpolation, channel " << ch;
+            EXPECT_EQ (0, std::memcmp (down[0][ch].data(), down[1][ch].data(), down[0][ch].size() * sizeof (float))) << "decimation, channel " << ch;
         }
     }
 }
