@@ -1,6 +1,7 @@
 #include "dsp/effects/drive/DriveModule.h"
 
 #include "dsp/math/DspMath.h"
+#include "dsp/math/ExpPair.h"
 #include "dsp/math/Prewarp.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@ constexpr double seriesR = 4700.0;
 constexpr double feedbackC = 5.1e-11;
 constexpr double saturationCurrent = 2.52e-9;
 constexpr double thermalVoltage = 0.0452892; // n * Vt
+constexpr double inverseThermalVoltage = 1.0 / thermalVoltage;
+constexpr double expMinus80 = 1.8048513878454153e-35;
 constexpr double currentSlope = 5.564240481174319e-08; // Is / (n Vt)
 
 double coefficient (double hz, double rate) noexcept
@@ -123,7 +126,11 @@ driveModule::Bracket driveModule::bracketFor (double current, double rf) noexcep
     Bracket b { std::min (e, 0.0), std::max (e, 0.0) };
     if (std::abs (e) > 0.2)
     {
-        const double vd = thermalVoltage * std::asinh (current / (2.0 * saturationCurrent));
+        // asinh z = ln 2z + 1 / (4 z^2) - 3 / (32 z^4) + 15 / (288 z^6) - ..., and |z| > 107 here
+        // (|e| > 0.2 V with Rf under 369 kOhm), so three terms leave less than 1e-18.
+        const double z = std::abs (current) / (2.0 * saturationCurrent);
+        const double w = 1.0 / (z * z);
+        const double vd = std::copysign (thermalVoltage * (std::log (2.0 * z) + w * (0.25 - w * (3.0 / 32.0 - w * (15.0 / 288.0)))), current);
         if (current > 0.0)
             b.hi = std::min (vd, b.hi);
         else
@@ -135,10 +142,10 @@ driveModule::Bracket driveModule::bracketFor (double current, double rf) noexcep
 double driveModule::solveDiode (double current, double rf, const Bracket& b, double start) noexcept
 {
     auto newton = [&] (double v) {
-        const double x = v / thermalVoltage;
-        const double ex = x < -80.0 ? 1.8048513878454153e-35 : std::exp (std::min (x, 80.0));
-        const double d = saturationCurrent * (ex - 1.0 / ex);
-        const double slope = currentSlope * (ex + 1.0 / ex);
+        const double x = v * inverseThermalVoltage;
+        const auto e = x < -80.0 ? dspmath::ExpPair { expMinus80, 1.0 / expMinus80 } : dspmath::expPair (std::min (x, 80.0));
+        const double d = saturationCurrent * (e.value - e.reciprocal);
+        const double slope = currentSlope * (e.value + e.reciprocal);
         const double f = d + v / rf - current;
         return v - f / (slope + 1.0 / rf);
     };
@@ -211,6 +218,9 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
         oversampler.interpolate (ins, 2, m, outs);
 
         const int total = factor * m;
+        // Three passes over the sub-block, so that the solver's loop carries nothing but its own
+        // chain from one sample's voltage to the next: what each sample needs, the voltages, then
+        // the filters after the clipper.
         for (int k = 0; k < total; ++k)
         {
             const double r = static_cast<double> (k + 1) / total;
@@ -218,7 +228,17 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
             const double current = high[1][k] / seriesR;
             // The bracket depends on the current and resistance only: one per sample.
             const auto bracket = bracketFor (current, rf);
-            double voltage = diodeVoltage;
+            solve.ramp[k] = r;
+            solve.resistance[k] = rf;
+            solve.current[k] = current;
+            solve.lo[k] = bracket.lo;
+            solve.hi[k] = bracket.hi;
+        }
+        double voltage = diodeVoltage;
+        for (int k = 0; k < total; ++k)
+        {
+            const double current = solve.current[k], rf = solve.resistance[k];
+            const Bracket bracket { solve.lo[k], solve.hi[k] };
             for (int pass = 0; pass < 4; ++pass)
             {
                 const double next = solveDiode (current, rf, bracket, voltage);
@@ -227,9 +247,13 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
                 if (settled)
                     break;
             }
-            diodeVoltage = voltage;
-
-            double y = high[0][k] + voltage;
+            solve.voltage[k] = voltage;
+        }
+        diodeVoltage = voltage;
+        for (int k = 0; k < total; ++k)
+        {
+            const double r = solve.ramp[k];
+            double y = high[0][k] + solve.voltage[k];
             y = y - dcSection.lowpass (y);
             const double a = voicingSection.lowpass (y);
             const double b = shelfSection.lowpass (a);

@@ -56,6 +56,10 @@ private:
     polyphaseOversampler oversampler;
     float base[2][64] {};
     float high[2][512] {};
+    struct SubBlockSolve // per oversampled sample of a sub-block
+    {
+        double ramp[512], resistance[512], current[512], lo[512], hi[512], voltage[512];
+    } solve {};
     float gain = 5.0f, gainTarget = 5.0f, tone = 5.0f, toneTarget = 5.0f, volume = 0.0f, volumeTarget = 0.0f;
     double smoothedVolumeDb = 0.0;
     float knobStep = 32000.0f / 48000.0f;
