@@ -19,8 +19,10 @@ bool differs (float a, float b) noexcept
 
 PreampChoices::PreampChoices (juce::AudioProcessorValueTreeState& parametersIn, WorkspaceHistory& historyIn,
                               PreampDeviceView& deviceIn)
-    : parameters (parametersIn), history (historyIn), device (deviceIn)
+    : parameters (parametersIn), history (historyIn), device (deviceIn), deviceValue (parametersIn.getRawParameterValue (ids::preampDevice))
 {
+    for (int k = 0; k < knobCount; ++k)
+        knobValues[static_cast<std::size_t> (k)] = parameters.getRawParameterValue (ids::preampKnobs[static_cast<std::size_t> (k)]);
 }
 
 juce::String PreampChoices::positionKey (int knobIndex)
@@ -33,12 +35,6 @@ juce::RangedAudioParameter* PreampChoices::knob (int index) const
     return parameters.getParameter (ids::preampKnobs[static_cast<std::size_t> (index)]);
 }
 
-float PreampChoices::rawValue (const juce::String& id) const
-{
-    const auto* value = parameters.getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
 void PreampChoices::clearMissingDevice()
 {
     if (device.missingDeviceName().isEmpty())
@@ -49,7 +45,7 @@ void PreampChoices::clearMissingDevice()
 
 void PreampChoices::markMissingDevice (const juce::String& name)
 {
-    const int index = juce::roundToInt (rawValue (ids::preampDevice));
+    const int index = juce::roundToInt (rawDevice());
     if (device.missingDeviceName() == name && device.selectedIndex() == index)
         return;
     device.setMissingDeviceName (name);
@@ -170,7 +166,7 @@ int PreampChoices::namedPosition (int knobIndex, const juce::String& text, float
 
 void PreampChoices::trackPreampChoices()
 {
-    const float chosen = rawValue (ids::preampDevice);
+    const float chosen = rawDevice();
     if (deviceWatchTicks > 0 || ! choicesTracked)
     {
         lastDeviceValue = chosen;
@@ -198,7 +194,7 @@ void PreampChoices::trackPreampChoices()
 
 bool PreampChoices::storeDeviceChoice (bool removeFirst)
 {
-    const float chosen = rawValue (ids::preampDevice);
+    const float chosen = rawDevice();
     if (device.selectedIndex() != juce::roundToInt (chosen))
         return false;
 
@@ -269,7 +265,7 @@ void PreampChoices::resync()
     else
         clearMissingDevice();
 
-    lastDeviceValue = rawValue (ids::preampDevice);
+    lastDeviceValue = rawDevice();
     if (const auto* chosen = parameters.getParameter (ids::preampDevice))
         watchedDeviceValue = chosen->getValue();
     for (int k = 0; k < knobCount; ++k)

@@ -76,8 +76,9 @@ public:
 private:
     static juce::String positionKey (int knob);
     juce::RangedAudioParameter* knob (int index) const;
-    float rawValue (const juce::String& id) const;
-    float rawKnob (int index) const { return rawValue (ids::preampKnobs[static_cast<std::size_t> (index)]); }
+    static float load (const std::atomic<float>* value) noexcept { return value != nullptr ? value->load() : 0.0f; }
+    float rawDevice() const noexcept { return load (deviceValue); }
+    float rawKnob (int index) const noexcept { return load (knobValues[static_cast<std::size_t> (index)]); }
     void clearMissingDevice();
     void markMissingDevice (const juce::String& name);
     int namedPosition (int knob, const juce::String& text, float& position) const;
@@ -85,6 +86,9 @@ private:
     juce::AudioProcessorValueTreeState& parameters;
     WorkspaceHistory& history;
     PreampDeviceView& device;
+    // The raw values, looked up once: the tree's parameters live as long as the tree.
+    const std::atomic<float>* deviceValue = nullptr;
+    std::array<const std::atomic<float>*, knobCount> knobValues {};
 
     int deviceWatchTicks = 0;
     bool choicesTracked = false;
