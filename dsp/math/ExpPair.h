@@ -36,7 +36,7 @@ namespace detail
         double t = powersOfTwoBy64[j];
         std::int64_t bits;
         std::memcpy (&bits, &t, sizeof bits);
-        bits += static_cast<std::int64_t> ((steps - j) / 64) * (std::int64_t { 1 } << 52);
+        bits += static_cast<std::int64_t> (steps >> 6) * (std::int64_t { 1 } << 52); // floor (steps / 64)
         std::memcpy (&t, &bits, sizeof t);
         return t;
     }

@@ -146,7 +146,7 @@ double driveModule::solveDiode (double current, double rf, const Bracket& b, dou
         const auto e = x < -80.0 ? dspmath::ExpPair { expMinus80, 1.0 / expMinus80 } : dspmath::expPair (std::min (x, 80.0));
         const double d = saturationCurrent * (e.value - e.reciprocal);
         const double slope = currentSlope * (e.value + e.reciprocal);
-        const double f = d + v / rf - current;
+        const double f = d + (v / rf - current); // the resistor's part waits on no exponential
         return v - f / (slope + 1.0 / rf);
     };
     const double v = start < b.lo ? b.lo : std::min (start, b.hi);
