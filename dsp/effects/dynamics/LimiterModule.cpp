@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace meridian::dsp
@@ -37,12 +38,9 @@ bool limiterModule::prepare (const StageSpec& spec, const LimiterSettings& setti
     maxPiece = std::min (maxBlock, 1048576);
     up.assign (static_cast<size_t> (channels) * static_cast<size_t> (4 * maxPiece), 0.0f);
     delayLines.assign (static_cast<size_t> (channels * delay), 0.0f);
-    queueCapacity = window + 1;
-    queueValue.assign (static_cast<size_t> (queueCapacity), 0.0f);
-    queueIndex.assign (static_cast<size_t> (queueCapacity), 0);
-    keptValue.assign (static_cast<size_t> (queueCapacity), 0.0f);
-    keptIndex.assign (static_cast<size_t> (queueCapacity), 0);
-    peaks.assign (static_cast<size_t> (4 * maxPiece), 0.0f);
+    recentPeaks.assign (static_cast<size_t> (window - 1 + 4 * maxPiece), 0.0f);
+    suffixMaxima.assign (recentPeaks.size(), 0.0f);
+    windowMaxima.assign (static_cast<size_t> (4 * maxPiece), 0.0f);
     decibelGains = detail::chooseDecibelGains();
     sampleRateHz = fs;
     setParameters (settings);
@@ -69,8 +67,7 @@ void limiterModule::reset() noexcept
     std::fill (up.begin(), up.end(), 0.0f);
     std::fill (delayLines.begin(), delayLines.end(), 0.0f);
     delayIndex = 0;
-    queueHead = queueSize = 0;
-    sampleNumber = 0;
+    std::fill (recentPeaks.begin(), recentPeaks.end(), 0.0f);
     gainDb = 0.0f;
     if (currentThreshold != targetThreshold)
         currentThreshold = targetThreshold;
@@ -115,12 +112,13 @@ void limiterModule::process (float* const* data, int numChannels, int numSamples
         }
         oversampler.interpolate (inPointers, numChannels, n, upPointers);
 
+        float* peaks = piecePeaks();
         for (int k = 0; k < highN; ++k)
         {
             float p = 0.0f;
             for (int c = 0; c < numChannels; ++c)
                 p = std::max (p, std::abs (upPointers[c][k]));
-            peaks[static_cast<size_t> (k)] = p;
+            peaks[k] = p;
         }
         if (! passQuietPiece (upPointers, numChannels, highN))
             limitPiece (upPointers, numChannels, highN);
@@ -133,18 +131,54 @@ void limiterModule::process (float* const* data, int numChannels, int numSamples
     }
 }
 
+void limiterModule::findWindowMaxima (int highN) noexcept
+{
+    // van Herk / Gil-Werman: in blocks of the window's length over the kept and new peaks, a
+    // window's maximum is the larger of the suffix maximum at its start and the prefix maximum at
+    // its end. Peaks are never negative, so the zeros kept after a reset leave every maximum as
+    // it would be without them.
+    const float* a = recentPeaks.data();
+    float* suffix = suffixMaxima.data();
+    float* maxima = windowMaxima.data();
+    const int length = window - 1 + highN;
+    for (int start = 0; start < length; start += window)
+    {
+        const int end = std::min (start + window, length);
+        float running = a[end - 1];
+        suffix[end - 1] = running;
+        for (int i = end - 2; i >= start; --i)
+            suffix[i] = running = std::max (running, a[i]);
+    }
+    float prefix = 0.0f;
+    for (int i = 0, untilBlock = 0; i < length; ++i, --untilBlock)
+    {
+        if (untilBlock == 0)
+        {
+            prefix = a[i];
+            untilBlock = window;
+        }
+        else
+            prefix = std::max (prefix, a[i]);
+        if (i >= window - 1)
+            maxima[i - (window - 1)] = std::max (suffix[i - (window - 1)], prefix);
+    }
+}
+
+void limiterModule::keepNewestPeaks (int highN) noexcept
+{
+    std::memmove (recentPeaks.data(), recentPeaks.data() + highN, static_cast<size_t> (window - 1) * sizeof (float));
+}
+
 void limiterModule::limitPiece (float* const* upPointers, int numChannels, int highN) noexcept
 {
     // The gain follows the running maximum sample by sample; the conversions to linear gains and
-    // the delayed signal then go a piece at a time. Each gain replaces its sample's peak.
-    float* gains = peaks.data();
+    // the delayed signal then go a piece at a time. Each gain replaces its sample's maximum.
+    findWindowMaxima (highN);
+    keepNewestPeaks (highN);
+    float* gains = windowMaxima.data();
     bool reducing = false;
-    // The state in locals: the stores to the float and index arrays would otherwise make the
-    // compiler reload the members after each one.
-    float* value = queueValue.data();
-    long long* index = queueIndex.data();
-    int head = queueHead, size = queueSize;
-    long long number = sampleNumber;
+    // The state in locals: the stores to the gains would otherwise make the compiler reload the
+    // members after each one.
     float gain = gainDb;
     double threshold = currentThreshold;
     for (int k = 0; k < highN; ++k)
@@ -154,22 +188,7 @@ void limiterModule::limitPiece (float* const* upPointers, int numChannels, int h
             const double next = targetThreshold + (threshold - targetThreshold) * glideCoef;
             threshold = next - targetThreshold < 1e-9 ? targetThreshold : next;
         }
-        const float p = gains[k];
-
-        // Running maximum over the window: a deque of decreasing values.
-        while (size > 0 && ! (value[wrapSlot (head + size - 1)] > p))
-            --size;
-        const int slot = wrapSlot (head + size);
-        value[slot] = p;
-        index[slot] = number;
-        ++size;
-        while (index[head] <= number - window)
-        {
-            head = wrapSlot (head + 1);
-            --size;
-        }
-        const float m = value[head];
-        ++number;
+        const float m = gains[k];
 
         if (threshold != quietBelowFor)
         {
@@ -184,9 +203,6 @@ void limiterModule::limitPiece (float* const* upPointers, int numChannels, int h
         gains[k] = gain;
         reducing = reducing || gain != 0.0f;
     }
-    queueHead = head;
-    queueSize = size;
-    sampleNumber = number;
     gainDb = gain;
     currentThreshold = threshold;
     if (reducing)
@@ -231,47 +247,13 @@ bool limiterModule::passQuietPiece (float* const* upPointers, int numChannels, i
     // recovering, passes at unity gain: what the sample loop would do, without its per-sample work.
     if (gainDb != 0.0f || targetThreshold < currentThreshold || currentThreshold != quietBelowFor)
         return false;
-    if (queueSize > 0 && ! (static_cast<double> (queueValue[static_cast<size_t> (queueHead)]) < quietBelow))
-        return false;
-    float loudest = 0.0f;
-    for (int k = 0; k < highN; ++k)
-        loudest = std::max (loudest, peaks[static_cast<size_t> (k)]);
+    const float* kept = recentPeaks.data();
+    const float loudest = std::max (*std::max_element (kept, kept + window - 1 + highN), 0.0f);
     if (! (static_cast<double> (loudest) < quietBelow))
         return false;
 
     passThroughDelay (upPointers, numChannels, highN, nullptr);
-
-    // The running maximum the sample loop would leave: each sample of the window louder than every
-    // later one, newest first from this piece and then from the window's older part.
-    const long long newest = sampleNumber + highN - 1;
-    const long long oldest = newest - window + 1;
-    int count = 0;
-    float later = -1.0f;
-    auto keep = [&] (float value, long long index) {
-        if (! (value > later))
-            return;
-        keptValue[static_cast<size_t> (count)] = value;
-        keptIndex[static_cast<size_t> (count)] = index;
-        ++count;
-        later = value;
-    };
-    for (int k = highN - 1; k >= 0 && sampleNumber + k >= oldest; --k)
-        keep (peaks[static_cast<size_t> (k)], sampleNumber + k);
-    for (int i = queueSize - 1; i >= 0; --i)
-    {
-        const int slot = wrapSlot (queueHead + i);
-        if (queueIndex[static_cast<size_t> (slot)] < oldest)
-            break;
-        keep (queueValue[static_cast<size_t> (slot)], queueIndex[static_cast<size_t> (slot)]);
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        queueValue[static_cast<size_t> (i)] = keptValue[static_cast<size_t> (count - 1 - i)];
-        queueIndex[static_cast<size_t> (i)] = keptIndex[static_cast<size_t> (count - 1 - i)];
-    }
-    queueHead = 0;
-    queueSize = count;
-    sampleNumber += highN;
+    keepNewestPeaks (highN);
     return true;
 }
 

@@ -42,8 +42,11 @@ private:
     [[nodiscard]] bool passQuietPiece (float* const* upPointers, int numChannels, int highN) noexcept;
     /** The delay lines over a piece: each sample out of the line times its gain (null: unity). */
     void passThroughDelay (float* const* upPointers, int numChannels, int highN, const float* gains) noexcept;
-    /** A deque slot past the ring's end, wrapped (head and size stay below the capacity). */
-    [[nodiscard]] int wrapSlot (int slot) const noexcept { return slot >= queueCapacity ? slot - queueCapacity : slot; }
+    /** Each sample's running maximum over the window, from the kept peaks and the piece's. */
+    void findWindowMaxima (int highN) noexcept;
+    /** Keeps the newest window - 1 peaks in front of the next piece's. */
+    void keepNewestPeaks (int highN) noexcept;
+    [[nodiscard]] float* piecePeaks() noexcept { return recentPeaks.data() + (window - 1); }
 
     polyphaseOversampler oversampler;
     int channels = 0, lookAhead = 0, window = 0, delay = 0, maxPiece = 0;
@@ -56,14 +59,12 @@ private:
     std::vector<float> up;          // channels x (4 * maxPiece)
     std::vector<float> delayLines;  // channels x delay
     int delayIndex = 0;
-    std::vector<float> queueValue;  // running maximum (monotonic deque in a ring)
-    std::vector<long long> queueIndex;
-    std::vector<float> keptValue; // the running maximum rebuilt after a quiet piece
-    std::vector<long long> keptIndex;
-    std::vector<float> peaks; // each high-rate sample's peak over the channels, then its gain
+    // Each high-rate sample's peak over the channels: the last window - 1 of earlier pieces
+    // (zeros after a reset), then the piece's.
+    std::vector<float> recentPeaks;
+    std::vector<float> suffixMaxima; // scratch of the running maximum
+    std::vector<float> windowMaxima; // each sample's running maximum, then its gain
     detail::DecibelGainKernel decibelGains = &detail::decibelGainsPlain;
-    int queueHead = 0, queueSize = 0, queueCapacity = 0;
-    long long sampleNumber = 0;
     int channelsLastCall = -1;
     bool resetPending = true;
     bool prepared = false;

@@ -198,3 +198,26 @@ TEST (LimiterModule, QuietPassagesGiveTheSameSoundInAnyBlockSize)
     EXPECT_EQ (render ({ 1, 7, 333, 16, 512 }), reference);
     EXPECT_EQ (render ({ 512 }), reference);
 }
+
+TEST (LimiterModule, TheReductionHoldsWhileThePeakIsInTheWindow)
+{
+    // A steady level with one spike: the gain the spike needs holds from the moment the spike
+    // enters the look-ahead until it leaves, in every block size, and recovers only after it.
+    for (const int block : { 1, 7, 64, 480 })
+    {
+        SCOPED_TRACE (block);
+        limiterModule l;
+        ASSERT_TRUE (l.prepare ({ rate, 480, 2 }, limiterSettingsForCeiling (-0.3f)));
+        const int latency = l.latencySamples(), spike = 4000, lookAhead = 48;
+        fx::Signal a (9000, 0.1f), b (9000, 0.1f);
+        a[static_cast<size_t> (spike)] = 2.0f;
+        runStereo (l, a, b, block);
+        // Away from the spike's own smear through the oversampler (16 samples each side).
+        const int out = spike + latency;
+        const double held = b[static_cast<size_t> (out - lookAhead + 18)] / 0.1;
+        EXPECT_LT (held, 0.7);
+        for (int n = out - lookAhead + 18; n <= out - 18; ++n)
+            EXPECT_NEAR (b[static_cast<size_t> (n)] / 0.1, held, 1e-5) << n;
+        EXPECT_GT (b[static_cast<size_t> (out + 400)] / 0.1, held * 1.05); // recovering
+    }
+}
