@@ -89,27 +89,46 @@ __attribute__ ((target ("avx2"))) inline __m128 pairedLaneSums (__m256 a01, __m2
     return _mm_unpacklo_ps (_mm256_castps256_ps128 (sums), _mm256_extractf128_ps (sums, 1));
 }
 
-// out[p] = gain * (window . phase p) for the 4 * pairs phases of `paired`, two by two: for each
-// four taps, four of the even phase and then four of the odd one.
-template <int pairs>
-__attribute__ ((target ("avx2"))) inline void interpolateGroup (const float* window, const float* paired, int stride, float gain, float* out) noexcept
+// out[k] = gain * (shared . product k) for k below 4 * pairs, products two to a register as
+// `pairs` loads them: pairs.load (q, i) is taps i .. i + 3 of products 2q and 2q + 1.
+template <int pairs, typename PairLoads>
+__attribute__ ((target ("avx2"))) inline void pairedDots (const float* shared, const PairLoads& loads, int n, float gain, float* out) noexcept
 {
     __m256 acc[pairs];
 #pragma GCC unroll 4
     for (int q = 0; q < pairs; ++q)
         acc[q] = _mm256_setzero_ps();
-    for (int i = 0; i + 4 <= stride; i += 4)
+    for (int i = 0; i + 4 <= n; i += 4)
     {
-        const __m256 w = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (window + i));
+        const __m256 s = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (shared + i));
 #pragma GCC unroll 4
         for (int q = 0; q < pairs; ++q)
-            acc[q] = _mm256_add_ps (acc[q], _mm256_mul_ps (w, _mm256_loadu_ps (paired + q * 2 * stride + 2 * i)));
+            acc[q] = _mm256_add_ps (acc[q], _mm256_mul_ps (s, loads.load (q, i)));
     }
     const __m128 g = _mm_set1_ps (gain);
 #pragma GCC unroll 2
     for (int q = 0; q + 1 < pairs; q += 2)
         _mm_storeu_ps (out + 2 * q, _mm_mul_ps (g, pairedLaneSums (acc[q], acc[q + 1])));
 }
+
+// The phases, two by two: for each four taps, four of the even phase and then four of the odd one.
+struct PairedPhases
+{
+    const float* paired;
+    int stride;
+    __attribute__ ((target ("avx2"))) __m256 load (int q, int i) const noexcept { return _mm256_loadu_ps (paired + q * 2 * stride + 2 * i); }
+};
+
+// Windows `step` apart, each below the one before.
+struct SteppedWindows
+{
+    const float* first;
+    int step;
+    __attribute__ ((target ("avx2"))) __m256 load (int q, int i) const noexcept
+    {
+        return _mm256_loadu2_m128 (first - (2 * q + 1) * step + i, first - 2 * q * step + i);
+    }
+};
 
 // The phases in fours of each base sample of a run, whose windows start at newest, newest - 1, ...
 __attribute__ ((target ("avx2"))) void interpolateRunWide (const float* newest, int count, const float* paired, int stride, int factor, float gain, float* out) noexcept
@@ -120,30 +139,10 @@ __attribute__ ((target ("avx2"))) void interpolateRunWide (const float* newest, 
         float* o = out + k * factor;
         int p = 0;
         for (; p + 8 <= factor; p += 8)
-            interpolateGroup<4> (window, paired + p * stride, stride, gain, o + p);
+            pairedDots<4> (window, PairedPhases { paired + p * stride, stride }, stride, gain, o + p);
         for (; p + 4 <= factor; p += 4)
-            interpolateGroup<2> (window, paired + p * stride, stride, gain, o + p);
+            pairedDots<2> (window, PairedPhases { paired + p * stride, stride }, stride, gain, o + p);
     }
-}
-
-// out[k] = (first - k * step) . taps, for k below 4 * pairs.
-template <int pairs>
-__attribute__ ((target ("avx2"))) inline void decimateGroup (const float* first, int step, const float* taps, int n, float* out) noexcept
-{
-    __m256 acc[pairs];
-#pragma GCC unroll 4
-    for (int q = 0; q < pairs; ++q)
-        acc[q] = _mm256_setzero_ps();
-    for (int i = 0; i + 4 <= n; i += 4)
-    {
-        const __m256 t = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (taps + i));
-#pragma GCC unroll 4
-        for (int q = 0; q < pairs; ++q)
-            acc[q] = _mm256_add_ps (acc[q], _mm256_mul_ps (_mm256_loadu2_m128 (first - (2 * q + 1) * step + i, first - 2 * q * step + i), t));
-    }
-#pragma GCC unroll 2
-    for (int q = 0; q + 1 < pairs; q += 2)
-        _mm_storeu_ps (out + 2 * q, pairedLaneSums (acc[q], acc[q + 1]));
 }
 
 // The outputs of a run in fours, each window `step` below the one before; returns how many.
@@ -151,9 +150,9 @@ __attribute__ ((target ("avx2"))) int decimateRunWide (const float* first, int s
 {
     int j = 0;
     for (; j + 8 <= count; j += 8)
-        decimateGroup<4> (first - j * step, step, taps, n, out + j);
+        pairedDots<4> (taps, SteppedWindows { first - j * step, step }, n, 1.0f, out + j);
     for (; j + 4 <= count; j += 4)
-        decimateGroup<2> (first - j * step, step, taps, n, out + j);
+        pairedDots<2> (taps, SteppedWindows { first - j * step, step }, n, 1.0f, out + j);
     return j;
 }
 #endif
