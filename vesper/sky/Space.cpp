@@ -236,13 +236,67 @@ void Space::step (float v)
             newCloudPlace (c);
         }
     }
+
     repaint();
+}
+
+Space::View Space::view() const
+{
+    View v;
+    v.area = (windshield.getWidth() > 0 && windshield.getHeight() > 0 ? windshield : getLocalBounds()).toFloat();
+    v.vanishing = v.area.getCentre() + juce::Point<float> (0.75f * flight.steering.steer2 * v.area.getHeight(), 0.0f);
+    v.bank = juce::AffineTransform::rotation (-flight::fullRoll * flight.steering.steer3, v.vanishing.x, v.vanishing.y);
+    v.warp = flight::warpOf (flight.speed);
+    return v;
+}
+
+Space::Mark Space::markOf (const Star& star, const View& v) const
+{
+    Mark mark;
+    const float near = 1.0f - star.z;
+    mark.alpha = smooth (near / 0.12f) * std::min (1.35f * near, 1.0f);
+    if (mark.alpha < 1.0f / 255.0f)
+        return mark;
+    const float half = v.area.getWidth() / 2.0f;
+    const float speed = flight.speed, slide = flight.slide;
+    const float span = 0.03f + 0.1f * std::clamp (speed / 1.6f, 0.0f, 1.0f);
+    mark.head = { star.x / star.z * half + v.vanishing.x, star.y / star.z * half + v.vanishing.y };
+    const auto head = mark.head.transformedBy (v.bank);
+    if (! getLocalBounds().toFloat().expanded (4.0f).contains (head))
+        return mark;
+    mark.tail = { (star.x + slide * span) / (star.z + speed * span) * half + v.vanishing.x,
+                  star.y / (star.z + speed * span) * half + v.vanishing.y };
+    mark.size = 2.6f * near * near + 0.5f;
+    // The dot's radius reaches past the streak's half width; one more unit for the soft edge.
+    mark.box = juce::Rectangle<float> (head, mark.tail.transformedBy (v.bank)).expanded (0.5f * mark.size + 1.0f);
+    return mark;
+}
+
+Space::Layer Space::layerOf (const Cloud& c, const View& v, float scale) const
+{
+    Layer layer;
+    const auto& image = nebulae[(size_t) c.layer];
+    if (! image.isValid())
+        return layer;
+    layer.nebula = c.layer;
+    layer.opacity = 0.8f * std::sin (juce::MathConstants<float>::pi * c.progress);
+    const float zoom = 3.2f * c.progress * c.progress + 0.7f;
+    const float s = v.area.getWidth() / (float) image.getWidth() * zoom;
+    const juce::Point<float> centre (v.vanishing.x + c.drift * v.area.getWidth() / 2.0f + c.offsetX * v.area.getWidth() * 0.35f * c.progress,
+                                     v.vanishing.y + c.offsetY * v.area.getWidth() * 0.35f * c.progress);
+    layer.back = juce::AffineTransform::translation (-image.getWidth() / 2.0f, -image.getHeight() / 2.0f)
+                     .rotated (0.15f * c.angle)
+                     .scaled (s)
+                     .translated (centre)
+                     .followedBy (v.bank)
+                     .scaled (scale)
+                     .inverted();
+    return layer;
 }
 
 void Space::paint (juce::Graphics& g)
 {
-    const auto area = (windshield.getWidth() > 0 && windshield.getHeight() > 0 ? windshield : getLocalBounds()).toFloat();
-    const auto vanishing = area.getCentre() + juce::Point<float> (0.75f * flight.steering.steer2 * area.getHeight(), 0.0f);
+    const auto v = view();
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     // One device pixel more each way: the blit lands on whole pixels, up to half a pixel off.
     const int pw = (int) std::ceil ((float) getWidth() * scale) + 1, ph = (int) std::ceil ((float) getHeight() * scale) + 1;
@@ -256,12 +310,12 @@ void Space::paint (juce::Graphics& g)
 
     // Ground, nebulae and warp glow go into one opaque image at device pixels, made again only
     // once the flight moved (other repaints over the glass reuse it) and copied unscaled.
-    if (backdropSteps != stepCount || backdropScale != scale || backdropArea != area)
+    if (backdropSteps != stepCount || backdropScale != scale || backdropArea != v.area)
     {
-        paintBackdrop (backdrop, scale, area, vanishing);
+        paintBackdrop (backdrop, scale, v);
         backdropSteps = stepCount;
         backdropScale = scale;
-        backdropArea = area;
+        backdropArea = v.area;
     }
     const auto toUser = juce::AffineTransform::scale (1.0f / scale);
     const auto inside = getLocalBounds().reduced (4);
@@ -280,41 +334,31 @@ void Space::paint (juce::Graphics& g)
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         g.drawImageTransformed (backdrop, toUser);
     }
-    paintStars (g, area, vanishing, flight::warpOf (flight.speed));
+    paintStars (g, v);
 }
 
-void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<float> area, juce::Point<float> vanishing)
+void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
 {
     const int pw = target.getWidth(), ph = target.getHeight();
-    const float warp = flight::warpOf (flight.speed);
-    const auto bank = juce::AffineTransform::rotation (-flight::fullRoll * flight.steering.steer3, vanishing.x, vanishing.y);
+    const auto area = view.area;
+    const auto vanishing = view.vanishing;
 
-    struct Layer
+    struct Sampled
     {
         const float* texels;
         const uint8_t* clear;
         juce::AffineTransform back; // device position to texel position
         float opacity;
     };
-    std::array<Layer, 2> layers {};
+    std::array<Sampled, 2> layers {};
     int layerCount = 0;
     for (const auto& c : cloud)
     {
-        const float opacity = 0.8f * std::sin (juce::MathConstants<float>::pi * c.progress);
-        const auto& image = nebulae[(size_t) c.layer];
-        if (opacity <= 0.002f || ! image.isValid())
+        const auto layer = layerOf (c, view, scale);
+        if (layer.nebula < 0 || layer.opacity <= 0.002f)
             continue;
-        const float zoom = 3.2f * c.progress * c.progress + 0.7f;
-        const float s = area.getWidth() / (float) image.getWidth() * zoom;
-        const juce::Point<float> centre (vanishing.x + c.drift * area.getWidth() / 2.0f + c.offsetX * area.getWidth() * 0.35f * c.progress,
-                                         vanishing.y + c.offsetY * area.getWidth() * 0.35f * c.progress);
-        const auto toDevice = juce::AffineTransform::translation (-image.getWidth() / 2.0f, -image.getHeight() / 2.0f)
-                                  .rotated (0.15f * c.angle)
-                                  .scaled (s)
-                                  .translated (centre)
-                                  .followedBy (bank)
-                                  .scaled (scale);
-        layers[(size_t) layerCount++] = { texels[(size_t) c.layer].data(), clearCells[(size_t) c.layer].data(), toDevice.inverted(), opacity };
+        const auto n = (size_t) layer.nebula;
+        layers[(size_t) layerCount++] = { texels[n].data(), clearCells[n].data(), layer.back, layer.opacity };
     }
 
     // Everything here is smooth: work it out on a grid of half the resolution (sample k at
@@ -323,7 +367,7 @@ void Space::paintBackdrop (juce::Image& target, float scale, juce::Rectangle<flo
     // row at a time, just before the device rows that need it, so it never leaves the cache.
     const int cw = pw / 2 + 2, ch = ph / 2 + 2;
     const int iw = nebulaWidth, ih = nebulaHeight;
-    paintGround (cw, ch, scale, area, vanishing, warp);
+    paintGround (cw, ch, scale, area, vanishing, view.warp);
     const size_t rowFloats = (size_t) cw * 4;
     const auto one = _mm_set1_ps (1.0f);
     const auto makeRow = [&] (int i, float* row)
@@ -483,35 +527,27 @@ void Space::paintGround (int cw, int ch, float scale, juce::Rectangle<float> are
     }
 }
 
-void Space::paintStars (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> vanishing, float warp)
+void Space::paintStars (juce::Graphics& g, const View& v)
 {
-    const auto bank = juce::AffineTransform::rotation (-flight::fullRoll * flight.steering.steer3, vanishing.x, vanishing.y);
-    const auto bounds = getLocalBounds().toFloat().expanded (4.0f);
-    const float half = area.getWidth() / 2.0f;
-    const float speed = flight.speed, slide = flight.slide;
-    const float span = 0.03f + 0.1f * std::clamp (speed / 1.6f, 0.0f, 1.0f);
+    const float warp = v.warp;
     const juce::Colour violet (0xffb79cffu), peach (0xffffc89au), white (0xffe8ecffu), warpWhite (0xffd6e2ffu);
 
-    juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (bank);
     for (const auto& star : stars)
     {
-        const float near = 1.0f - star.z;
-        const float alpha = smooth (near / 0.12f) * std::min (1.35f * near, 1.0f);
-        if (alpha < 1.0f / 255.0f)
+        const auto mark = markOf (star, v);
+        const auto box = mark.box.getSmallestIntegerContainer();
+        if (box.isEmpty() || ! g.clipRegionIntersects (box))
             continue;
-        const juce::Point<float> head (star.x / star.z * half + vanishing.x, star.y / star.z * half + vanishing.y);
-        if (! bounds.contains (head.transformedBy (bank)))
-            continue;
-        const juce::Point<float> tail ((star.x + slide * span) / (star.z + speed * span) * half + vanishing.x,
-                                       star.y / (star.z + speed * span) * half + vanishing.y);
         const auto tint = star.w < 0.12f ? violet : (star.w < 0.18f ? peach : white);
         const auto colour = colourAt (tint, warpWhite, 0.6f * warp);
-        const float size = 2.6f * near * near + 0.5f;
-        g.setColour (colour.withAlpha ((0.35f + 0.5f * warp) * alpha));
-        g.drawLine ({ tail, head }, 0.8f * size);
-        g.setColour (colour.withAlpha (alpha));
-        g.fillEllipse (head.x - size / 2.0f, head.y - size / 2.0f, size, size);
+        // Clipped to its own box, each star's edge tables cover only its rows.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (box);
+        g.addTransform (v.bank);
+        g.setColour (colour.withAlpha ((0.35f + 0.5f * warp) * mark.alpha));
+        g.drawLine ({ mark.tail, mark.head }, 0.8f * mark.size);
+        g.setColour (colour.withAlpha (mark.alpha));
+        g.fillEllipse (mark.head.x - mark.size / 2.0f, mark.head.y - mark.size / 2.0f, mark.size, mark.size);
     }
 }
 } // namespace meridian::vesper

@@ -51,12 +51,40 @@ public:
     const juce::Image& nebula (int index) const { return nebulae[(size_t) index]; }
 
 private:
+    /** Where the sky is drawn: the area, its vanishing point, the bank about it, the warp. */
+    struct View
+    {
+        juce::Rectangle<float> area;
+        juce::Point<float> vanishing;
+        juce::AffineTransform bank;
+        float warp = 0.0f;
+    };
+    /** A star as drawn: streak from tail to head, a dot of the size at head (before the bank),
+        and the box both cover after it (empty when the star is not drawn). */
+    struct Mark
+    {
+        juce::Point<float> head, tail;
+        float size = 0.0f, alpha = 0.0f;
+        juce::Rectangle<float> box;
+    };
+    /** A cloud as the backdrop shows it: its nebula, device position to texel, opacity. */
+    struct Layer
+    {
+        int nebula = -1;
+        juce::AffineTransform back;
+        float opacity = 0.0f;
+    };
+
+    View view() const;
+    Mark markOf (const Star& star, const View& v) const;
+    /** Cloud c through the view, at scale device pixels a unit (visible or not). */
+    Layer layerOf (const Cloud& c, const View& v, float scale) const;
     void newStar (Star& star);
     void newCloudPlace (Cloud& c);
-    void paintBackdrop (juce::Image& target, float scale, juce::Rectangle<float> area, juce::Point<float> vanishing);
+    void paintBackdrop (juce::Image& target, float scale, const View& view);
     /** The ground's gradient and warp glow on the backdrop's coarse grid, into `ground`. */
     void paintGround (int cw, int ch, float scale, juce::Rectangle<float> area, juce::Point<float> vanishing, float warp);
-    void paintStars (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> vanishing, float warp);
+    void paintStars (juce::Graphics& g, const View& v);
 
     std::array<Star, 700> stars {};
     juce::Random random { 3239 };
