@@ -318,7 +318,8 @@ void Space::paint (juce::Graphics& g)
         backdropArea = v.area;
     }
     const auto toUser = juce::AffineTransform::scale (1.0f / scale);
-    const auto inside = getLocalBounds().reduced (4);
+    // A rim of at least a device pixel and a half, in whole units.
+    const auto inside = getLocalBounds().reduced (std::max (1, (int) std::ceil (1.5f / scale)));
     {
         // The rim as the glass has always shown it: the backdrop filtered onto its fractional
         // place, its edge pixels part covered.
