@@ -1,5 +1,6 @@
 #include "face/widgets/RoundButtonLook.h"
 
+#include "face/widgets/KeptShadow.h"
 #include "resources/Palette.h"
 
 #include <algorithm>
@@ -34,7 +35,9 @@ void drawRoundButton (juce::Graphics& g, juce::Rectangle<float> area, float pres
     {
         juce::Path halo;
         halo.addEllipse (circle (c, 25.0f * u));
-        juce::DropShadow (violet.withAlpha (0.9f * glow), std::max (1, juce::roundToInt (7.0f * u)), {}).drawForPath (g, halo);
+        // Lit buttons over the sky repaint with every frame of it: their halo is blurred once.
+        thread_local KeptShadow halos;
+        halos.draw (g, halo, violet.withAlpha (0.9f * glow), std::max (1, juce::roundToInt (7.0f * u)));
     }
 
     g.setColour (violet.interpolatedWith (juce::Colour (0xff2a2140u), 1.0f - glow));

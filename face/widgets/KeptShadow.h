@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+namespace meridian::face
+{
+/** Drop shadows whose blurred masks are kept: the same pixels as juce::DropShadow::drawForPath,
+    without blurring again while the same path and radius come back and the clip reaches the
+    whole shadow (a shadow cut by the clip is made afresh, as the framework makes it). Keeps the
+    last few. One per thread; not shared. */
+class KeptShadow
+{
+public:
+    void draw (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius);
+
+private:
+    struct Mask
+    {
+        juce::Path path;
+        int radius = 0;
+        juce::Rectangle<int> area;
+        juce::Image alpha;
+    };
+    std::array<Mask, 4> masks;
+    size_t next = 0;
+};
+} // namespace meridian::face
