@@ -6,13 +6,13 @@ namespace meridian::face
 {
 void KeptShadow::draw (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius)
 {
-    const juce::DropShadow shadow (colour, radius, {});
-    // The framework's shadow covers the path's box grown by the radius, cut to the clip grown by
-    // as much: only a whole one can be kept.
+    // The framework's shadow covers the path's box grown by the radius and a pixel, cut to the
+    // clip grown by as much; the blur reaches the radius, so inside the clip the whole mask draws
+    // the same.
     const auto area = path.getBounds().getSmallestIntegerContainer().expanded (radius + 1);
-    if (radius < 1 || area.getWidth() <= 2 || area.getHeight() <= 2 || ! g.getClipBounds().expanded (radius + 1).contains (area))
+    if (radius < 1 || area.getWidth() <= 2 || area.getHeight() <= 2)
     {
-        shadow.drawForPath (g, path);
+        juce::DropShadow (colour, radius, {}).drawForPath (g, path);
         return;
     }
     auto kept = std::find_if (masks.begin(), masks.end(), [&] (const Mask& m) { return m.radius == radius && m.path == path; });

@@ -7,9 +7,8 @@
 namespace meridian::face
 {
 /** Drop shadows whose blurred masks are kept: the same pixels as juce::DropShadow::drawForPath,
-    without blurring again while the same path and radius come back and the clip reaches the
-    whole shadow (a shadow cut by the clip is made afresh, as the framework makes it). Keeps the
-    last few. One per thread; not shared. */
+    without blurring again while the same path and radius come back. Keeps the last few. One per
+    thread; not shared. */
 class KeptShadow
 {
 public:
