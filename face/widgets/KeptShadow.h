@@ -22,7 +22,7 @@ private:
         juce::Rectangle<int> area;
         juce::Image alpha;
     };
-    std::array<Mask, 4> masks;
+    std::array<Mask, 8> masks;
     size_t next = 0;
 };
 } // namespace meridian::face
