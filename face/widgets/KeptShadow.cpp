@@ -4,6 +4,12 @@
 
 namespace meridian::face
 {
+KeptShadow& KeptShadow::ofThisThread()
+{
+    thread_local KeptShadow kept;
+    return kept;
+}
+
 void KeptShadow::draw (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius)
 {
     // The framework's shadow covers the path's box grown by the radius and a pixel, cut to the

@@ -7,11 +7,13 @@
 namespace meridian::face
 {
 /** Drop shadows whose blurred masks are kept: the same pixels as juce::DropShadow::drawForPath,
-    without blurring again while the same path and radius come back. Keeps the last few. One per
-    thread; not shared. */
+    without blurring again while the same path and radius come back. Keeps the last few. */
 class KeptShadow
 {
 public:
+    /** The masks this thread's painting keeps (painting threads share none). */
+    static KeptShadow& ofThisThread();
+
     void draw (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius);
 
 private:

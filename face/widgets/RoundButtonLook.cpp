@@ -36,8 +36,7 @@ void drawRoundButton (juce::Graphics& g, juce::Rectangle<float> area, float pres
         juce::Path halo;
         halo.addEllipse (circle (c, 25.0f * u));
         // Lit buttons over the sky repaint with every frame of it: their halo is blurred once.
-        thread_local KeptShadow halos;
-        halos.draw (g, halo, violet.withAlpha (0.9f * glow), std::max (1, juce::roundToInt (7.0f * u)));
+        KeptShadow::ofThisThread().draw (g, halo, violet.withAlpha (0.9f * glow), std::max (1, juce::roundToInt (7.0f * u)));
     }
 
     g.setColour (violet.interpolatedWith (juce::Colour (0xff2a2140u), 1.0f - glow));

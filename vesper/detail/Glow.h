@@ -14,7 +14,6 @@ inline void drawGlow (juce::Graphics& g, const juce::Path& path, juce::Colour co
 {
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (path.getBounds().getSmallestIntegerContainer().expanded (radius + 2));
-    thread_local face::KeptShadow glows;
-    glows.draw (g, path, colour, radius);
+    face::KeptShadow::ofThisThread().draw (g, path, colour, radius);
 }
 } // namespace meridian::vesper::detail

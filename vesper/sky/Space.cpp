@@ -236,7 +236,6 @@ void Space::step (float v)
             newCloudPlace (c);
         }
     }
-
     repaint();
 }
 

@@ -1,4 +1,5 @@
 #include "face/widgets/KeptShadow.h"
+#include "tests/support/PlaceCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,6 @@ juce::Image drawn (const std::function<void (juce::Graphics&)>& draw, juce::Rect
     g.reduceClipRegion (clip);
     draw (g);
     return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
 }
 
 TEST (KeptShadow, DrawsTheFrameworksShadowAgainFromTheKeptMask)
@@ -49,7 +41,7 @@ TEST (KeptShadow, DrawsTheFrameworksShadowAgainFromTheKeptMask)
         SCOPED_TRACE (c.radius);
         const auto expected = drawn ([&] (juce::Graphics& g) { juce::DropShadow (colour, c.radius, {}).drawForPath (g, c.path); }, c.clip);
         for (int again = 0; again < 2; ++again)
-            EXPECT_TRUE (samePixels (drawn ([&] (juce::Graphics& g) { kept.draw (g, c.path, colour, c.radius); }, c.clip), expected));
+            EXPECT_EQ (meridian::test::changedShare (expected, drawn ([&] (juce::Graphics& g) { kept.draw (g, c.path, colour, c.radius); }, c.clip), nullptr, 0), 0.0f);
     }
 }
 } // namespace
