@@ -13,6 +13,7 @@ namespace
 {
 constexpr int nebulaWidth = 480, nebulaHeight = 240;
 constexpr double shortestFrame = 1.0 / 62.0;
+constexpr int stepsPerKey = 8; // steps between the backdrop's exact keys at rest
 
 float smooth (float q)
 {
@@ -350,16 +351,26 @@ void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
         juce::AffineTransform back; // device position to texel position
         float opacity;
     };
-    std::array<Sampled, 2> layers {};
-    int layerCount = 0;
-    for (const auto& c : cloud)
+    struct Sampling
     {
-        const auto layer = layerOf (c, view, scale);
-        if (layer.nebula < 0 || layer.opacity <= 0.002f)
-            continue;
-        const auto n = (size_t) layer.nebula;
-        layers[(size_t) layerCount++] = { texels[n].data(), clearCells[n].data(), layer.back, layer.opacity };
-    }
+        std::array<Sampled, 2> layers {};
+        int count = 0;
+    };
+    // The clouds as they are with `ahead` more progress each (the flight moved on, nothing else).
+    const auto samplingAt = [&] (float ahead)
+    {
+        Sampling sampling;
+        for (auto c : cloud)
+        {
+            c.progress += ahead;
+            const auto layer = layerOf (c, view, scale);
+            if (layer.nebula < 0 || layer.opacity <= 0.002f)
+                continue;
+            const auto n = (size_t) layer.nebula;
+            sampling.layers[(size_t) sampling.count++] = { texels[n].data(), clearCells[n].data(), layer.back, layer.opacity };
+        }
+        return sampling;
+    };
 
     // Everything here is smooth: work it out on a grid of half the resolution (sample k at
     // device position 2k), then spread it over the device pixels bilinearly. A sample is four
@@ -370,13 +381,14 @@ void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
     paintGround (cw, ch, scale, area, vanishing, view.warp);
     const size_t rowFloats = (size_t) cw * 4;
     const auto one = _mm_set1_ps (1.0f);
-    const auto makeRow = [&] (int i, float* row)
+    const auto makeRow = [&] (int i, float* row, const Sampling& sampling)
     {
+        ++rowsMade;
         std::memcpy (row, ground.data() + (size_t) i * rowFloats, rowFloats * sizeof (float));
         const float deviceY = 2.0f * (float) i;
-        for (int l = 0; l < layerCount; ++l)
+        for (int l = 0; l < sampling.count; ++l)
         {
-            const auto& layer = layers[(size_t) l];
+            const auto& layer = sampling.layers[(size_t) l];
             const auto& m = layer.back;
             const double u = m.mat01 * deviceY + m.mat02 - 0.5, v = m.mat11 * deviceY + m.mat12 - 0.5;
             const double du = 2.0 * m.mat00, dv = 2.0 * m.mat10;
@@ -407,6 +419,46 @@ void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
             }
         }
     };
+
+    // While only the clouds' progress moves (no steering, no change of the warp), the grid is
+    // blended from exact keys a few steps apart instead of made afresh at every step. A change
+    // below what a device pixel or a level shows (the lags' last decay) keeps the keys.
+    const std::array<float, 21> still { (float) cw, (float) ch, scale, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                        vanishing.x, vanishing.y, flight.steering.steer3, view.warp,
+                                        (float) cloud[0].layer, cloud[0].angle, cloud[0].drift, cloud[0].offsetX, cloud[0].offsetY,
+                                        (float) cloud[1].layer, cloud[1].angle, cloud[1].drift, cloud[1].offsetX, cloud[1].offsetY };
+    constexpr std::array<float, 21> unseen { 0.0f, 0.0f, 0.0f, 1e-3f, 1e-3f, 1e-3f, 1e-3f, 1e-3f, 1e-3f, 1e-5f, 1e-4f,
+                                             0.0f, 1e-6f, 1e-6f, 1e-6f, 1e-6f, 0.0f, 1e-6f, 1e-6f, 1e-6f, 1e-6f };
+    bool settled = true;
+    for (size_t k = 0; k < still.size(); ++k)
+        settled = settled && std::abs (still[k] - keysMadeFor[k]) <= unseen[k];
+    if (! settled)
+    {
+        keysMadeFor = still;
+        keys.reset (ch, rowFloats);
+    }
+    const float now = cloud[0].progress;
+    const float last = now + std::min (1.0f - cloud[0].progress, 1.0f - cloud[1].progress);
+    const float span = (float) stepsPerKey * (0.3f * flight.speed + 0.025f) * (float) shortestFrame;
+    float keyMoment = -1.0f;
+    Sampling keySampling;
+    const bool keyed = settled && keys.serve (now, span, last, stepsPerKey, [&] (int i, float t, float* row)
+    {
+        if (t != keyMoment)
+        {
+            keyMoment = t;
+            keySampling = samplingAt (t - now);
+        }
+        makeRow (i, row, keySampling);
+    });
+    const auto present = keyed ? Sampling {} : samplingAt (0.0f);
+    const auto gridRow = [&] (int i, float* row)
+    {
+        if (keyed)
+            keys.row (i, row);
+        else
+            makeRow (i, row, present);
+    };
     rows.resize (2 * rowFloats);
     float* upper = rows.data();
     float* lower = upper + rowFloats;
@@ -427,8 +479,8 @@ void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
             if (i0 == upperRow + 1)
                 std::swap (upper, lower);
             else
-                makeRow (i0, upper);
-            makeRow (i0 + 1, lower);
+                gridRow (i0, upper);
+            gridRow (i0 + 1, lower);
             upperRow = i0;
         }
         const auto fy = _mm_set1_ps ((y & 1) != 0 ? 0.75f : 0.25f);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "vesper/sky/FlightMaths.h"
+#include "vesper/sky/GridKeys.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -49,6 +51,8 @@ public:
     const std::array<Star, 700>& starField() const noexcept { return stars; }
     const std::array<Cloud, 2>& clouds() const noexcept { return cloud; }
     const juce::Image& nebula (int index) const { return nebulae[(size_t) index]; }
+    /** Rows of the backdrop's half-resolution grid made so far, by sampling the nebulae. */
+    int64_t gridRowsMade() const noexcept { return rowsMade; }
 
 private:
     /** Where the sky is drawn: the area, its vanishing point, the bank about it, the warp. */
@@ -102,6 +106,9 @@ private:
     std::vector<float> ground;                 // the whole half-resolution grid without the nebulae
     std::array<float, 8> groundKey {};         // what the ground was worked out for
     std::vector<float> blend;                  // one device row's worth of that grid, 0..255
+    GridKeys keys;                             // the grid's exact keys while only the clouds move
+    std::array<float, 21> keysMadeFor {};      // all the keys hold but the clouds' progress
+    int64_t rowsMade = 0;
     std::unique_ptr<juce::VBlankAttachment> vblankAttachment;
 };
 } // namespace meridian::vesper

@@ -3,6 +3,7 @@
 #include "tests/support/EnvironmentScope.h"
 #include "tests/support/FaceKit.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PlaceCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,75 @@ TEST (Space, CoversItsGlassAtAFractionalPlaceAndRedrawsOnlyOnceItFlew)
         }
     EXPECT_EQ (same, glass.getWidth() * glass.getHeight());
     EXPECT_GT (moved, 0);
+}
+
+/** The sky a third of the glass's size: the nebulae's texels move across it as on the glass. */
+struct SmallSky
+{
+    SmallSky()
+    {
+        space.setBounds (0, 0, 456, 80);
+        space.windshield = { 0, 10, 456, 70 };
+        space.setVisible (true);
+    }
+    Space space;
+};
+
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            largest = std::max (largest, test::colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)));
+    return largest;
+}
+
+TEST (Space, AtRestItsBackdropIsBlendedBetweenKeysWithinTwoLevelsOfAnExactOne)
+{
+    // Painted at every step, a sky at rest blends its backdrop between exact keys; a sky flown
+    // the same way and painted only at the compared step makes it afresh. The moments run
+    // through both clouds' ends, a turn (where nothing is blended) and the calm after it; now
+    // and then a step is a stall's longest, which outruns the key in the making.
+    const auto steerAt = [] (int step) { return step >= 200 && step < 260 ? 0.7f : 0.0f; };
+    const auto secondsAt = [] (int step) { return step % 50 < 6 ? 0.05f : 1.0f / 62.0f; };
+    const std::vector<int> moments { 3, 57, 130, 230, 420, 775, 1001, 1550 };
+    SmallSky flown;
+    for (int step = 1; step <= moments.back(); ++step)
+    {
+        flown.space.steer = steerAt (step);
+        flown.space.step (secondsAt (step));
+        const auto shot = test::paintComponent (flown.space, 1.25f, juce::Colours::black);
+        if (std::find (moments.begin(), moments.end(), step) == moments.end())
+            continue;
+        SCOPED_TRACE (step);
+        SmallSky fresh;
+        for (int k = 1; k <= step; ++k)
+        {
+            fresh.space.steer = steerAt (k);
+            fresh.space.step (secondsAt (k));
+        }
+        const auto exact = test::paintComponent (fresh.space, 1.25f, juce::Colours::black);
+        EXPECT_EQ (test::changedShare (exact, shot, nullptr, steerAt (step) != 0.0f ? 0 : 2), 0.0f);
+    }
+
+    // A step of a turn makes every row; a second at rest, once the turn has died away, makes
+    // less than a quarter of what 62 such steps would.
+    const auto paintedStep = [&] (float steer)
+    {
+        const auto made = flown.space.gridRowsMade();
+        flown.space.steer = steer;
+        flown.space.step (1.0f / 62.0f);
+        test::paintComponent (flown.space, 1.25f);
+        return flown.space.gridRowsMade() - made;
+    };
+    const auto rowsAStep = paintedStep (0.3f);
+    EXPECT_GT (rowsAStep, 40);
+    for (int k = 0; k < 300; ++k)
+        paintedStep (0.0f);
+    int64_t atRest = 0;
+    for (int k = 0; k < 62; ++k)
+        atRest += paintedStep (0.0f);
+    EXPECT_LT (atRest, 62 * rowsAStep / 4);
 }
 
 class StillSkyTest : public ::testing::Test
