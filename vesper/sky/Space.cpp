@@ -1,5 +1,8 @@
 #include "vesper/sky/Space.h"
 
+#include "dsp/math/CpuFeatures.h"
+#include "vesper/sky/detail/BackdropRow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -135,6 +138,7 @@ void clipSpan (double start, double stepPerPixel, double limit, int& first, int&
     last = std::min (last, (int) std::floor (b));
 }
 
+// A 4 x 4 ordered dither keeps the near-black gradients from banding.
 constexpr float ditherRows[4][4] = { { 0.03125f, 0.53125f, 0.15625f, 0.65625f },
                                      { 0.78125f, 0.28125f, 0.90625f, 0.40625f },
                                      { 0.21875f, 0.71875f, 0.09375f, 0.59375f },
@@ -464,13 +468,8 @@ void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
     float* lower = upper + rowFloats;
     int upperRow = -2; // the grid row in `upper`; `lower` holds the next
 
-    // Device pixels 2k and 2k + 1 lie a quarter and three quarters of the way from sample k to
-    // k + 1, both across and down.
-    blend.resize (rowFloats);
     juce::Image::BitmapData pixels (target, juce::Image::BitmapData::writeOnly);
-    const auto near = _mm_set1_ps (0.75f), far = _mm_set1_ps (0.25f), full = _mm_set1_ps (255.0f);
-    const auto zero = _mm_setzero_si128();
-    const auto dropSpare = _mm_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const bool wide = dsp::CpuFeatures::hasAvx2Fma();
     for (int y = 0; y < ph; ++y)
     {
         const int i0 = y / 2;
@@ -483,49 +482,15 @@ void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
             gridRow (i0 + 1, lower);
             upperRow = i0;
         }
-        const auto fy = _mm_set1_ps ((y & 1) != 0 ? 0.75f : 0.25f);
-        const float* top = upper;
-        const float* bottom = lower;
-        for (size_t n = 0; n < blend.size(); n += 4)
-        {
-            const auto t = _mm_loadu_ps (top + n);
-            _mm_storeu_ps (blend.data() + n, _mm_mul_ps (_mm_add_ps (t, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (bottom + n), t), fy)), full));
-        }
-
-        // A 4 x 4 ordered dither keeps the near-black gradients from banding.
-        const float* dither = ditherRows[(size_t) (y & 3)];
-        const __m128 offsets[4] { _mm_set1_ps (dither[0]), _mm_set1_ps (dither[1]), _mm_set1_ps (dither[2]), _mm_set1_ps (dither[3]) };
-        auto* line = pixels.getLinePointer (y);
-        // A pixel's dithered levels, and the two device pixels between samples a and b.
-        const auto levels = [&] (int x, __m128 value) { return _mm_cvttps_epi32 (_mm_min_ps (_mm_add_ps (value, offsets[x & 3]), full)); };
-        const auto nearA = [&] (__m128 a, __m128 b) { return _mm_add_ps (_mm_mul_ps (near, a), _mm_mul_ps (far, b)); };
-        const auto nearB = [&] (__m128 a, __m128 b) { return _mm_add_ps (_mm_mul_ps (far, a), _mm_mul_ps (near, b)); };
-        const auto put = [&] (int x, __m128 value)
-        {
-            const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (levels (x, value), zero), zero);
-            const auto word = (uint32_t) _mm_cvtsi128_si32 (bytes);
-            std::memcpy (line + (size_t) x * (size_t) pixels.pixelStride, &word, 3);
-        };
-        // Four pixels a store while two more follow in the row: the store's last four bytes land
-        // on those, which are written after.
-        int x = 0;
-        if (pixels.pixelStride == 3)
-            for (; x + 6 <= pw; x += 4)
-            {
-                const float* at = blend.data() + (size_t) (x / 2) * 4;
-                const auto a = _mm_loadu_ps (at), b = _mm_loadu_ps (at + 4), c = _mm_loadu_ps (at + 8);
-                const auto bytes = _mm_packus_epi16 (_mm_packs_epi32 (levels (x, nearA (a, b)), levels (x + 1, nearB (a, b))),
-                                                     _mm_packs_epi32 (levels (x + 2, nearA (b, c)), levels (x + 3, nearB (b, c))));
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + (size_t) x * 3), _mm_shuffle_epi8 (bytes, dropSpare));
-            }
-        for (; x < pw; x += 2)
-        {
-            const auto a = _mm_loadu_ps (blend.data() + (size_t) (x / 2) * 4);
-            const auto b = _mm_loadu_ps (blend.data() + (size_t) (x / 2) * 4 + 4);
-            put (x, nearA (a, b));
-            if (x + 1 < pw)
-                put (x + 1, nearB (a, b));
-        }
+        detail::BackdropRow row;
+        row.upper = upper;
+        row.lower = lower;
+        row.down = (y & 1) != 0 ? 0.75f : 0.25f;
+        row.dither = ditherRows[(size_t) (y & 3)];
+        row.line = pixels.getLinePointer (y);
+        row.width = pw;
+        row.pixelStride = pixels.pixelStride;
+        row.spread (wide);
     }
 }
 

@@ -105,7 +105,6 @@ private:
     std::vector<float> rows;                   // two rows of the backdrop at half resolution, BGR and a spare, 0..1
     std::vector<float> ground;                 // the whole half-resolution grid without the nebulae
     std::array<float, 8> groundKey {};         // what the ground was worked out for
-    std::vector<float> blend;                  // one device row's worth of that grid, 0..255
     GridKeys keys;                             // the grid's exact keys while only the clouds move
     std::array<float, 21> keysMadeFor {};      // all the keys hold but the clouds' progress
     int64_t rowsMade = 0;
