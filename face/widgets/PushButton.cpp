@@ -111,14 +111,22 @@ void PushButton::timerCallback()
 void PushButton::paint (juce::Graphics& g)
 {
     const bool disabled = ! isEnabled();
-    if (disabled)
-        g.beginTransparencyLayer (0.3f);
     const auto area = getLocalBounds().toFloat();
+    const auto drawn = [&] (juce::Graphics& to)
+    {
+        if (disabled)
+            to.beginTransparencyLayer (0.3f);
+        if (painter)
+            painter (to, area, pressed || lit, juce::jlimit (0.0f, 1.0f, glow()));
+        else
+            drawRoundButton (to, area, juce::jlimit (0.0f, 1.2f, press()), juce::jlimit (0.0f, 1.0f, glow()));
+        if (disabled)
+            to.endTransparencyLayer();
+    };
+    // The round button is the springs' alone, so it is kept; a painter of the owner's draws afresh.
     if (painter)
-        painter (g, area, pressed || lit, juce::jlimit (0.0f, 1.0f, glow()));
+        drawn (g);
     else
-        drawRoundButton (g, area, juce::jlimit (0.0f, 1.2f, press()), juce::jlimit (0.0f, 1.0f, glow()));
-    if (disabled)
-        g.endTransparencyLayer();
+        look.paint (g, area, { press(), glow(), disabled ? 1.0f : 0.0f, 0.0f }, drawn);
 }
 } // namespace meridian::face

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "face/widgets/KeptLook.h"
 #include "face/widgets/Spring.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,5 +54,7 @@ private:
     void setRestTargets();
     bool hovered() const;
     void reportHover();
+
+    KeptLook look; // over the sky a button repaints with its every frame
 };
 } // namespace meridian::face

@@ -1,0 +1,62 @@
+#include "face/widgets/KeptLook.h"
+
+#include <cmath>
+#include <optional>
+
+namespace meridian::face
+{
+namespace
+{
+/** The software renderer's transform from user units to its image's pixels, which the renderer
+    keeps to itself (a protected member, reached through a member pointer named by a subclass). */
+struct SoftwareTransform : juce::LowLevelGraphicsSoftwareRenderer
+{
+    static std::optional<juce::AffineTransform> of (juce::LowLevelGraphicsContext& context)
+    {
+        auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
+        if (software == nullptr)
+            return std::nullopt;
+        constexpr auto stackOf = &SoftwareTransform::stack;
+        return (software->*stackOf)->transform.getTransform();
+    }
+};
+} // namespace
+
+void KeptLook::paint (juce::Graphics& g, juce::Rectangle<float> area, const Key& key,
+                      const std::function<void (juce::Graphics&)>& draw)
+{
+    // Only a plain scale and shift keeps a drawing's pixels when the place moves by whole
+    // pixels; anything else (another renderer, a rotation) draws afresh.
+    const auto toDevice = SoftwareTransform::of (g.getInternalContext());
+    const float w = area.getWidth(), h = area.getHeight();
+    if (! toDevice || toDevice->mat01 != 0.0f || toDevice->mat10 != 0.0f || toDevice->mat00 != toDevice->mat11
+        || ! (toDevice->mat00 > 0.0f) || ! (w > 0.0f && h > 0.0f))
+    {
+        draw (g);
+        return;
+    }
+    const float scale = toDevice->mat00;
+    // Where the area starts within its device pixel.
+    const auto onDevice = area.getPosition().transformedBy (*toDevice);
+    const juce::Point<float> phase (onDevice.x - std::floor (onDevice.x), onDevice.y - std::floor (onDevice.y));
+    const std::array<float, 9> wanted { key[0], key[1], key[2], key[3], w, h, scale, phase.x, phase.y };
+    const int pw = (int) std::ceil (phase.x + w * scale), ph = (int) std::ceil (phase.y + h * scale);
+    if (wanted != madeFor || ! image.isValid())
+    {
+        if (image.getWidth() != pw || image.getHeight() != ph)
+            image = juce::Image (juce::Image::ARGB, pw, ph, true, juce::SoftwareImageType());
+        else
+            image.clear (image.getBounds());
+        juce::Graphics kept (image);
+        kept.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (scale).translated (phase));
+        draw (kept);
+        madeFor = wanted;
+        ++made;
+    }
+    juce::Graphics::ScopedSaveState saved (g);
+    // Low quality rounds the near-whole-pixel place to a plain blend instead of resampling.
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (image, juce::AffineTransform::translation (-phase.x, -phase.y).scaled (1.0f / scale).translated (area.getPosition()));
+}
+} // namespace meridian::face
