@@ -186,7 +186,11 @@ void Cockpit::paintPictureExtras (juce::Graphics& g)
 
 void Cockpit::paintOver (juce::Graphics& g)
 {
-    detail::HistoryStrip { canUndo, canRedo, activeRegister }.paint (g);
+    const detail::HistoryStrip strip { canUndo, canRedo, activeRegister };
+    // Wider than pictureArea(): the undo arrow's head reaches half a unit past its left side.
+    historyLook.paint (g, { 580.0f, 12.0f, 500.0f, 72.0f },
+                       { canUndo ? 1.0f : 0.0f, canRedo ? 1.0f : 0.0f, (float) activeRegister, 0.0f },
+                       [&strip] (juce::Graphics& to) { strip.paint (to); });
 
     for (const auto& place : layout.switchPlaces)
     {

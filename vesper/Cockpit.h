@@ -3,6 +3,7 @@
 #include "face/art/CockpitArt.h"
 #include "face/panel/FaceLayout.h"
 #include "face/panel/Picture.h"
+#include "face/widgets/KeptLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,5 +45,6 @@ private:
 
     const face::CockpitArt& art;
     int artVersion = 0;
+    face::KeptLook historyLook; // the strip lies over the sky, which repaints it with its every frame
 };
 } // namespace meridian::vesper
