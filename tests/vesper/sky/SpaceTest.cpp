@@ -12,13 +12,14 @@ namespace
 using namespace meridian;
 using meridian::vesper::Space;
 
-/** A sky the size of the cockpit's glass, its windshield where the editor puts it. */
+/** A sky the size of the cockpit's glass, its windshield where the editor puts it; or a part of
+    that size, across which the nebulae's texels still move as on the glass. */
 struct GlassSky
 {
-    GlassSky()
+    explicit GlassSky (int parts = 1)
     {
-        space.setBounds (0, 0, 1368, 241);
-        space.windshield = { 0, 31, 1368, 210 };
+        space.setBounds (0, 0, 1368 / parts, 241 / parts);
+        space.windshield = { 0, 31 / parts, 1368 / parts, 210 / parts };
         space.setVisible (true);
     }
     Space space;
@@ -198,27 +199,6 @@ TEST (Space, CoversItsGlassAtAFractionalPlaceAndRedrawsOnlyOnceItFlew)
     EXPECT_GT (moved, 0);
 }
 
-/** The sky a third of the glass's size: the nebulae's texels move across it as on the glass. */
-struct SmallSky
-{
-    SmallSky()
-    {
-        space.setBounds (0, 0, 456, 80);
-        space.windshield = { 0, 10, 456, 70 };
-        space.setVisible (true);
-    }
-    Space space;
-};
-
-int largestDifference (const juce::Image& a, const juce::Image& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            largest = std::max (largest, test::colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)));
-    return largest;
-}
-
 TEST (Space, AtRestItsBackdropIsBlendedBetweenKeysWithinTwoLevelsOfAnExactOne)
 {
     // Painted at every step, a sky at rest blends its backdrop between exact keys; a sky flown
@@ -228,7 +208,7 @@ TEST (Space, AtRestItsBackdropIsBlendedBetweenKeysWithinTwoLevelsOfAnExactOne)
     const auto steerAt = [] (int step) { return step >= 200 && step < 260 ? 0.7f : 0.0f; };
     const auto secondsAt = [] (int step) { return step % 50 < 6 ? 0.05f : 1.0f / 62.0f; };
     const std::vector<int> moments { 3, 57, 130, 230, 420, 775, 1001, 1550 };
-    SmallSky flown;
+    GlassSky flown (3);
     for (int step = 1; step <= moments.back(); ++step)
     {
         flown.space.steer = steerAt (step);
@@ -237,7 +217,7 @@ TEST (Space, AtRestItsBackdropIsBlendedBetweenKeysWithinTwoLevelsOfAnExactOne)
         if (std::find (moments.begin(), moments.end(), step) == moments.end())
             continue;
         SCOPED_TRACE (step);
-        SmallSky fresh;
+        GlassSky fresh (3);
         for (int k = 1; k <= step; ++k)
         {
             fresh.space.steer = steerAt (k);
