@@ -1,36 +1,20 @@
 #include "face/widgets/KeptLook.h"
 
+#include "face/widgets/DeviceTransform.h"
+
 #include <cmath>
-#include <optional>
 
 namespace meridian::face
 {
-namespace
-{
-/** The software renderer's transform from user units to its image's pixels, which the renderer
-    keeps to itself (a protected member, reached through a member pointer named by a subclass). */
-struct SoftwareTransform : juce::LowLevelGraphicsSoftwareRenderer
-{
-    static std::optional<juce::AffineTransform> of (juce::LowLevelGraphicsContext& context)
-    {
-        auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
-        if (software == nullptr)
-            return std::nullopt;
-        constexpr auto stackOf = &SoftwareTransform::stack;
-        return (software->*stackOf)->transform.getTransform();
-    }
-};
-} // namespace
 
 void KeptLook::paint (juce::Graphics& g, juce::Rectangle<float> area, const Key& key,
                       const std::function<void (juce::Graphics&)>& draw)
 {
     // Only a plain scale and shift keeps a drawing's pixels when the place moves by whole
     // pixels; anything else (another renderer, a rotation) draws afresh.
-    const auto toDevice = SoftwareTransform::of (g.getInternalContext());
+    const auto toDevice = deviceTransformOf (g);
     const float w = area.getWidth(), h = area.getHeight();
-    if (! toDevice || toDevice->mat01 != 0.0f || toDevice->mat10 != 0.0f || toDevice->mat00 != toDevice->mat11
-        || ! (toDevice->mat00 > 0.0f) || ! (w > 0.0f && h > 0.0f))
+    if (! toDevice || ! (w > 0.0f && h > 0.0f))
     {
         draw (g);
         return;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+namespace meridian::face
+{
+/** The transform from a context's units to its image's pixels, when the context is the
+    framework's software renderer and the transform is a plain scale (the same both ways) and a
+    shift; nothing otherwise (another renderer, a rotation, a stretch). */
+std::optional<juce::AffineTransform> deviceTransformOf (juce::Graphics& g);
+} // namespace meridian::face
