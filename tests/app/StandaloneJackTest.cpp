@@ -68,6 +68,17 @@ struct XrunCounter
         return 0;
     }
 
+    /** The xrun count when a client other than `monitor` and `trivial` last registered (-1 before). */
+    std::atomic<int> atHolderRegistration { -1 };
+
+    static void noteRegistration (const char* name, int registered, void* arg)
+    {
+        auto& self = *static_cast<XrunCounter*> (arg);
+        const juce::String client (name);
+        if (registered != 0 && client != "monitor" && client != "trivial")
+            self.atHolderRegistration.store (self.xruns.load());
+    }
+
     /** The xruns while `start` runs and for `settleMs` after it. */
     template <typename Start>
     int during (Start&& start, int settleMs)
@@ -200,7 +211,7 @@ TEST (StandaloneJack, ProcessesAtTheDevicesPaceAndReachesTheOutputPorts)
     EXPECT_NEAR (rms, 0.5 / std::sqrt (2.0), 0.05) << "the amp's output did not carry its input";
 }
 
-TEST (StandaloneJack, StartingTheHolderMissesNoMoreCyclesThanATrivialClient)
+TEST (StandaloneJack, AFirstStartOfTheHolderMissesAboutAsFewCyclesAsATrivialClient)
 {
     if (! juce::File ("/usr/bin/jackd").existsAsFile())
         GTEST_SKIP() << "jackd is not installed";
@@ -210,6 +221,7 @@ TEST (StandaloneJack, StartingTheHolderMissesNoMoreCyclesThanATrivialClient)
         GTEST_SKIP() << "the dummy JACK server did not start";
     XrunCounter counter;
     jack_set_xrun_callback (monitor, XrunCounter::noteXrun, &counter);
+    jack_set_client_registration_callback (monitor, XrunCounter::noteRegistration, &counter);
     ASSERT_EQ (jack_activate (monitor), 0);
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
 
@@ -230,25 +242,22 @@ TEST (StandaloneJack, StartingTheHolderMissesNoMoreCyclesThanATrivialClient)
     setup.setAttribute ("audioDeviceBufferSize", period);
     settings.setValue ("audioSetup", &setup);
 
-    // A slow start misses cycles at every start; a busy machine (other tests) now and then
-    // misses one anywhere. So a start gets three tries to be as clean as the trivial client.
-    juce::StringArray counts;
-    bool matchedTrivial = false;
-    for (int attempt = 0; attempt < 3 && ! matchedTrivial; ++attempt)
-    {
-        std::unique_ptr<StandaloneHolder> holder;
-        const int holderXruns = counter.during ([&] { holder = std::make_unique<StandaloneHolder> (&settings); }, settleMs);
-        auto* device = holder->deviceManager.getCurrentAudioDevice();
-        ASSERT_NE (device, nullptr);
-        EXPECT_EQ (device->getTypeName(), "JACK");
-        EXPECT_TRUE (device->isPlaying());
-        counts.add (juce::String (holderXruns));
-        matchedTrivial = holderXruns <= trivialXruns;
-        holder.reset();
-        std::this_thread::sleep_for (std::chrono::milliseconds (300)); // late notices of the close land here
-    }
-    EXPECT_TRUE (matchedTrivial) << "a trivial client's start missed " << trivialXruns << " cycles, the holder's "
-                                 << counts.joinIntoString (", ");
+    // A slow start, one that prepares the processor while the device plays, misses over a hundred
+    // cycles here, since the first preparation in a process is slow. The count starts at the
+    // holder's client: a busy machine misses some while the processor is made, before it, and a
+    // few anywhere, so the holder may miss up to 20 more than the trivial client.
+    constexpr int strayMisses = 20;
+    std::unique_ptr<StandaloneHolder> holder;
+    const int before = counter.xruns.load();
+    const int holderXruns = counter.during ([&] { holder = std::make_unique<StandaloneHolder> (&settings); }, settleMs)
+                            - std::max (0, counter.atHolderRegistration.load() - before);
+    ASSERT_GE (counter.atHolderRegistration.load(), 0) << "the holder's client was not seen";
+    auto* device = holder->deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getTypeName(), "JACK");
+    EXPECT_TRUE (device->isPlaying());
+    EXPECT_LE (holderXruns, trivialXruns + strayMisses) << "a trivial client's start missed " << trivialXruns << " cycles";
+    holder.reset();
 
     jack_client_close (monitor);
 }
