@@ -1,5 +1,7 @@
 #include "face/panel/TiledBlit.h"
 
+#include "face/widgets/FrameBlit.h"
+
 #include <algorithm>
 
 namespace meridian::face
@@ -117,8 +119,8 @@ void TiledBlit::draw (juce::Graphics& g, float pictureScale) const
     const auto reach = (g.getClipBounds().toFloat() * pictureScale).getSmallestIntegerContainer().expanded (1);
     auto blit = [&] (const Piece& piece) {
         if (piece.area.intersects (reach))
-            g.drawImageTransformed (piece.image, juce::AffineTransform::translation ((float) piece.area.getX(), (float) piece.area.getY())
-                                                     .followedBy (toPicture));
+            blitImage (g, piece.image, juce::AffineTransform::translation ((float) piece.area.getX(), (float) piece.area.getY())
+                                           .followedBy (toPicture));
     };
     for (const auto& run : opaque)
         blit (run);

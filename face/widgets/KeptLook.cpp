@@ -1,12 +1,12 @@
 #include "face/widgets/KeptLook.h"
 
 #include "face/widgets/DeviceTransform.h"
+#include "face/widgets/FrameBlit.h"
 
 #include <cmath>
 
 namespace meridian::face
 {
-
 void KeptLook::paint (juce::Graphics& g, juce::Rectangle<float> area, const Key& key,
                       const std::function<void (juce::Graphics&)>& draw)
 {
@@ -41,6 +41,6 @@ void KeptLook::paint (juce::Graphics& g, juce::Rectangle<float> area, const Key&
     // Low quality rounds the near-whole-pixel place to a plain blend instead of resampling.
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::translation (-phase.x, -phase.y).scaled (1.0f / scale).translated (area.getPosition()));
+    blitImage (g, image, juce::AffineTransform::translation (-phase.x, -phase.y).scaled (1.0f / scale).translated (area.getPosition()));
 }
 } // namespace meridian::face

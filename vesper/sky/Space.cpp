@@ -1,6 +1,7 @@
 #include "vesper/sky/Space.h"
 
 #include "dsp/math/CpuFeatures.h"
+#include "face/widgets/FrameBlit.h"
 #include "vesper/sky/detail/BackdropRow.h"
 
 #include <algorithm>
@@ -337,7 +338,7 @@ void Space::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (inside);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (backdrop, toUser);
+        face::blitImage (g, backdrop, toUser);
     }
     paintStars (g, v);
 }
