@@ -1,11 +1,33 @@
 #include "vesper/sky/GridKeys.h"
 
+#include "dsp/math/CpuFeatures.h"
+
 #include <algorithm>
 
-#include <smmintrin.h>
+#include <immintrin.h>
 
 namespace meridian::vesper
 {
+namespace
+{
+// A lambda would not take the target.
+__attribute__ ((target ("avx2"))) inline __m256 wideFloats (const uint16_t* at) noexcept
+{
+    return _mm256_cvtepi32_ps (_mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (at))));
+}
+
+// The narrow form's sum, eight values a pass: no multiply is fused with its add.
+__attribute__ ((target ("avx2"))) size_t blendWide (const uint16_t* a, const uint16_t* b, float* out, size_t count,
+                                                     float from, float to) noexcept
+{
+    const auto weightA = _mm256_set1_ps (from), weightB = _mm256_set1_ps (to);
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8)
+        _mm256_storeu_ps (out + k, _mm256_add_ps (_mm256_mul_ps (wideFloats (a + k), weightA), _mm256_mul_ps (wideFloats (b + k), weightB)));
+    return k;
+}
+} // namespace
+
 void GridKeys::reset (int rows, size_t rowFloats)
 {
     rowCount = std::max (0, rows);
@@ -86,13 +108,19 @@ bool GridKeys::serve (float t, float span, float last, int steps, const MakeRow&
 
 void GridKeys::row (int row, float* out) const
 {
+    static const bool wide = dsp::CpuFeatures::hasAvx2Fma();
+    GridKeys::row (row, out, wide);
+}
+
+void GridKeys::row (int row, float* out, bool wide) const
+{
     const auto* a = keys[earlier].grid.data() + (size_t) row * floatsPerRow;
     const auto* b = keys[later].grid.data() + (size_t) row * floatsPerRow;
     constexpr float unit = 1.0f / 65535.0f;
     const auto toFloat = [] (const uint16_t* at)
     { return _mm_cvtepi32_ps (_mm_cvtepu16_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (at)))); };
     const auto from = _mm_set1_ps (unit * (1.0f - fraction)), to = _mm_set1_ps (unit * fraction);
-    size_t k = 0;
+    size_t k = wide ? blendWide (a, b, out, floatsPerRow, unit * (1.0f - fraction), unit * fraction) : 0;
     for (; k + 4 <= floatsPerRow; k += 4)
         _mm_storeu_ps (out + k, _mm_add_ps (_mm_mul_ps (toFloat (a + k), from), _mm_mul_ps (toFloat (b + k), to)));
     for (; k < floatsPerRow; ++k)

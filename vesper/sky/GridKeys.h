@@ -30,6 +30,8 @@ public:
 
     /** Row `row` at the t of the last serve that returned true. */
     void row (int row, float* out) const;
+    /** The same, `wide` (eight values a pass, the same floats) only on a core with AVX2. */
+    void row (int row, float* out, bool wide) const;
 
 private:
     struct Key
