@@ -187,8 +187,7 @@ void Cockpit::paintPictureExtras (juce::Graphics& g)
 void Cockpit::paintOver (juce::Graphics& g)
 {
     const detail::HistoryStrip strip { canUndo, canRedo, activeRegister };
-    // Wider than pictureArea(): the undo arrow's head reaches half a unit past its left side.
-    historyLook.paint (g, { 580.0f, 12.0f, 500.0f, 72.0f },
+    historyLook.paint (g, detail::HistoryStrip::drawnArea(),
                        { canUndo ? 1.0f : 0.0f, canRedo ? 1.0f : 0.0f, (float) activeRegister, 0.0f },
                        [&strip] (juce::Graphics& to) { strip.paint (to); });
 

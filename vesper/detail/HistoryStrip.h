@@ -17,6 +17,10 @@ struct HistoryStrip
     static constexpr float undoLampX = 626.0f;
     static constexpr float redoLampX = 726.0f;
 
+    /** Where paint draws: the undo arrow's head reaches half a unit left of the part of the
+        board the history refresh repaints (586, 12, 489, 72). */
+    static juce::Rectangle<float> drawnArea() { return { 580.0f, 12.0f, 500.0f, 72.0f }; }
+
     void paint (juce::Graphics& g) const;
 };
 
