@@ -3,8 +3,8 @@
 #include "dsp/math/CpuFeatures.h"
 #include "face/widgets/DeviceTransform.h"
 
-#include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include <immintrin.h>
 
@@ -14,7 +14,7 @@ namespace detail
 {
 namespace
 {
-__attribute__ ((target ("avx2"))) void copyRgbWide (juce::PixelARGB* dest, const juce::PixelRGB* src, int width) noexcept
+__attribute__ ((target ("avx2"))) int copyRgbWide (juce::PixelARGB* dest, const juce::PixelRGB* src, int width) noexcept
 {
     const auto* s = reinterpret_cast<const uint8_t*> (src);
     const __m256i spread = _mm256_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
@@ -30,12 +30,11 @@ __attribute__ ((target ("avx2"))) void copyRgbWide (juce::PixelARGB* dest, const
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest + i),
                              _mm256_or_si256 (_mm256_shuffle_epi8 (both, spread), opaque));
     }
-    for (; i < width; ++i)
-        dest[i].blend (src[i]);
+    return i;
 }
 
 // The framework's blend, per component: min (255, s + (d (256 - source alpha) >> 8)).
-__attribute__ ((target ("avx2"))) void blendArgbWide (juce::PixelARGB* dest, const juce::PixelARGB* src, int width) noexcept
+__attribute__ ((target ("avx2"))) int blendArgbWide (juce::PixelARGB* dest, const juce::PixelARGB* src, int width) noexcept
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi32 (256);
@@ -52,24 +51,20 @@ __attribute__ ((target ("avx2"))) void blendArgbWide (juce::PixelARGB* dest, con
                                                                     _mm256_unpackhi_epi32 (keepPairs, keepPairs)), 8);
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest + i), _mm256_adds_epu8 (s, _mm256_packus_epi16 (low, high)));
     }
-    for (; i < width; ++i)
-        dest[i].blend (src[i]);
+    return i;
 }
 } // namespace
 
+// The wide forms do the bulk and say where they stopped; the framework's own pixel blend does the rest.
 void copyRgbRow (juce::PixelARGB* dest, const juce::PixelRGB* src, int width, bool wide) noexcept
 {
-    if (wide)
-        return copyRgbWide (dest, src, width);
-    for (int i = 0; i < width; ++i)
+    for (int i = wide ? copyRgbWide (dest, src, width) : 0; i < width; ++i)
         dest[i].blend (src[i]);
 }
 
 void blendArgbRow (juce::PixelARGB* dest, const juce::PixelARGB* src, int width, bool wide) noexcept
 {
-    if (wide)
-        return blendArgbWide (dest, src, width);
-    for (int i = 0; i < width; ++i)
+    for (int i = wide ? blendArgbWide (dest, src, width) : 0; i < width; ++i)
         dest[i].blend (src[i]);
 }
 } // namespace detail
@@ -83,9 +78,7 @@ using RectangleClip = juce::RenderingHelpers::ClipRegions<SavedState>::Rectangle
 std::optional<juce::Point<int>> unscaledPlace (const SavedState& state, const juce::AffineTransform& placement)
 {
     const auto t = state.transform.getTransformWith (placement);
-    constexpr float tolerance = 0.002f; // the renderer's own
-    if (std::abs (t.mat01) >= tolerance || std::abs (t.mat10) >= tolerance || std::abs (t.mat00 - 1.0f) >= tolerance
-        || std::abs (t.mat11 - 1.0f) >= tolerance)
+    if (! SavedState::isOnlyTranslationAllowingError (t, 0.002f)) // the renderer's own test and tolerance
         return std::nullopt;
     // In 1/256 pixel, as the renderer rounds; off whole pixels only low quality still copies.
     const int x = (int) (t.getTranslationX() * 256.0f), y = (int) (t.getTranslationY() * 256.0f);
