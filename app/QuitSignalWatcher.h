@@ -5,14 +5,17 @@
 namespace meridian
 {
 /** Turns SIGINT and SIGTERM into the application's quit request, on the message thread.
-    The handler only raises a flag; a 50 ms timer acts on it. */
-class QuitSignalWatcher : private juce::Timer
+    The handler only writes a byte to a pipe, whose other end the message loop watches, so
+    nothing polls while no signal comes. */
+class QuitSignalWatcher
 {
 public:
     QuitSignalWatcher();
-    ~QuitSignalWatcher() override;
+    ~QuitSignalWatcher();
 
 private:
-    void timerCallback() override;
+    void quitRequested();
+
+    int ends[2] { -1, -1 }; // read, write
 };
 } // namespace meridian
