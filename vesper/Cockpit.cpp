@@ -188,7 +188,7 @@ void Cockpit::paintOver (juce::Graphics& g)
 {
     const detail::HistoryStrip strip { canUndo, canRedo, activeRegister };
     historyLook.paint (g, detail::HistoryStrip::drawnArea(),
-                       { canUndo ? 1.0f : 0.0f, canRedo ? 1.0f : 0.0f, (float) activeRegister, 0.0f },
+                       { canUndo ? 1.0f : 0.0f, canRedo ? 1.0f : 0.0f, (float) activeRegister },
                        [&strip] (juce::Graphics& to) { strip.paint (to); });
 
     for (const auto& place : layout.switchPlaces)

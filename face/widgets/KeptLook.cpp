@@ -23,7 +23,7 @@ void KeptLook::paint (juce::Graphics& g, juce::Rectangle<float> area, const Key&
     // Where the area starts within its device pixel.
     const auto onDevice = area.getPosition().transformedBy (*toDevice);
     const juce::Point<float> phase (onDevice.x - std::floor (onDevice.x), onDevice.y - std::floor (onDevice.y));
-    const std::array<float, 9> wanted { key[0], key[1], key[2], key[3], w, h, scale, phase.x, phase.y };
+    const std::array<float, 8> wanted { key[0], key[1], key[2], w, h, scale, phase.x, phase.y };
     const int pw = (int) std::ceil (phase.x + w * scale), ph = (int) std::ceil (phase.y + h * scale);
     if (wanted != madeFor || ! image.isValid())
     {

@@ -16,7 +16,7 @@ namespace meridian::face
 class KeptLook
 {
 public:
-    using Key = std::array<float, 4>;
+    using Key = std::array<float, 3>;
 
     /** `area` in the units the context draws in, and `draw` draws in them too. */
     void paint (juce::Graphics& g, juce::Rectangle<float> area, const Key& key,
@@ -27,7 +27,7 @@ public:
 
 private:
     juce::Image image;
-    std::array<float, 9> madeFor {};
+    std::array<float, 8> madeFor {};
     int made = 0;
 };
 } // namespace meridian::face

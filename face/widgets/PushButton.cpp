@@ -127,6 +127,6 @@ void PushButton::paint (juce::Graphics& g)
     if (painter)
         drawn (g);
     else
-        look.paint (g, area, { press(), glow(), disabled ? 1.0f : 0.0f, 0.0f }, drawn);
+        look.paint (g, area, { press(), glow(), disabled ? 1.0f : 0.0f }, drawn);
 }
 } // namespace meridian::face

@@ -17,7 +17,7 @@ struct Button : juce::Component
     {
         const auto draw = [this] (juce::Graphics& to) { meridian::face::drawRoundButton (to, getLocalBounds().toFloat(), press, light); };
         if (kept)
-            look.paint (g, getLocalBounds().toFloat(), { press, light, 0.0f, 0.0f }, draw);
+            look.paint (g, getLocalBounds().toFloat(), { press, light, 0.0f }, draw);
         else
             draw (g);
     }
