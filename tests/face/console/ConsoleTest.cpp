@@ -84,7 +84,9 @@ TEST_F (ConsoleFixture, TheProcessorOpensTheCockpitConsoleWithEveryControlInItsP
     for (int k = 0; k < 6; ++k)
     {
         if (console->channelFace().toneKnobs[(size_t) k]->isVisible())
+        {
             EXPECT_TRUE (console->channelFace().knobIds[(size_t) k].isNotEmpty()) << k;
+        }
     }
     // Without factory devices here the channel may have no knobs; the face shows what it has.
     const auto& channels = console->engine->channels;
@@ -198,7 +200,7 @@ TEST_F (ConsoleFixture, ASettingTheStoreCouldNotKeepIsSaidSo)
 TEST_F (ConsoleFixture, ADamagedDriveStepsSettingReadsAsItsDefault)
 {
     auto& store = quillmark::appkit::SettingsStore::forProductKey ("VesperAmp");
-    for (const juce::var bad : { juce::var ("yes"), juce::var (7), juce::var (-1.5) })
+    for (const juce::var& bad : { juce::var ("yes"), juce::var (7), juce::var (-1.5) })
     {
         ASSERT_TRUE (store.set ("drive_steps", bad));
         EXPECT_FALSE (open()->effects().smoothing.steps()) << bad.toString();
