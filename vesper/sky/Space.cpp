@@ -146,6 +146,77 @@ constexpr float ditherRows[4][4] = { { 0.03125f, 0.53125f, 0.15625f, 0.65625f },
                                      { 0.96875f, 0.46875f, 0.84375f, 0.34375f } };
 
 juce::Colour colourAt (juce::Colour from, juce::Colour to, float t) { return from.interpolatedWith (to, t); }
+
+/** Adds a nebula over one row of the half-resolution grid at device height deviceY: its texels
+    sampled bilinearly through m (device position to texel position), at the opacity. */
+void addNebulaRow (float* row, int cw, float deviceY, const juce::AffineTransform& m, float opacity,
+                   const float* texels, const uint8_t* clear)
+{
+    const int iw = nebulaWidth, ih = nebulaHeight;
+    const double u = m.mat01 * deviceY + m.mat02 - 0.5, v = m.mat11 * deviceY + m.mat12 - 0.5;
+    const double du = 2.0 * m.mat00, dv = 2.0 * m.mat10;
+    int first = 0, last = cw - 1;
+    clipSpan (u, du, iw - 1.001, first, last);
+    clipSpan (v, dv, ih - 1.001, first, last);
+    const auto one = _mm_set1_ps (1.0f), level = _mm_set1_ps (opacity);
+    for (int k = first; k <= last; ++k)
+    {
+        const float fu = (float) (u + du * k), fv = (float) (v + dv * k);
+        const int iu = (int) fu, iv = (int) fv;
+        const float au = fu - (float) iu, av = fv - (float) iv;
+        const size_t cell = (size_t) iv * iw + (size_t) iu;
+        if (clear[cell] != 0)
+            continue; // premultiplied and clear: nothing to add
+        const float* t00 = texels + cell * 4;
+        const float* t10 = t00 + 4;
+        const float* t01 = t00 + (size_t) iw * 4;
+        const float* t11 = t01 + 4;
+        const auto a00 = _mm_loadu_ps (t00), a10 = _mm_loadu_ps (t10), a01 = _mm_loadu_ps (t01), a11 = _mm_loadu_ps (t11);
+        const auto across = _mm_set1_ps (au), down = _mm_set1_ps (av);
+        const auto top = _mm_add_ps (a00, _mm_mul_ps (_mm_sub_ps (a10, a00), across));
+        const auto bottom = _mm_add_ps (a01, _mm_mul_ps (_mm_sub_ps (a11, a01), across));
+        const auto texel = _mm_mul_ps (_mm_add_ps (top, _mm_mul_ps (_mm_sub_ps (bottom, top), down)), level);
+        const auto keep = _mm_sub_ps (one, _mm_shuffle_ps (texel, texel, _MM_SHUFFLE (3, 3, 3, 3)));
+        float* out = row + k * 4;
+        _mm_storeu_ps (out, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (out), keep), texel));
+    }
+}
+
+/** Spreads the half-resolution grid over the target's device rows, two grid rows (from
+    `gridRow (i, row)`) held in `rows` at a time. */
+template <typename GridRow>
+void spreadGrid (juce::Image& target, std::vector<float>& rows, size_t rowFloats, GridRow&& gridRow)
+{
+    rows.resize (2 * rowFloats);
+    float* upper = rows.data();
+    float* lower = upper + rowFloats;
+    int upperRow = -2; // the grid row in `upper`; `lower` holds the next
+
+    juce::Image::BitmapData pixels (target, juce::Image::BitmapData::writeOnly);
+    const bool wide = dsp::CpuFeatures::hasAvx2Fma();
+    for (int y = 0; y < target.getHeight(); ++y)
+    {
+        const int i0 = y / 2;
+        if (i0 != upperRow)
+        {
+            if (i0 == upperRow + 1)
+                std::swap (upper, lower);
+            else
+                gridRow (i0, upper);
+            gridRow (i0 + 1, lower);
+            upperRow = i0;
+        }
+        detail::BackdropRow row;
+        row.upper = upper;
+        row.lower = lower;
+        row.down = (y & 1) != 0 ? 0.75f : 0.25f;
+        row.dither = ditherRows[(size_t) (y & 3)];
+        row.line = pixels.getLinePointer (y);
+        row.width = target.getWidth();
+        row.pixelStride = pixels.pixelStride;
+        row.spread (wide);
+    }
+}
 } // namespace
 
 Space::Space()
@@ -343,95 +414,40 @@ void Space::paint (juce::Graphics& g)
     paintStars (g, v);
 }
 
-void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
+Space::Sampling Space::samplingAt (float ahead, const View& view, float scale) const
 {
-    const int pw = target.getWidth(), ph = target.getHeight();
-    const auto area = view.area;
-    const auto vanishing = view.vanishing;
+    Sampling sampling;
+    for (auto c : cloud)
+    {
+        c.progress += ahead;
+        const auto layer = layerOf (c, view, scale);
+        if (layer.nebula >= 0 && layer.opacity > 0.002f)
+            sampling.layers[(size_t) sampling.count++] = layer;
+    }
+    return sampling;
+}
 
-    struct Sampled
-    {
-        const float* texels;
-        const uint8_t* clear;
-        juce::AffineTransform back; // device position to texel position
-        float opacity;
-    };
-    struct Sampling
-    {
-        std::array<Sampled, 2> layers {};
-        int count = 0;
-    };
-    // The clouds as they are with `ahead` more progress each (the flight moved on, nothing else).
-    const auto samplingAt = [&] (float ahead)
-    {
-        Sampling sampling;
-        for (auto c : cloud)
-        {
-            c.progress += ahead;
-            const auto layer = layerOf (c, view, scale);
-            if (layer.nebula < 0 || layer.opacity <= 0.002f)
-                continue;
-            const auto n = (size_t) layer.nebula;
-            sampling.layers[(size_t) sampling.count++] = { texels[n].data(), clearCells[n].data(), layer.back, layer.opacity };
-        }
-        return sampling;
-    };
-
-    // Everything here is smooth: work it out on a grid of half the resolution (sample k at
-    // device position 2k), then spread it over the device pixels bilinearly. A sample is four
-    // floats: blue, green, red (an RGB pixel's byte order) and a spare lane. The grid is made a
-    // row at a time, just before the device rows that need it, so it never leaves the cache.
-    const int cw = pw / 2 + 2, ch = ph / 2 + 2;
-    const int iw = nebulaWidth, ih = nebulaHeight;
-    paintGround (cw, ch, scale, area, vanishing, view.warp);
+void Space::makeGridRow (int i, float* row, const Sampling& sampling, int cw)
+{
+    ++rowsMade;
     const size_t rowFloats = (size_t) cw * 4;
-    const auto one = _mm_set1_ps (1.0f);
-    const auto makeRow = [&] (int i, float* row, const Sampling& sampling)
+    std::memcpy (row, ground.data() + (size_t) i * rowFloats, rowFloats * sizeof (float));
+    for (int l = 0; l < sampling.count; ++l)
     {
-        ++rowsMade;
-        std::memcpy (row, ground.data() + (size_t) i * rowFloats, rowFloats * sizeof (float));
-        const float deviceY = 2.0f * (float) i;
-        for (int l = 0; l < sampling.count; ++l)
-        {
-            const auto& layer = sampling.layers[(size_t) l];
-            const auto& m = layer.back;
-            const double u = m.mat01 * deviceY + m.mat02 - 0.5, v = m.mat11 * deviceY + m.mat12 - 0.5;
-            const double du = 2.0 * m.mat00, dv = 2.0 * m.mat10;
-            int first = 0, last = cw - 1;
-            clipSpan (u, du, iw - 1.001, first, last);
-            clipSpan (v, dv, ih - 1.001, first, last);
-            const auto opacity = _mm_set1_ps (layer.opacity);
-            for (int k = first; k <= last; ++k)
-            {
-                const float fu = (float) (u + du * k), fv = (float) (v + dv * k);
-                const int iu = (int) fu, iv = (int) fv;
-                const float au = fu - (float) iu, av = fv - (float) iv;
-                const size_t cell = (size_t) iv * iw + (size_t) iu;
-                if (layer.clear[cell] != 0)
-                    continue; // premultiplied and clear: nothing to add
-                const float* t00 = layer.texels + cell * 4;
-                const float* t10 = t00 + 4;
-                const float* t01 = t00 + (size_t) iw * 4;
-                const float* t11 = t01 + 4;
-                const auto a00 = _mm_loadu_ps (t00), a10 = _mm_loadu_ps (t10), a01 = _mm_loadu_ps (t01), a11 = _mm_loadu_ps (t11);
-                const auto across = _mm_set1_ps (au), down = _mm_set1_ps (av);
-                const auto top = _mm_add_ps (a00, _mm_mul_ps (_mm_sub_ps (a10, a00), across));
-                const auto bottom = _mm_add_ps (a01, _mm_mul_ps (_mm_sub_ps (a11, a01), across));
-                const auto texel = _mm_mul_ps (_mm_add_ps (top, _mm_mul_ps (_mm_sub_ps (bottom, top), down)), opacity);
-                const auto keep = _mm_sub_ps (one, _mm_shuffle_ps (texel, texel, _MM_SHUFFLE (3, 3, 3, 3)));
-                float* out = row + k * 4;
-                _mm_storeu_ps (out, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (out), keep), texel));
-            }
-        }
-    };
+        const auto& layer = sampling.layers[(size_t) l];
+        const auto n = (size_t) layer.nebula;
+        addNebulaRow (row, cw, 2.0f * (float) i, layer.back, layer.opacity, texels[n].data(), clearCells[n].data());
+    }
+}
 
-    // While only the clouds' progress moves (no steering, no change of the warp), the grid is
-    // blended from exact keys a few steps apart instead of made afresh at every step. A change
-    // below what a device pixel or a level shows (the lags' last decay) keeps the keys.
+bool Space::keysStillHold (int cw, int ch, float scale, const View& view)
+{
+    const auto area = view.area;
     const std::array<float, 21> still { (float) cw, (float) ch, scale, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                        vanishing.x, vanishing.y, flight.steering.steer3, view.warp,
+                                        view.vanishing.x, view.vanishing.y, flight.steering.steer3, view.warp,
                                         (float) cloud[0].layer, cloud[0].angle, cloud[0].drift, cloud[0].offsetX, cloud[0].offsetY,
                                         (float) cloud[1].layer, cloud[1].angle, cloud[1].drift, cloud[1].offsetX, cloud[1].offsetY };
+    // A change below what a device pixel or a level shows (the lags' last decay) keeps the keys.
     constexpr std::array<float, 21> unseen { 0.0f, 0.0f, 0.0f, 1e-3f, 1e-3f, 1e-3f, 1e-3f, 1e-3f, 1e-3f, 1e-5f, 1e-4f,
                                              0.0f, 1e-6f, 1e-6f, 1e-6f, 1e-6f, 0.0f, 1e-6f, 1e-6f, 1e-6f, 1e-6f };
     bool settled = true;
@@ -440,8 +456,23 @@ void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
     if (! settled)
     {
         keysMadeFor = still;
-        keys.reset (ch, rowFloats);
+        keys.reset (ch, (size_t) cw * 4);
     }
+    return settled;
+}
+
+void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
+{
+    // Everything here is smooth: work it out on a grid of half the resolution (sample k at
+    // device position 2k), then spread it over the device pixels bilinearly. A sample is four
+    // floats: blue, green, red (an RGB pixel's byte order) and a spare lane. The grid is made a
+    // row at a time, just before the device rows that need it, so it never leaves the cache.
+    const int cw = target.getWidth() / 2 + 2, ch = target.getHeight() / 2 + 2;
+    paintGround (cw, ch, scale, view.area, view.vanishing, view.warp);
+
+    // While only the clouds' progress moves (no steering, no change of the warp), the grid is
+    // blended from exact keys a few steps apart instead of made afresh at every step.
+    const bool settled = keysStillHold (cw, ch, scale, view);
     const float now = cloud[0].progress;
     const float last = now + std::min (1.0f - cloud[0].progress, 1.0f - cloud[1].progress);
     const float span = (float) stepsPerKey * (0.3f * flight.speed + 0.025f) * (float) shortestFrame;
@@ -452,47 +483,18 @@ void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
         if (t != keyMoment)
         {
             keyMoment = t;
-            keySampling = samplingAt (t - now);
+            keySampling = samplingAt (t - now, view, scale);
         }
-        makeRow (i, row, keySampling);
+        makeGridRow (i, row, keySampling, cw);
     });
-    const auto present = keyed ? Sampling {} : samplingAt (0.0f);
-    const auto gridRow = [&] (int i, float* row)
+    const auto present = keyed ? Sampling {} : samplingAt (0.0f, view, scale);
+    spreadGrid (target, rows, (size_t) cw * 4, [&] (int i, float* row)
     {
         if (keyed)
             keys.row (i, row);
         else
-            makeRow (i, row, present);
-    };
-    rows.resize (2 * rowFloats);
-    float* upper = rows.data();
-    float* lower = upper + rowFloats;
-    int upperRow = -2; // the grid row in `upper`; `lower` holds the next
-
-    juce::Image::BitmapData pixels (target, juce::Image::BitmapData::writeOnly);
-    const bool wide = dsp::CpuFeatures::hasAvx2Fma();
-    for (int y = 0; y < ph; ++y)
-    {
-        const int i0 = y / 2;
-        if (i0 != upperRow)
-        {
-            if (i0 == upperRow + 1)
-                std::swap (upper, lower);
-            else
-                gridRow (i0, upper);
-            gridRow (i0 + 1, lower);
-            upperRow = i0;
-        }
-        detail::BackdropRow row;
-        row.upper = upper;
-        row.lower = lower;
-        row.down = (y & 1) != 0 ? 0.75f : 0.25f;
-        row.dither = ditherRows[(size_t) (y & 3)];
-        row.line = pixels.getLinePointer (y);
-        row.width = pw;
-        row.pixelStride = pixels.pixelStride;
-        row.spread (wide);
-    }
+            makeGridRow (i, row, present, cw);
+    });
 }
 
 void Space::paintGround (int cw, int ch, float scale, juce::Rectangle<float> area, juce::Point<float> vanishing, float warp)
@@ -562,10 +564,15 @@ void Space::paintStars (juce::Graphics& g, const View& v)
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (box);
         g.addTransform (v.bank);
+        // The shapes the framework's drawLine and fillEllipse make, in one path kept for them all.
         g.setColour (colour.withAlpha ((0.35f + 0.5f * warp) * mark.alpha));
-        g.drawLine ({ mark.tail, mark.head }, 0.8f * mark.size);
+        starShape.clear();
+        starShape.addLineSegment ({ mark.tail, mark.head }, 0.8f * mark.size);
+        g.fillPath (starShape);
         g.setColour (colour.withAlpha (mark.alpha));
-        g.fillEllipse (mark.head.x - mark.size / 2.0f, mark.head.y - mark.size / 2.0f, mark.size, mark.size);
+        starShape.clear();
+        starShape.addEllipse (mark.head.x - mark.size / 2.0f, mark.head.y - mark.size / 2.0f, mark.size, mark.size);
+        g.fillPath (starShape);
     }
 }
 } // namespace meridian::vesper

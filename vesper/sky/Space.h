@@ -79,6 +79,13 @@ private:
         float opacity = 0.0f;
     };
 
+    /** The clouds the backdrop samples: the visible ones' layers. */
+    struct Sampling
+    {
+        std::array<Layer, 2> layers {};
+        int count = 0;
+    };
+
     View view() const;
     Mark markOf (const Star& star, const View& v) const;
     /** Cloud c through the view, at scale device pixels a unit (visible or not). */
@@ -86,6 +93,13 @@ private:
     void newStar (Star& star);
     void newCloudPlace (Cloud& c);
     void paintBackdrop (juce::Image& target, float scale, const View& view);
+    /** The clouds as they are with `ahead` more progress each (the flight moved on, nothing else). */
+    Sampling samplingAt (float ahead, const View& view, float scale) const;
+    /** Row i of the half-resolution grid, cw samples wide: the ground and the sampled clouds. */
+    void makeGridRow (int i, float* row, const Sampling& sampling, int cw);
+    /** Whether the grid's keys hold for this view (nothing but the clouds' progress moved);
+        if not, they are forgotten and made for it. */
+    bool keysStillHold (int cw, int ch, float scale, const View& view);
     /** The ground's gradient and warp glow on the backdrop's coarse grid, into `ground`. */
     void paintGround (int cw, int ch, float scale, juce::Rectangle<float> area, juce::Point<float> vanishing, float warp);
     void paintStars (juce::Graphics& g, const View& v);
@@ -108,6 +122,7 @@ private:
     GridKeys keys;                             // the grid's exact keys while only the clouds move
     std::array<float, 21> keysMadeFor {};      // all the keys hold but the clouds' progress
     int64_t rowsMade = 0;
+    juce::Path starShape; // each star's streak, then its dot: grown once, then reused
     std::unique_ptr<juce::VBlankAttachment> vblankAttachment;
 };
 } // namespace meridian::vesper
