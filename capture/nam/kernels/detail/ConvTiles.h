@@ -145,11 +145,11 @@ inline void convTail (const ConvArgs& a, int r0, int t0, int n) noexcept
     }
 }
 
-// Rows r0 ... r0 + RT - 1 over the frames 0 ... end - 1 (a multiple of three vectors).
+// Rows r0 ... r0 + RT - 1 over the frames start ... end - 1 (a multiple of three vectors).
 template <int RT, int COLS, int TAPS, bool MIX, bool SKIP>
-inline void convRows (const ConvArgs& a, int r0, int end) noexcept
+inline void convRows (const ConvArgs& a, int r0, int start, int end) noexcept
 {
-    for (int t = 0; t < end; t += 3 * lanes)
+    for (int t = start; t < end; t += 3 * lanes)
         convTile<RT, 3, COLS, TAPS, MIX, SKIP> (a, r0, t);
 }
 
@@ -175,21 +175,25 @@ inline void convColumns (const ConvArgs& a, int t0) noexcept
 
 // The bulk of a block in tiles of four rows by three vectors (12 sums); the two-vector piece left
 // over (all of a 16-frame block) in tiles of six rows, so that it too has 12 independent sums to keep
-// the multiply-adds busy.
+// the multiply-adds busy. A single row (a head's long filter) first goes eight vectors a tile: each
+// sum is a chain through every tap, and three chains would leave the multiply-adds waiting.
 template <int COLS, int TAPS, bool MIX, bool SKIP>
 void convShapeRows (const ConvArgs& a, int n) noexcept
 {
-    const int bulk = n / (3 * lanes) * (3 * lanes);
-    if (bulk > 0)
+    const int single = a.rows == 1 ? n / (8 * lanes) * (8 * lanes) : 0;
+    for (int t = 0; t < single; t += 8 * lanes)
+        convTile<1, 8, COLS, TAPS, MIX, SKIP> (a, 0, t);
+    const int bulk = single + (n - single) / (3 * lanes) * (3 * lanes);
+    if (bulk > single)
     {
         int r = 0;
         for (; r + 4 <= a.rows; r += 4)
-            convRows<4, COLS, TAPS, MIX, SKIP> (a, r, bulk);
+            convRows<4, COLS, TAPS, MIX, SKIP> (a, r, single, bulk);
         switch (a.rows - r)
         {
-            case 3: convRows<3, COLS, TAPS, MIX, SKIP> (a, r, bulk); break;
-            case 2: convRows<2, COLS, TAPS, MIX, SKIP> (a, r, bulk); break;
-            case 1: convRows<1, COLS, TAPS, MIX, SKIP> (a, r, bulk); break;
+            case 3: convRows<3, COLS, TAPS, MIX, SKIP> (a, r, single, bulk); break;
+            case 2: convRows<2, COLS, TAPS, MIX, SKIP> (a, r, single, bulk); break;
+            case 1: convRows<1, COLS, TAPS, MIX, SKIP> (a, r, single, bulk); break;
             default: break;
         }
     }
