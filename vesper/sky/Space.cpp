@@ -430,7 +430,7 @@ Space::Sampling Space::samplingAt (float ahead, const View& view, float scale) c
 void Space::makeGridRow (int i, float* row, const Sampling& sampling, int cw)
 {
     ++rowsMade;
-    const size_t rowFloats = (size_t) cw * 4;
+    const size_t rowFloats = gridRowFloats (cw);
     std::memcpy (row, ground.data() + (size_t) i * rowFloats, rowFloats * sizeof (float));
     for (int l = 0; l < sampling.count; ++l)
     {
@@ -440,7 +440,7 @@ void Space::makeGridRow (int i, float* row, const Sampling& sampling, int cw)
     }
 }
 
-bool Space::keysStillHold (int cw, int ch, float scale, const View& view)
+bool Space::keepOrRemakeKeys (int cw, int ch, float scale, const View& view)
 {
     const auto area = view.area;
     const std::array<float, 21> still { (float) cw, (float) ch, scale, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
@@ -456,7 +456,7 @@ bool Space::keysStillHold (int cw, int ch, float scale, const View& view)
     if (! settled)
     {
         keysMadeFor = still;
-        keys.reset (ch, (size_t) cw * 4);
+        keys.reset (ch, gridRowFloats (cw));
     }
     return settled;
 }
@@ -472,7 +472,7 @@ void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
 
     // While only the clouds' progress moves (no steering, no change of the warp), the grid is
     // blended from exact keys a few steps apart instead of made afresh at every step.
-    const bool settled = keysStillHold (cw, ch, scale, view);
+    const bool settled = keepOrRemakeKeys (cw, ch, scale, view);
     const float now = cloud[0].progress;
     const float last = now + std::min (1.0f - cloud[0].progress, 1.0f - cloud[1].progress);
     const float span = (float) stepsPerKey * (0.3f * flight.speed + 0.025f) * (float) shortestFrame;
@@ -488,7 +488,7 @@ void Space::paintBackdrop (juce::Image& target, float scale, const View& view)
         makeGridRow (i, row, keySampling, cw);
     });
     const auto present = keyed ? Sampling {} : samplingAt (0.0f, view, scale);
-    spreadGrid (target, rows, (size_t) cw * 4, [&] (int i, float* row)
+    spreadGrid (target, rows, gridRowFloats (cw), [&] (int i, float* row)
     {
         if (keyed)
             keys.row (i, row);
@@ -501,7 +501,7 @@ void Space::paintGround (int cw, int ch, float scale, juce::Rectangle<float> are
 {
     // The ground moves only with the vanishing point and the warp: kept until either does.
     const std::array<float, 8> key { (float) cw, (float) ch, scale, vanishing.x, vanishing.y, warp, area.getWidth(), area.getHeight() };
-    if (key == groundKey && ground.size() == (size_t) cw * (size_t) ch * 4)
+    if (key == groundKey && ground.size() == gridRowFloats (cw) * (size_t) ch)
         return;
     groundKey = key;
 
@@ -528,12 +528,12 @@ void Space::paintGround (int cw, int ch, float scale, juce::Rectangle<float> are
         shade[(size_t) k] = { r, gr, b };
     }
 
-    ground.resize ((size_t) cw * (size_t) ch * 4);
+    ground.resize (gridRowFloats (cw) * (size_t) ch);
     for (int i = 0; i < ch; ++i)
     {
         const float deviceY = 2.0f * (float) i;
         const float dy = deviceY / scale - vanishing.y;
-        float* row = ground.data() + (size_t) i * (size_t) cw * 4;
+        float* row = ground.data() + (size_t) i * gridRowFloats (cw);
         for (int k = 0; k < cw; ++k)
         {
             const float dx = 2.0f * (float) k / scale - vanishing.x;

@@ -97,9 +97,11 @@ private:
     Sampling samplingAt (float ahead, const View& view, float scale) const;
     /** Row i of the half-resolution grid, cw samples wide: the ground and the sampled clouds. */
     void makeGridRow (int i, float* row, const Sampling& sampling, int cw);
-    /** Whether the grid's keys hold for this view (nothing but the clouds' progress moved);
-        if not, they are forgotten and made for it. */
-    bool keysStillHold (int cw, int ch, float scale, const View& view);
+    /** Keeps the grid's keys if they hold for this view (nothing but the clouds' progress moved)
+        and returns true; otherwise forgets them, sets them up for this view and returns false. */
+    bool keepOrRemakeKeys (int cw, int ch, float scale, const View& view);
+    /** Floats in a grid row cw samples wide (four a sample). */
+    static constexpr size_t gridRowFloats (int cw) { return (size_t) cw * 4; }
     /** The ground's gradient and warp glow on the backdrop's coarse grid, into `ground`. */
     void paintGround (int cw, int ch, float scale, juce::Rectangle<float> area, juce::Point<float> vanishing, float warp);
     void paintStars (juce::Graphics& g, const View& v);
