@@ -52,7 +52,7 @@ void driveModule::prepare (const StageSpec& spec)
     oversampler.clear();
     for (auto* s : { &inputSection, &feedbackSection, &dcSection, &voicingSection, &shelfSection, &toneSection, &finalSection })
         *s = {};
-    diodeVoltage = 0.0;
+    diodeVoltage = earlierDiodeVoltage = 0.0;
     initialised = designedOnce = false;
     ready = true;
 }
@@ -69,7 +69,7 @@ void driveModule::reset() noexcept
     oversampler.clear();
     for (auto* s : { &inputSection, &feedbackSection, &dcSection, &voicingSection, &shelfSection, &toneSection, &finalSection })
         *s = {};
-    diodeVoltage = 0.0;
+    diodeVoltage = earlierDiodeVoltage = 0.0;
     initialised = designedOnce = false;
 }
 
@@ -161,7 +161,7 @@ void driveModule::clearState() noexcept
     oversampler.clear();
     for (auto* s : { &inputSection, &feedbackSection, &dcSection, &voicingSection, &shelfSection, &toneSection, &finalSection })
         s->s = 0.0;
-    diodeVoltage = 0.0;
+    diodeVoltage = earlierDiodeVoltage = 0.0;
 }
 
 void driveModule::process (float* const* channels, int numChannels, int numSamples) noexcept
@@ -234,11 +234,16 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
             solve.lo[k] = bracket.lo;
             solve.hi[k] = bracket.hi;
         }
-        double voltage = diodeVoltage;
+        double voltage = diodeVoltage, before = earlierDiodeVoltage;
         for (int k = 0; k < total; ++k)
         {
             const double current = solve.current[k], rf = solve.resistance[k];
             const Bracket bracket { solve.lo[k], solve.hi[k] };
+            // Start where the voltage's last step carries it: at this rate that is most often
+            // within the tolerance already, so one Newton step settles.
+            const double last = voltage;
+            voltage += voltage - before;
+            before = last;
             for (int pass = 0; pass < 4; ++pass)
             {
                 const double next = solveDiode (current, rf, bracket, voltage);
@@ -250,6 +255,7 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
             solve.voltage[k] = voltage;
         }
         diodeVoltage = voltage;
+        earlierDiodeVoltage = before;
         for (int k = 0; k < total; ++k)
         {
             const double r = solve.ramp[k];
@@ -281,7 +287,7 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
         done += m;
     }
 
-    bool healthy = std::isfinite (diodeVoltage);
+    bool healthy = std::isfinite (diodeVoltage) && std::isfinite (earlierDiodeVoltage);
     for (auto* s : { &inputSection, &feedbackSection, &dcSection, &voicingSection, &shelfSection, &toneSection, &finalSection })
         healthy = healthy && std::isfinite (s->s);
     if (! healthy)
@@ -292,7 +298,7 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
             if (std::abs (s->s) < 1e-25)
                 s->s = 0.0;
         if (std::abs (diodeVoltage) < 1e-25)
-            diodeVoltage = 0.0;
+            diodeVoltage = earlierDiodeVoltage = 0.0;
     }
 }
 } // namespace meridian::dsp

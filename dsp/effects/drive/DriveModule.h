@@ -69,6 +69,6 @@ private:
     bool toneActive = false, finalActive = true;
     double feedbackResistance = 0.0, previousFeedbackResistance = 0.0;
     double level = 1.0, previousLevel = 1.0;
-    double diodeVoltage = 0.0;
+    double diodeVoltage = 0.0, earlierDiodeVoltage = 0.0; // the last two samples' solutions
 };
 } // namespace meridian::dsp
