@@ -53,6 +53,7 @@ void driveModule::prepare (const StageSpec& spec)
     for (auto* s : { &inputSection, &feedbackSection, &dcSection, &voicingSection, &shelfSection, &toneSection, &finalSection })
         *s = {};
     diodeVoltage = earlierDiodeVoltage = 0.0;
+    steps = 0;
     initialised = designedOnce = false;
     ready = true;
 }
@@ -249,6 +250,7 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
                 const double next = solveDiode (current, rf, bracket, voltage);
                 const bool settled = std::abs (next - voltage) < 0.001;
                 voltage = next;
+                ++steps;
                 if (settled)
                     break;
             }

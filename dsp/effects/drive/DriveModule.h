@@ -24,6 +24,8 @@ public:
     [[nodiscard]] int oversamplingFactor() const noexcept { return factor; }
     [[nodiscard]] double feedbackResistanceOhms() const noexcept { return feedbackResistance; }
     [[nodiscard]] float currentGain() const noexcept { return gain; }
+    /** Newton steps the diode's solver took since prepare (a step or more a sample at the oversampled rate). */
+    [[nodiscard]] long long newtonSteps() const noexcept { return steps; }
 
     int requestedFactor = 0; // 0: chosen from the rate
 
@@ -70,5 +72,6 @@ private:
     double feedbackResistance = 0.0, previousFeedbackResistance = 0.0;
     double level = 1.0, previousLevel = 1.0;
     double diodeVoltage = 0.0, earlierDiodeVoltage = 0.0; // the last two samples' solutions
+    long long steps = 0;
 };
 } // namespace meridian::dsp
