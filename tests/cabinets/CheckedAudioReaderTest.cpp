@@ -81,7 +81,9 @@ TEST (CheckedAudioReader, TheLimitsOfEachUseDecide)
         EXPECT_EQ (response.fault, c.asResponse);
         EXPECT_EQ (recording.fault, c.asRecording);
         if (! c.asRecording)
+        {
             EXPECT_GT (recording.frames, 0);
+        }
     }
     EXPECT_EQ (open (wavOf (9, 10), CheckedAudioReader::recording (8)).channels, 9u) << "the refusal names the count";
 }

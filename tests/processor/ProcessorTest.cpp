@@ -680,7 +680,9 @@ TEST (ProcessorBassBlocks, AHostWithFewerChannelsIsWidenedAndOneWithNoneStillAdv
             const auto got = runCopies (*widened, signal, offset, n, c.hostChannels, heapCalls);
             const auto want = runCopies (*reference, c.hostChannels == 0 ? std::vector<float> (signal.size(), 0.0f) : signal, offset, n, 2, ignored);
             if (c.hostChannels > 0)
+            {
                 EXPECT_EQ (got, want) << "block of " << n; // the mono host feeds both work channels
+            }
             offset += n;
         }
         // Afterwards both play the same signal: the silent run moved the chain as silence does.

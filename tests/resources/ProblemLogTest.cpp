@@ -26,7 +26,7 @@ TEST (ProblemLog, EachReportIsOneDatedLineInTheUserFolder)
     lines.addLines (ProblemLog::fileFor (key).loadFileAsString());
     lines.removeEmptyStrings();
     ASSERT_EQ (lines.size(), 3);
-    EXPECT_TRUE (lines[0].matchesWildcard ("????-??-?? ??:??:??  refused  /tmp/some where/amp.nam: namz: not a capture second line", false)) << lines[0];
+    EXPECT_TRUE (lines[0].matchesWildcard ("????" "-??" "-?? ??:??:??  refused  /tmp/some where/amp.nam: namz: not a capture second line", false)) << lines[0];
     EXPECT_TRUE (lines[1].endsWith ("  not saved  /tmp/standalone.settings: No space left on device")) << lines[1];
     EXPECT_TRUE (lines[2].endsWith ("  kept aside  /tmp/settings.json as settings.json.damaged: not JSON")) << lines[2];
     EXPECT_TRUE (ProblemLog::fileFor (key).isAChildOf (home.get()));
@@ -46,7 +46,7 @@ TEST (ProblemLog, StaysSmallAndKeepsItsNewestWholeLines)
     lines.addLines (log.loadFileAsString());
     lines.removeEmptyStrings();
     ASSERT_GT (lines.size(), 100);
-    EXPECT_TRUE (lines[0].matchesWildcard ("????-??-?? ??:??:??  refused  /tmp/f*: x*", false)) << lines[0];
+    EXPECT_TRUE (lines[0].matchesWildcard ("????" "-??" "-?? ??:??:??  refused  /tmp/f*: x*", false)) << lines[0];
     EXPECT_TRUE (lines[lines.size() - 1].contains ("/tmp/f1999: ")) << lines[lines.size() - 1];
 }
 

@@ -226,7 +226,9 @@ TEST (ArtFiles, FixtureArtLoadsWhenWholeAndIsRefusedWhenBroken)
         const auto image = load (file);
         EXPECT_EQ (image.isValid(), ! file.getFileName().contains ("animated")) << file.getFileName();
         if (image.isValid())
+        {
             EXPECT_EQ (image.getFormat(), juce::Image::ARGB) << file.getFileName();
+        }
     }
     for (const auto& file : broken.findChildFiles (juce::File::findFiles, false, "*.webp;*.png"))
         EXPECT_FALSE (load (file).isValid()) << file.getFileName();
@@ -298,7 +300,9 @@ TEST (CockpitArt, LoadsEveryPresentFileAsArgbAndLeavesMissingSlotsNull)
     {
         EXPECT_EQ (art.images[(size_t) slot].isValid(), slot != 11) << names[(size_t) slot];
         if (art.images[(size_t) slot].isValid())
+        {
             EXPECT_EQ (art.images[(size_t) slot].getFormat(), juce::Image::ARGB);
+        }
     }
 }
 
@@ -354,7 +358,9 @@ TEST (ArtFiles, ADrawingTheScreenRefusesIsLoggedOnceAndAnAdmittedOneIsNot)
         const auto mark = folder.get().getChildFile ("mark.svg");
         const bool admitted = *fixture == 0;
         if (admitted)
+        {
             ASSERT_TRUE (mark.replaceWithText ("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><path d=\"M0 0 L10 10 Z\"/></svg>"));
+        }
         else
             ASSERT_TRUE (broken.getChildFile (fixture).copyFileTo (mark));
 
@@ -362,7 +368,9 @@ TEST (ArtFiles, ADrawingTheScreenRefusesIsLoggedOnceAndAnAdmittedOneIsNot)
         (void) face::loadArtDrawing ("VesperAmp", "mark.svg");
         const auto lines = vesper::test::refusalsOf ("VesperAmp", mark);
         if (admitted)
+        {
             EXPECT_TRUE (lines.isEmpty()) << lines.joinIntoString ("\n");
+        }
         else
             ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
     }

@@ -213,7 +213,9 @@ TEST_F (ConsoleMenus, GateMenuRoundsTheThresholdAndTicksWithinThreeDb)
     for (const auto& line : linesOf (off))
     {
         if (line.item->subMenu != nullptr)
+        {
             EXPECT_FALSE (line.enabled) << line.text;
+        }
     }
 }
 

@@ -72,7 +72,7 @@ TEST (RegisterCopy, CopyingTheActiveAIntoBKeepsBsEarlierSoundForUndo)
     EXPECT_FLOAT_EQ (rig.value(), 70.0f);
 
     const auto revision = rig.history.revision;
-    for (const auto [source, target] : { std::pair { 1, 1 }, std::pair { -1, 0 }, std::pair { 4, 0 }, std::pair { 2, 0 } })
+    for (const auto& [source, target] : { std::pair { 1, 1 }, std::pair { -1, 0 }, std::pair { 4, 0 }, std::pair { 2, 0 } })
         face::RegisterCopy::copy (rig.history, source, target); // itself, out of range, an empty register
     rig.history.busy = true;
     face::RegisterCopy::copy (rig.history, 0, 1);

@@ -39,11 +39,17 @@ TEST (KneeCurve, RisesStraightBendsAt036AndIsFlatFrom048)
     {
         const float d = (float) i / 47.0f;
         if (d <= 0.36f)
+        {
             EXPECT_NEAR (rising[i], d / 0.42f, 1e-6f) << i;
+        }
         if (d >= 0.48f)
+        {
             EXPECT_EQ (rising[i], 1.0f) << i;
+        }
         if (i > 0)
+        {
             EXPECT_GE (rising[i], rising[i - 1]) << i; // no dip at the blend
+        }
         EXPECT_NEAR (falling[i], rising[47 - i], 1e-6f) << i;
     }
 

@@ -362,7 +362,9 @@ TEST (PresetPaths, PathsFromFilesStayInsideTheResponseFolder)
         const auto file = channels::userIrFileAt (folder, c.path);
         EXPECT_EQ (file.has_value(), c.inside);
         if (file)
+        {
             EXPECT_TRUE (file->isAChildOf (folder));
+        }
     }
     // A link inside the folder that points out of it is refused too.
     const auto outside = temp.get().getChildFile ("outside.wav");

@@ -56,7 +56,9 @@ TEST (NamzWriter, HalfWeightsRoundToNearestEvenAndReadBackExactly)
     // Every half value that is not a NaN reads back to itself.
     for (std::uint32_t h = 0; h < 0x10000; ++h)
         if ((h & 0x7c00) != 0x7c00 || (h & 0x03ff) == 0)
+        {
             ASSERT_EQ (NamzWriter::toHalf (namz::halfToFloat (static_cast<std::uint16_t> (h))), h) << h;
+        }
 
 #if defined(__FLT16_MAX__) && defined(__GNUC__) && ! defined(__clang__)
     // Where the compiler has a half type, the conversion agrees with it across the float range.

@@ -117,7 +117,9 @@ TEST (ShaderPreprocessor, TheSkyShadersSurviveTheirRewrites)
             const auto id = it->str();
             for (const char* touched : { "attribute", "varying", "texture2D", "gl_FragColor", "fragColor" })
                 if (id.find (touched) != std::string::npos)
+                {
                     EXPECT_EQ (id, touched) << "identifier " << id << " would be rewritten";
+                }
             EXPECT_NE (id, "in");
             EXPECT_NE (id, "out");
         }
