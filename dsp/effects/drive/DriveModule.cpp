@@ -129,7 +129,7 @@ driveModule::Bracket driveModule::bracketFor (double current, double rf) noexcep
     {
         // asinh z = ln 2z + 1 / (4 z^2) - 3 / (32 z^4) + 15 / (288 z^6) - ..., and |z| > 107 here
         // (|e| > 0.2 V with Rf under 369 kOhm), so three terms leave less than 1e-18.
-        const double z = std::abs (current) / (2.0 * saturationCurrent);
+        const double z = std::abs (current) * (0.5 / saturationCurrent);
         const double w = 1.0 / (z * z);
         const double vd = std::copysign (thermalVoltage * (std::log (2.0 * z) + w * (0.25 - w * (3.0 / 32.0 - w * (15.0 / 288.0)))), current);
         if (current > 0.0)
@@ -222,11 +222,12 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
         // Three passes over the sub-block, so that the solver's loop carries nothing but its own
         // chain from one sample's voltage to the next: what each sample needs, the voltages, then
         // the filters after the clipper.
+        const double perSample = 1.0 / total;
         for (int k = 0; k < total; ++k)
         {
-            const double r = static_cast<double> (k + 1) / total;
+            const double r = static_cast<double> (k + 1) * perSample;
             const double rf = previousFeedbackResistance + (feedbackResistance - previousFeedbackResistance) * r;
-            const double current = high[1][k] / seriesR;
+            const double current = high[1][k] * (1.0 / seriesR);
             // The bracket depends on the current and resistance only: one per sample.
             const auto bracket = bracketFor (current, rf);
             solve.ramp[k] = r;
