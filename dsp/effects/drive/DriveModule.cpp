@@ -49,12 +49,8 @@ void driveModule::prepare (const StageSpec& spec)
     factor = f;
     knobStep = static_cast<float> (32000.0 / fs);
     volumeCoefficient = 1.0 - std::exp (-64000.0 / (10.0 * fs));
-    oversampler.clear();
-    for (auto* s : { &inputSection, &feedbackSection, &dcSection, &voicingSection, &shelfSection, &toneSection, &finalSection })
-        *s = {};
-    diodeVoltage = earlierDiodeVoltage = 0.0;
+    reset();
     steps = 0;
-    initialised = designedOnce = false;
     ready = true;
 }
 
@@ -68,7 +64,7 @@ void driveModule::setTargets (float g, float t, float v) noexcept
 void driveModule::reset() noexcept
 {
     oversampler.clear();
-    for (auto* s : { &inputSection, &feedbackSection, &dcSection, &voicingSection, &shelfSection, &toneSection, &finalSection })
+    for (auto* s : sections())
         *s = {};
     diodeVoltage = earlierDiodeVoltage = 0.0;
     initialised = designedOnce = false;
@@ -160,7 +156,7 @@ double driveModule::solveDiode (double current, double rf, const Bracket& b, dou
 void driveModule::clearState() noexcept
 {
     oversampler.clear();
-    for (auto* s : { &inputSection, &feedbackSection, &dcSection, &voicingSection, &shelfSection, &toneSection, &finalSection })
+    for (auto* s : sections())
         s->s = 0.0;
     diodeVoltage = earlierDiodeVoltage = 0.0;
 }
@@ -291,13 +287,13 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
     }
 
     bool healthy = std::isfinite (diodeVoltage) && std::isfinite (earlierDiodeVoltage);
-    for (auto* s : { &inputSection, &feedbackSection, &dcSection, &voicingSection, &shelfSection, &toneSection, &finalSection })
+    for (auto* s : sections())
         healthy = healthy && std::isfinite (s->s);
     if (! healthy)
         clearState();
     else
     {
-        for (auto* s : { &inputSection, &feedbackSection, &dcSection, &voicingSection, &shelfSection, &toneSection, &finalSection })
+        for (auto* s : sections())
             if (std::abs (s->s) < 1e-25)
                 s->s = 0.0;
         if (std::abs (diodeVoltage) < 1e-25)

@@ -3,6 +3,8 @@
 #include "dsp/effects/plumbing/PolyphaseOversampler.h"
 #include "dsp/effects/plumbing/StageSpec.h"
 
+#include <array>
+
 namespace meridian::dsp
 {
 /** Overdrive pedal modelled as a circuit: a non-inverting op-amp stage with a gain
@@ -51,6 +53,10 @@ private:
     [[nodiscard]] static Bracket bracketFor (double current, double rf) noexcept;
     [[nodiscard]] static double solveDiode (double current, double rf, const Bracket& bracket, double start) noexcept;
     void clearState() noexcept;
+    [[nodiscard]] std::array<Section*, 7> sections() noexcept
+    {
+        return { &inputSection, &feedbackSection, &dcSection, &voicingSection, &shelfSection, &toneSection, &finalSection };
+    }
 
     double sampleRate = 48000.0;
     int factor = 8;
