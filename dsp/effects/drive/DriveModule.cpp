@@ -1,7 +1,7 @@
 #include "dsp/effects/drive/DriveModule.h"
 
+
 #include "dsp/math/DspMath.h"
-#include "dsp/math/ExpPair.h"
 #include "dsp/math/Prewarp.h"
 
 #include <algorithm>
@@ -23,11 +23,6 @@ constexpr double levelTrimDb[11] { -11.47, -12.7, -13.77, -14.76, -15.59, -16.33
 
 constexpr double seriesR = 4700.0;
 constexpr double feedbackC = 5.1e-11;
-constexpr double saturationCurrent = 2.52e-9;
-constexpr double thermalVoltage = 0.0452892; // n * Vt
-constexpr double inverseThermalVoltage = 1.0 / thermalVoltage;
-constexpr double expMinus80 = 1.8048513878454153e-35;
-constexpr double currentSlope = 5.564240481174319e-08; // Is / (n Vt)
 
 double coefficient (double hz, double rate) noexcept
 {
@@ -49,8 +44,8 @@ void driveModule::prepare (const StageSpec& spec)
     factor = f;
     knobStep = static_cast<float> (32000.0 / fs);
     volumeCoefficient = 1.0 - std::exp (-64000.0 / (10.0 * fs));
+    solveVoltages = detail::chooseDiodeVoltages();
     reset();
-    steps = 0;
     ready = true;
 }
 
@@ -66,7 +61,6 @@ void driveModule::reset() noexcept
     oversampler.clear();
     for (auto* s : sections())
         *s = {};
-    diodeVoltage = earlierDiodeVoltage = 0.0;
     initialised = designedOnce = false;
 }
 
@@ -117,48 +111,11 @@ void driveModule::design() noexcept
     }
 }
 
-driveModule::Bracket driveModule::bracketFor (double current, double rf) noexcept
-{
-    const double e = current * rf; // the voltage without diodes
-    Bracket b { std::min (e, 0.0), std::max (e, 0.0) };
-    if (std::abs (e) > 0.2)
-    {
-        // asinh z = ln 2z + 1 / (4 z^2) - 3 / (32 z^4) + 15 / (288 z^6) - ..., and |z| > 107 here
-        // (|e| > 0.2 V with Rf under 369 kOhm), so three terms leave less than 1e-18.
-        const double z = std::abs (current) * (0.5 / saturationCurrent);
-        const double w = 1.0 / (z * z);
-        const double vd = std::copysign (thermalVoltage * (std::log (2.0 * z) + w * (0.25 - w * (3.0 / 32.0 - w * (15.0 / 288.0)))), current);
-        if (current > 0.0)
-            b.hi = std::min (vd, b.hi);
-        else
-            b.lo = std::max (vd, b.lo);
-    }
-    return b;
-}
-
-double driveModule::solveDiode (double current, double rf, const Bracket& b, double start) noexcept
-{
-    auto newton = [&] (double v) {
-        const double x = v * inverseThermalVoltage;
-        const auto e = x < -80.0 ? dspmath::ExpPair { expMinus80, 1.0 / expMinus80 } : dspmath::expPair (std::min (x, 80.0));
-        const double d = saturationCurrent * (e.value - e.reciprocal);
-        const double slope = currentSlope * (e.value + e.reciprocal);
-        const double f = d + (v / rf - current); // the resistor's part waits on no exponential
-        return v - f / (slope + 1.0 / rf);
-    };
-    const double v = start < b.lo ? b.lo : std::min (start, b.hi);
-    const double next = newton (v);
-    if (next >= b.lo && next <= b.hi)
-        return next;
-    return std::clamp (newton (next < b.lo ? b.lo : b.hi), b.lo, b.hi);
-}
-
 void driveModule::clearState() noexcept
 {
     oversampler.clear();
     for (auto* s : sections())
         s->s = 0.0;
-    diodeVoltage = earlierDiodeVoltage = 0.0;
 }
 
 void driveModule::process (float* const* channels, int numChannels, int numSamples) noexcept
@@ -215,50 +172,20 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
         oversampler.interpolate (ins, 2, m, outs);
 
         const int total = factor * m;
-        // Three passes over the sub-block, so that the solver's loop carries nothing but its own
-        // chain from one sample's voltage to the next: what each sample needs, the voltages, then
-        // the filters after the clipper.
+        // The voltages first, each sample's solve on its own and side by side, then the filters
+        // after the clipper.
         const double perSample = 1.0 / total;
         for (int k = 0; k < total; ++k)
         {
             const double r = static_cast<double> (k + 1) * perSample;
-            const double rf = previousFeedbackResistance + (feedbackResistance - previousFeedbackResistance) * r;
-            const double current = high[1][k] * (1.0 / seriesR);
-            // The bracket depends on the current and resistance only: one per sample.
-            const auto bracket = bracketFor (current, rf);
-            solve.ramp[k] = r;
-            solve.resistance[k] = rf;
-            solve.current[k] = current;
-            solve.lo[k] = bracket.lo;
-            solve.hi[k] = bracket.hi;
+            solve.resistances[k] = previousFeedbackResistance + (feedbackResistance - previousFeedbackResistance) * r;
+            solve.currents[k] = high[1][k] * (1.0 / seriesR);
         }
-        double voltage = diodeVoltage, before = earlierDiodeVoltage;
+        solveVoltages (solve.currents, solve.resistances, solve.voltages, total);
         for (int k = 0; k < total; ++k)
         {
-            const double current = solve.current[k], rf = solve.resistance[k];
-            const Bracket bracket { solve.lo[k], solve.hi[k] };
-            // Start where the voltage's last step carries it: at this rate that is most often
-            // within the tolerance already, so one Newton step settles.
-            const double last = voltage;
-            voltage += voltage - before;
-            before = last;
-            for (int pass = 0; pass < 4; ++pass)
-            {
-                const double next = solveDiode (current, rf, bracket, voltage);
-                const bool settled = std::abs (next - voltage) < 0.001;
-                voltage = next;
-                ++steps;
-                if (settled)
-                    break;
-            }
-            solve.voltage[k] = voltage;
-        }
-        diodeVoltage = voltage;
-        earlierDiodeVoltage = before;
-        for (int k = 0; k < total; ++k)
-        {
-            const double r = solve.ramp[k];
-            double y = high[0][k] + solve.voltage[k];
+            const double r = static_cast<double> (k + 1) * perSample;
+            double y = high[0][k] + solve.voltages[k];
             y = y - dcSection.lowpass (y);
             const double a = voicingSection.lowpass (y);
             const double b = shelfSection.lowpass (a);
@@ -286,7 +213,7 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
         done += m;
     }
 
-    bool healthy = std::isfinite (diodeVoltage) && std::isfinite (earlierDiodeVoltage);
+    bool healthy = true;
     for (auto* s : sections())
         healthy = healthy && std::isfinite (s->s);
     if (! healthy)
@@ -296,8 +223,6 @@ void driveModule::process (float* const* channels, int numChannels, int numSampl
         for (auto* s : sections())
             if (std::abs (s->s) < 1e-25)
                 s->s = 0.0;
-        if (std::abs (diodeVoltage) < 1e-25)
-            diodeVoltage = earlierDiodeVoltage = 0.0;
     }
 }
 } // namespace meridian::dsp

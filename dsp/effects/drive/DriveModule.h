@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/effects/drive/detail/DiodeVoltages.h"
 #include "dsp/effects/plumbing/PolyphaseOversampler.h"
 #include "dsp/effects/plumbing/StageSpec.h"
 
@@ -8,8 +9,8 @@
 namespace meridian::dsp
 {
 /** Overdrive pedal modelled as a circuit: a non-inverting op-amp stage with a gain
-    resistance, a feedback capacitor and antiparallel silicon diodes (solved by Newton
-    steps each oversampled sample), then voicing, tone shelf, final low-pass, level with
+    resistance, a feedback capacitor and antiparallel silicon diodes (a `DiodePair` solved
+    each oversampled sample), then voicing, tone shelf, final low-pass, level with
     loudness compensation and a soft clipper. One channel (the first one given); audio
     thread for process. */
 class driveModule
@@ -26,8 +27,6 @@ public:
     [[nodiscard]] int oversamplingFactor() const noexcept { return factor; }
     [[nodiscard]] double feedbackResistanceOhms() const noexcept { return feedbackResistance; }
     [[nodiscard]] float currentGain() const noexcept { return gain; }
-    /** Newton steps the diode's solver took since prepare (a step or more a sample at the oversampled rate). */
-    [[nodiscard]] long long newtonSteps() const noexcept { return steps; }
 
     int requestedFactor = 0; // 0: chosen from the rate
 
@@ -46,12 +45,6 @@ private:
 
     void design() noexcept;
     [[nodiscard]] double levelFor() const noexcept;
-    struct Bracket
-    {
-        double lo, hi;
-    };
-    [[nodiscard]] static Bracket bracketFor (double current, double rf) noexcept;
-    [[nodiscard]] static double solveDiode (double current, double rf, const Bracket& bracket, double start) noexcept;
     void clearState() noexcept;
     [[nodiscard]] std::array<Section*, 7> sections() noexcept
     {
@@ -66,8 +59,9 @@ private:
     float high[2][512] {};
     struct SubBlockSolve // per oversampled sample of a sub-block
     {
-        double ramp[512], resistance[512], current[512], lo[512], hi[512], voltage[512];
+        double currents[512], resistances[512], voltages[512];
     } solve {};
+    detail::DiodeVoltageKernel solveVoltages = &detail::diodeVoltagesPlain;
     float gain = 5.0f, gainTarget = 5.0f, tone = 5.0f, toneTarget = 5.0f, volume = 0.0f, volumeTarget = 0.0f;
     double smoothedVolumeDb = 0.0;
     float knobStep = 32000.0f / 48000.0f;
@@ -77,7 +71,5 @@ private:
     bool toneActive = false, finalActive = true;
     double feedbackResistance = 0.0, previousFeedbackResistance = 0.0;
     double level = 1.0, previousLevel = 1.0;
-    double diodeVoltage = 0.0, earlierDiodeVoltage = 0.0; // the last two samples' solutions
-    long long steps = 0;
 };
 } // namespace meridian::dsp

@@ -1,4 +1,5 @@
 #include "capture/nam/kernels/Kernels.h"
+#include "dsp/effects/drive/detail/DiodeVoltages.h"
 #include "dsp/effects/dynamics/detail/DecibelGains.h"
 #include "dsp/effects/plumbing/PolyphaseOversampler.h"
 #include "dsp/fft/RealFft.h"
@@ -36,6 +37,7 @@ TEST (CpuFeatures, EveryAvx2KernelIsOfferedByTheSameProbe)
     EXPECT_EQ (quillmark::nam::kernels::avx2() != nullptr, hasAvx2Fma);
     EXPECT_EQ (meridian::dsp::detail::spectrumKernelHasAvx2(), hasAvx2Fma);
     EXPECT_EQ (meridian::dsp::detail::chooseDecibelGains() == &meridian::dsp::detail::decibelGainsAvx2, hasAvx2Fma);
+    EXPECT_EQ (meridian::dsp::detail::chooseDiodeVoltages() == &meridian::dsp::detail::diodeVoltagesAvx2, hasAvx2Fma);
     meridian::dsp::polyphaseOversampler oversampler;
     ASSERT_TRUE (oversampler.design (4, 2, 16));
     EXPECT_EQ (oversampler.runsWideVectors(), hasAvx2Fma);

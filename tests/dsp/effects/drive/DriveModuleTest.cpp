@@ -153,19 +153,3 @@ TEST (DriveModule, ToneCentreBypassesTheShelfAndVolumeClampsAtTwelveDecibels)
     EXPECT_EQ (drive (in, 6.0f, 5.0f, 20.0f), drive (in, 6.0f, 5.0f, 12.0f));
     EXPECT_EQ (drive (in, 6.0f, 5.0f, -40.0f), drive (in, 6.0f, 5.0f, -12.0f));
 }
-
-TEST (DriveModule, OneNewtonStepSettlesMostSamplesOfAPluckedNote)
-{
-    // Started where the voltage's course carries it, the solver takes about 1.2 steps a sample
-    // over a note at any gain; started at the last sample's voltage it took about 1.7.
-    for (float gain : { 0.0f, 3.0f, 7.0f, 10.0f })
-    {
-        driveModule d;
-        d.prepare ({ rate, 64, 1 });
-        d.setTargets (gain, 5.0f, 0.0f);
-        auto s = fx::pluckedString (110.0, rate, 48000, 0.5f);
-        fx::inBlocks (s, 64, [&] (float* p, int n) { d.process (&p, 1, n); });
-        const double perSample = (double) d.newtonSteps() / (8.0 * (double) s.size());
-        EXPECT_LT (perSample, 1.5) << gain;
-    }
-}
