@@ -522,8 +522,9 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
             offsetSamples[c] = flushTiny (nextOffset == offsetSamples[c] ? offsetTarget[c] : nextOffset);
             auto& ol = offsetLine[c];
             ol[static_cast<size_t> (offsetWriteIndex)] = tapSum;
+            // No offset reads back what was just written.
             const double offsetDistance = std::clamp (offsetSamples[c], 0.0, static_cast<double> (offsetLength - 4));
-            const float wet = readLine (ol, offsetWriteIndex - offsetDistance);
+            const float wet = offsetDistance == 0.0 ? tapSum : readLine (ol, offsetWriteIndex - offsetDistance);
             channelData[c][i] = wet * wetMix + dry;
         }
         if (++writeIndex >= lineLength)
