@@ -45,12 +45,15 @@ __attribute__ ((target ("avx2"))) int BackdropRow::spreadWide() const noexcept
     const auto dropSpare = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
                                              0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     int x = 0;
+    // Each sample is blended once: a pass blends k + 2 .. k + 5 and takes k, k + 1 from the
+    // pass before; the pairs across take one half from each side.
+    auto ab = width >= 10 ? widePair (upper, lower, 0, down256, full) : _mm256_setzero_ps();
     // Each store's last four bytes land on the next pixels, which are written after.
     for (; x + 10 <= width; x += 8)
     {
         const int k = x / 2;
-        const auto ab = widePair (upper, lower, k, down256, full), bc = widePair (upper, lower, k + 1, down256, full);
-        const auto cd = widePair (upper, lower, k + 2, down256, full), de = widePair (upper, lower, k + 3, down256, full);
+        const auto cd = widePair (upper, lower, k + 2, down256, full), ef = widePair (upper, lower, k + 4, down256, full);
+        const auto bc = _mm256_permute2f128_ps (ab, cd, 0x21), de = _mm256_permute2f128_ps (cd, ef, 0x21);
         const auto first = _mm256_packs_epi32 (wideLevels (wideMix (near, ab, far, bc), evenOffsets, full),
                                                wideLevels (wideMix (far, ab, near, bc), oddOffsets, full));
         const auto second = _mm256_packs_epi32 (wideLevels (wideMix (near, cd, far, de), evenOffsets, full),
@@ -60,6 +63,7 @@ __attribute__ ((target ("avx2"))) int BackdropRow::spreadWide() const noexcept
         const auto bytes = _mm256_shuffle_epi8 (ordered, dropSpare);
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + (size_t) x * 3), _mm256_castsi256_si128 (bytes));
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + (size_t) (x + 4) * 3), _mm256_extracti128_si256 (bytes, 1));
+        ab = ef;
     }
     return x;
 }
