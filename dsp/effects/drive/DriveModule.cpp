@@ -1,6 +1,5 @@
 #include "dsp/effects/drive/DriveModule.h"
 
-
 #include "dsp/math/DspMath.h"
 #include "dsp/math/Prewarp.h"
 
