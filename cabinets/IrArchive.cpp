@@ -2,6 +2,7 @@
 
 #include "cabinets/IrReader.h"
 #include "cabinets/UserIrStore.h"
+#include "resources/Utf8.h"
 
 #include <cstring>
 
@@ -29,7 +30,7 @@ std::vector<IrArchiveMember> readIrArchive (const void* data, std::size_t size)
         // Names come from the archive as raw bytes; JUCE's string search runs past the end
         // of a name that is not valid UTF-8, so such members are passed over.
         const char* rawName = entry->filename.toRawUTF8();
-        if (! juce::CharPointer_UTF8::isValidString (rawName, static_cast<int> (std::strlen (rawName))))
+        if (! isValidUtf8 (rawName))
             continue;
         const auto leaf = entry->filename.fromLastOccurrenceOf ("/", false, false);
         if (leaf.isEmpty() || leaf.startsWithChar ('.') || ! juce::File::createFileWithoutCheckingPath ("/" + leaf).hasFileExtension ("wav;aif;aiff"))

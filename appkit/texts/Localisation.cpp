@@ -1,6 +1,7 @@
 #include "appkit/texts/Localisation.h"
 
 #include "appkit/texts/LanguageTable.h"
+#include "resources/Utf8.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@ juce::String environmentText (const char* value)
     if (value == nullptr)
         return {};
     const auto size = std::strlen (value);
-    if (size > 4096 || ! juce::CharPointer_UTF8::isValidString (value, (int) size))
+    if (size > 4096 || ! meridian::isValidUtf8 (std::string_view (value, size)))
         return {};
     return juce::String::fromUTF8 (value, (int) size);
 }

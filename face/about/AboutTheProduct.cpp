@@ -8,6 +8,7 @@
 #include "resources/NoticeResources.h"
 #include "resources/Palette.h"
 #include "resources/ProductTable.h"
+#include "resources/Utf8.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,7 +45,9 @@ std::shared_ptr<const juce::Drawable> pictureFrom (const juce::MemoryBlock& byte
         return drawable;
     }
     const auto* text = static_cast<const char*> (bytes.getData());
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) bytes.getSize()))
+    // Strictly: JUCE's own check passes overlong forms (C0 80 for a NUL), which its strings then
+    // copy past their end.
+    if (! isValidUtf8 (std::string_view (text, bytes.getSize())))
         return {};
     const auto svgText = face::svgDocumentText (juce::String::fromUTF8 (text, (int) bytes.getSize()));
     // The framework's XML and SVG readers hang, recurse, read past the text or overflow on some

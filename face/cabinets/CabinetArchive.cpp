@@ -4,6 +4,7 @@
 #include "cabinets/IrFolderCopy.h"
 #include "face/cabinets/CabinetFileCheck.h"
 #include "face/cabinets/CabinetNames.h"
+#include "resources/Utf8.h"
 
 #include <cstring>
 #include <memory>
@@ -126,7 +127,7 @@ std::vector<CabinetArchive::Record> CabinetArchive::records (const juce::ZipFile
         if (entry == nullptr || entry->isSymbolicLink)
             continue;
         const char* raw = entry->filename.toRawUTF8();
-        if (! juce::CharPointer_UTF8::isValidString (raw, static_cast<int> (std::strlen (raw))))
+        if (! isValidUtf8 (raw))
         {
             if (hasAudioEndingBytes (raw))
                 refusals.unreadable.add (archiveName + ", entry " + juce::String (e + 1) + " (its name is not readable text)");

@@ -3,6 +3,7 @@
 #include "resources/LogFile.h"
 #include "resources/ProductTable.h"
 #include "resources/UserFolders.h"
+#include "resources/Utf8.h"
 
 #include <atomic>
 
@@ -36,7 +37,7 @@ juce::String textOf (const std::string& bytes)
     for (const char b : bytes)
         if (b != 0)
             clean.push_back (b);
-    if (! juce::CharPointer_UTF8::isValidString (clean.data(), (int) clean.size()))
+    if (! isValidUtf8 (clean))
         for (auto& b : clean)
             if ((unsigned char) b > 127)
                 b = '?';

@@ -82,8 +82,10 @@ TEST (AboutTheProduct, ThePictureComesFromImageOrSvgBytesAndDamagedBytesGiveNone
         bytesOf (R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><rect width="4" height="4"/></svg>)"));
     EXPECT_TRUE (withHeader.productArt != nullptr);
 
-    // Damaged, empty, hanging or out-of-range documents (the last one found by the fuzz target).
+    // Damaged, empty, hanging or out-of-range documents. The fuzz target found the last one and the
+    // overlong NUL (C0 80), which JUCE's strings would copy past their end.
     for (const auto& damaged : { juce::MemoryBlock(), bytesOf ("\x89PNG\r\n\x1a\n broken"), bytesOf ("<svg"),
+                                  bytesOf ("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><stop off\xc0\x80set=\"0\"/></svg>"),
                                   bytesOf (R"(<svg xmlns="http://www.w3.org/2000/svg"><?pi?>text<rect width="4" height="4"/></svg>)"),
                                   bytesOf (R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 06 0166666666666666666666666666666VesperAmp6666666666666666666666666666666666@6666666666 20"><rect width="55" height="20" fill="#ff8a3d"/><circle cx="5" gy="5" r="3"/></svg>)") })
         EXPECT_TRUE (meridian::face::aboutTheProduct ("VesperAmp", true, damaged).productArt == nullptr);
