@@ -1,8 +1,12 @@
 #include "resources/BoundedFile.h"
 
+#include "resources/Utf8.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,7 +133,25 @@ juce::String BoundedFile::textOf (const Read& read)
     // The framework's decoder looks one byte past a text that is only a byte order mark.
     juce::MemoryBlock terminated (size + 1, true);
     terminated.copyFrom (read.bytes.getData(), 0, size);
-    return juce::String::createStringFromData (terminated.getData(), static_cast<int> (size));
+    auto text = juce::String::createStringFromData (terminated.getData(), static_cast<int> (size));
+    // The framework keeps ill-formed UTF-8 as it came, and its strings copy past their end where an
+    // overlong form (C0 80) reads as a NUL: each byte that begins no well-formed sequence becomes
+    // U+FFFD.
+    const char* raw = text.toRawUTF8();
+    const auto length = std::strlen (raw);
+    if (isValidUtf8 ({ raw, length }))
+        return text;
+    std::string clean;
+    clean.reserve (length + 16);
+    for (std::size_t i = 0; i < length;)
+    {
+        const auto n = utf8SequenceLength (reinterpret_cast<const unsigned char*> (raw) + i, length - i);
+        if (n == 0)
+            clean += "\xEF\xBF\xBD", ++i;
+        else
+            clean.append (raw + i, n), i += n;
+    }
+    return juce::String::fromUTF8 (clean.data(), static_cast<int> (clean.size()));
 }
 juce::String BoundedFile::refusalOf (Outcome outcome, const juce::String& whenTooLarge)
 {

@@ -87,4 +87,12 @@ TEST (BoundedFile, TextIsDecodedAsTheFrameworkDecodesAFile)
         ASSERT_TRUE (file.replaceWithData (texts[i], static_cast<std::size_t> (sizes[i])));
         EXPECT_EQ (BoundedFile::readText (file, BoundedFile::textBytes), file.loadFileAsString()) << i;
     }
+
+    // Except what the framework takes for UTF-8 but is ill-formed: an overlong NUL (which its
+    // strings would copy past their end) and a surrogate become U+FFFD, and the text stays usable.
+    const char damaged[] = "<?xml?>a\xc0\x80" "b\xed\xa0\x80" "c";
+    ASSERT_TRUE (file.replaceWithData (damaged, sizeof damaged - 1));
+    const auto text = BoundedFile::readText (file, BoundedFile::textBytes);
+    EXPECT_EQ (text, juce::String::fromUTF8 ("<?xml?>a\xef\xbf\xbd\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" "c"));
+    EXPECT_EQ (text.fromFirstOccurrenceOf ("?>", false, false).length(), 8);
 }
