@@ -1,6 +1,7 @@
 #include "resources/ReadableXml.h"
 
 #include "resources/NestingDepth.h"
+#include "resources/Utf8.h"
 
 #include <juce_core/juce_core.h>
 
@@ -47,8 +48,12 @@ bool holdsOnlyReadableXmlConstructs (const char* text, std::size_t size)
 {
     if (text == nullptr)
         return size == 0;
-    if (size > static_cast<std::size_t> (std::numeric_limits<int>::max())
-        || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size)))
+    if (size > static_cast<std::size_t> (std::numeric_limits<int>::max()))
+        return false;
+    // Up to a zero byte, where the reader stops, and strictly: JUCE's own check passes overlong
+    // forms (C0 80 for a NUL), which its strings then copy past their end.
+    const std::string_view whole (text, size);
+    if (! isValidUtf8 (whole.substr (0, whole.find ('\0'))))
         return false;
 
     auto rest = withoutLeadingXmlSpace (std::string_view (text, size));

@@ -23,6 +23,9 @@ TEST (ReadableXml, TellsWhichXmlTheFrameworkMayRead)
         { "<!DOCTYPE a [<!ENTITY e \"<?x?>t\">]><a>&e;</a>", false },
         { "<a><!doctype b></a>", false },
         { "<a>\xea\x0b</a>", false },
+        { "<a b=\"\xc0\x80\"/>", false }, // an overlong NUL, which the framework's check passes
+        { "<a>\xed\xa0\x80</a>", false }, // a surrogate
+        { "<a>\xc3\xa9\xf0\x9f\x8e\xb8</a>", true },
         { "<a b=\"&amp;&#13;&#x1F3B8;&quot;\"/>", true },
         { "<svg fill=&#x", false }, // a reference cut off at the end: the reader runs past the text
         { "<a>&#;</a>", false },
