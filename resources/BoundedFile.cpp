@@ -147,12 +147,19 @@ juce::String BoundedFile::textOf (const Read& read)
     {
         const auto n = utf8SequenceLength (reinterpret_cast<const unsigned char*> (raw) + i, length - i);
         if (n == 0)
-            clean += "\xEF\xBF\xBD", ++i;
+        {
+            clean += "\xEF\xBF\xBD";
+            ++i;
+        }
         else
-            clean.append (raw + i, n), i += n;
+        {
+            clean.append (raw + i, n);
+            i += n;
+        }
     }
     return juce::String::fromUTF8 (clean.data(), static_cast<int> (clean.size()));
 }
+
 juce::String BoundedFile::refusalOf (Outcome outcome, const juce::String& whenTooLarge)
 {
     switch (outcome)
