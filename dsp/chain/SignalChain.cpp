@@ -196,7 +196,6 @@ SignalChain::Widths SignalChain::channelPlan (int numChannels) const noexcept
 void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& call) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
-    const auto wallStart = juce::Time::getHighResolutionTicks();
     clock.start();
 
     const int n = buffer.getNumSamples();
@@ -256,7 +255,7 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
     if (edition.isBass())
     {
         (void) runBassStages (ch, widths, n, clear, call.cabinetMissing);
-        finishBlock (buffer, call, widths, inputsUsed, wallStart);
+        finishBlock (buffer, call, widths, inputsUsed);
         return;
     }
 
@@ -313,11 +312,10 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, const ChainCall& ca
     if (reverbPost)
         (void) runReverb (ch, widths.effect, n, mark);
 
-    finishBlock (buffer, call, widths, inputsUsed, wallStart);
+    finishBlock (buffer, call, widths, inputsUsed);
 }
 
-void SignalChain::finishBlock (juce::AudioBuffer<float>& buffer, const ChainCall& call, Widths widths, int inputsUsed,
-                               juce::int64 wallStart) noexcept
+void SignalChain::finishBlock (juce::AudioBuffer<float>& buffer, const ChainCall& call, Widths widths, int inputsUsed) noexcept
 {
     const int n = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
@@ -361,9 +359,9 @@ void SignalChain::finishBlock (juce::AudioBuffer<float>& buffer, const ChainCall
 
     const auto end = StageClock::now();
     clock.set (slotOutput, std::max (0.0, StageClock::nanosBetween (outputStart, end) - clock.get (slotLimiter)));
-    clock.set (slotTotal, StageClock::nanosBetween (clock.started(), end));
-    const double wall = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - wallStart);
-    load.update (clock, n, sampleRate, wall);
+    const double total = StageClock::nanosBetween (clock.started(), end);
+    clock.set (slotTotal, total);
+    load.update (clock, n, sampleRate, total * 1e-9);
 }
 
 void SignalChain::mixInputs (juce::AudioBuffer<float>& buffer, const ChainCall& call) noexcept

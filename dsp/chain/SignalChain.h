@@ -170,8 +170,7 @@ private:
     void runLimiter (float* const* ch, int numChannels, int n) noexcept;
     void runBypass (float* const* ch, int numChannels, int inputsUsed, int n, bool bypassed) noexcept;
     /** Boost, output trim, limiter, widening, bypass, tuner mute, meters and load figures. */
-    void finishBlock (juce::AudioBuffer<float>& buffer, const ChainCall& call, Widths widths, int inputsUsed,
-                      juce::int64 wallStart) noexcept;
+    void finishBlock (juce::AudioBuffer<float>& buffer, const ChainCall& call, Widths widths, int inputsUsed) noexcept;
 
     const EditionFeatures edition;
     const ParameterPointers& pointers;
