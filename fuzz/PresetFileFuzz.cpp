@@ -2,6 +2,7 @@
 #include "fuzz/detail/FuzzedProcessor.h"
 #include "processor/channels/ChannelEngine.h"
 #include "processor/channels/Presets.h"
+#include "resources/Utf8.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // A name (typed, so always valid UTF-8) never leaves the presets folder.
     const auto* chars = reinterpret_cast<const char*> (data);
     const auto nameBytes = static_cast<int> (std::min<std::size_t> (size, 400));
-    if (juce::CharPointer_UTF8::isValidString (chars, nameBytes))
+    if (meridian::isValidUtf8 ({ chars, static_cast<std::size_t> (nameBytes) }))
     {
         const auto named = presets.files().fileFor (juce::String::fromUTF8 (chars, nameBytes));
         if (named != juce::File() && named.getParentDirectory() != presets.files().folder())
