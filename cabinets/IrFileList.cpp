@@ -1,6 +1,7 @@
 #include "cabinets/IrFileList.h"
 
 #include "cabinets/UserIrStore.h"
+#include "resources/FolderListing.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,7 +19,7 @@ namespace
     {
         if (depth > deepestFolder)
             return;
-        for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        for (const auto& child : FolderListing::children (folder, juce::File::findFilesAndDirectories))
         {
             const auto real = resolvedPath (child);
             if (real.isEmpty() || ! isWithin (real, root))

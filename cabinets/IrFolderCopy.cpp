@@ -1,6 +1,7 @@
 #include "cabinets/IrFolderCopy.h"
 
 #include "cabinets/IrFileList.h"
+#include "resources/FolderListing.h"
 
 #include <set>
 
@@ -21,7 +22,7 @@ namespace
             if (depth > deepestFolder)
                 return 0;
             int copied = 0;
-            for (const auto& child : source.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            for (const auto& child : FolderListing::children (source, juce::File::findFilesAndDirectories))
             {
                 if (child.isHidden() || child.getFileName().startsWithChar ('.'))
                     continue;

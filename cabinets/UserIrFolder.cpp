@@ -5,6 +5,7 @@
 #include "cabinets/IrReader.h"
 #include "cabinets/UserIrStore.h"
 #include "resources/ChannelTreeKeys.h"
+#include "resources/FolderListing.h"
 #include "resources/UserFolders.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ namespace
         const auto real = node.path.getLinkedTarget().getFullPathName();
         if (! entered.insert (real).second)
             return;
-        for (const auto& child : node.path.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false))
+        for (const auto& child : FolderListing::children (node.path, juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
         {
             if (child.isHidden() || child.getFileName().startsWithChar ('.') || ! isWithin (resolvedPath (child), root))
                 continue;

@@ -2,6 +2,7 @@
 
 #include "resources/BoundedFile.h"
 #include "resources/FactoryIrTable.h"
+#include "resources/FolderListing.h"
 #include "resources/ProductTable.h"
 
 #include <cstdlib>
@@ -71,7 +72,7 @@ bool moveMissingEntries (const juce::File& from, const juce::File& to)
         return false;
 
     bool movedAll = true;
-    for (const auto& entry : from.findChildFiles (juce::File::findFilesAndDirectories, false))
+    for (const auto& entry : FolderListing::children (from, juce::File::findFilesAndDirectories))
     {
         const auto target = to.getChildFile (entry.getFileName());
         if (! target.exists())

@@ -1,5 +1,6 @@
 #include "capture/devices/DeviceLibrary.h"
 
+#include "resources/FolderListing.h"
 #include "resources/RefusalLog.h"
 #include "resources/UserFolders.h"
 #include "capture/devices/CaptureMetadataReader.h"
@@ -111,8 +112,7 @@ void scanWithin (detail::ScanBounds& bounds, const juce::File& folder, bool isFa
     if (! folder.isDirectory())
         return;
 
-    const auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                 juce::File::FollowSymlinks::yes);
+    const auto children = FolderListing::children (folder, juce::File::findFilesAndDirectories);
     for (const auto& child : children)
     {
         const auto fileName = child.getFileName();

@@ -3,6 +3,7 @@
 #include "appkit/WholeFile.h"
 #include "cabinets/UserIrStore.h"
 #include "resources/BoundedFile.h"
+#include "resources/FolderListing.h"
 #include "resources/NestingDepth.h"
 #include "resources/ReadableXml.h"
 #include "resources/UserFolders.h"
@@ -88,7 +89,7 @@ juce::File PresetFile::fileFor (const juce::String& name) const
 std::vector<PresetFile::Listed> PresetFile::list() const
 {
     std::vector<Listed> presets;
-    for (const auto& file : folder().findChildFiles (juce::File::findFiles, false, "*" + extension()))
+    for (const auto& file : FolderListing::children (folder(), juce::File::findFiles, "*" + extension()))
         if (! file.getFileName().startsWithChar ('.'))
             presets.push_back ({ file.getFileNameWithoutExtension(), file });
     std::stable_sort (presets.begin(), presets.end(), [] (const Listed& a, const Listed& b)
