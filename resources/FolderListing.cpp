@@ -17,6 +17,8 @@ juce::Array<juce::File> FolderListing::children (const juce::File& folder, int w
     if (listing == nullptr)
         return found;
 
+    // Not getChildFile, which takes a name starting with "~" for a home folder.
+    const auto parent = juce::File::addTrailingSeparator (folder.getFullPathName());
     juce::StringArray patterns;
     patterns.addTokens (wildcards, ";,", "\"'");
     patterns.trim();
@@ -30,7 +32,7 @@ juce::Array<juce::File> FolderListing::children (const juce::File& folder, int w
         if ((whatToLookFor & juce::File::ignoreHiddenFiles) != 0 && name.front() == '.')
             continue;
         const auto text = juce::String::fromUTF8 (name.data(), static_cast<int> (name.size()));
-        const auto child = folder.getChildFile (text);
+        const auto child = juce::File::createFileWithoutCheckingPath (parent + text);
         struct stat info {};
         const bool isFolder = stat (child.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
         if ((whatToLookFor & (isFolder ? juce::File::findDirectories : juce::File::findFiles)) == 0)

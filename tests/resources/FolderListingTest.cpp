@@ -62,8 +62,9 @@ TEST (FolderListing, ListsWhatTheFrameworkListsLessNamesThatAreNotUtf8)
 {
     vesper::test::TemporaryFolder temporary;
     const auto folder = temporary.get();
-    for (const char* name : { "ok.wav", "Song.WAV", ".hidden.wav", "notes.txt" })
-        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("x"));
+    // Made from the whole path: getChildFile would take "~5.wav" for a home folder.
+    for (const char* name : { "ok.wav", "Song.WAV", ".hidden.wav", "notes.txt", "~5.wav" })
+        ASSERT_TRUE (juce::File (folder.getFullPathName() + "/" + name).replaceWithText ("x"));
     ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
     ASSERT_TRUE (folder.getChildFile ("sub").createSymbolicLink (folder.getChildFile ("link"), false));
     ASSERT_TRUE (folder.getChildFile ("nowhere").createSymbolicLink (folder.getChildFile ("broken"), false));
@@ -78,12 +79,12 @@ TEST (FolderListing, ListsWhatTheFrameworkListsLessNamesThatAreNotUtf8)
     };
     const Case cases[] {
         { "everything", juce::File::findFilesAndDirectories, "*",
-          { ".hidden.wav", "broken", "link", "notes.txt", "ok.wav", "Song.WAV", "sub" } },
+          { ".hidden.wav", "broken", "link", "notes.txt", "ok.wav", "Song.WAV", "sub", "~5.wav" } },
         { "no hidden ones", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*",
-          { "broken", "link", "notes.txt", "ok.wav", "Song.WAV", "sub" } },
+          { "broken", "link", "notes.txt", "ok.wav", "Song.WAV", "sub", "~5.wav" } },
         { "folders, links to them included", juce::File::findDirectories, "*", { "link", "sub" } },
-        { "files, a broken link included", juce::File::findFiles, "*", { ".hidden.wav", "broken", "notes.txt", "ok.wav", "Song.WAV" } },
-        { "a case-sensitive wildcard", juce::File::findFiles, "*.wav", { ".hidden.wav", "ok.wav" } },
+        { "files, a broken link included", juce::File::findFiles, "*", { ".hidden.wav", "broken", "notes.txt", "ok.wav", "Song.WAV", "~5.wav" } },
+        { "a case-sensitive wildcard", juce::File::findFiles, "*.wav", { ".hidden.wav", "ok.wav", "~5.wav" } },
         { "a list of wildcards", juce::File::findFiles, "*.txt; *.WAV", { "notes.txt", "Song.WAV" } },
     };
     for (const auto& c : cases)
@@ -91,7 +92,10 @@ TEST (FolderListing, ListsWhatTheFrameworkListsLessNamesThatAreNotUtf8)
         SCOPED_TRACE (c.name);
         auto expected = c.expected;
         expected.sort (false);
-        EXPECT_EQ (sortedNames (FolderListing::children (folder, c.what, c.wildcards)), expected);
+        const auto listed = FolderListing::children (folder, c.what, c.wildcards);
+        EXPECT_EQ (sortedNames (listed), expected);
+        for (const auto& file : listed)
+            EXPECT_EQ (file.getParentDirectory(), folder) << file.getFullPathName(); // "~5.wav" is no home folder
     }
     EXPECT_TRUE (FolderListing::children (folder.getChildFile ("ok.wav"), juce::File::findFilesAndDirectories).isEmpty());
     EXPECT_TRUE (FolderListing::children (folder.getChildFile ("missing"), juce::File::findFilesAndDirectories).isEmpty());
