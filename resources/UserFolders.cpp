@@ -45,7 +45,8 @@ juce::File configHome()
 
 bool removeIfEmpty (const juce::File& folder)
 {
-    return folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0
+    // A child the listing passes over still keeps the folder: the removal fails on it.
+    return folder.isDirectory() && FolderListing::children (folder, juce::File::findFilesAndDirectories).isEmpty()
            && folder.deleteFile();
 }
 } // namespace

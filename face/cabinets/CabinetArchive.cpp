@@ -4,6 +4,7 @@
 #include "cabinets/IrFolderCopy.h"
 #include "face/cabinets/CabinetFileCheck.h"
 #include "face/cabinets/CabinetNames.h"
+#include "resources/FolderListing.h"
 #include "resources/Utf8.h"
 
 #include <cstring>
@@ -254,7 +255,7 @@ void CabinetArchive::removeEmptyMadeFolders()
     for (int i = madeFolders.size(); --i >= 0;)
     {
         const auto& folder = madeFolders.getReference (i);
-        if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        if (folder.isDirectory() && FolderListing::children (folder, juce::File::findFilesAndDirectories).isEmpty())
             (void) folder.deleteFile();
     }
     madeFolders.clear();
