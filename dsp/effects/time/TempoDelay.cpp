@@ -452,26 +452,27 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
     // The line's saturation is worked out for up to 32 samples at a time once no read among them
     // can reach what they write: the delay glides between its start and its target, and the k-th
     // of them reads at distance d only positions written before the first for d > k + 1.
-    constexpr int saturationRun = 32;
     const int run = fastPath && std::clamp (std::min (delaySamples, target), 1.0, maxDistance) >= saturationRun + 1 ? saturationRun : 1;
+    const int rampNow = inputRamp;
+    const bool offsetsAtRest = (numChannels < 1 || (offsetSamples[0] == 0.0 && offsetTarget[0] == 0.0))
+                               && (numChannels < 2 || (offsetSamples[1] == 0.0 && offsetTarget[1] == 0.0));
+    if (run == saturationRun && delaySamples == target && rampNow == rampTarget && offsetsAtRest)
+    {
+        const float inputGain = rampNow == inputRampLength ? 1.0f : rampNow == 0 ? 0.0f : static_cast<float> (rampNow) * inputRampStep;
+        processSettled (channelData, numChannels, numSamples, std::clamp (delaySamples, 1.0, maxDistance), inputGain);
+        if (! std::isfinite (darkState[0]) || ! std::isfinite (darkState[1]))
+        {
+            cleared = false;
+            reset();
+        }
+        return;
+    }
+
     double drive[2][saturationRun];
     int pending = 0;
     const auto saturatePending = [&]
     {
-        double shaped[saturationRun];
-        const int start = writeIndex - pending;
-        for (int c = 0; c < numChannels; ++c)
-        {
-            dspmath::tanhEach (drive[c], shaped, pending);
-            auto& l = line[c];
-            int w = start < 0 ? start + lineLength : start;
-            for (int k = 0; k < pending; ++k)
-            {
-                l[static_cast<size_t> (w)] = static_cast<float> (shaped[k] * lineLevel);
-                if (++w >= lineLength)
-                    w = 0;
-            }
-        }
+        saturate (drive, numChannels, pending);
         pending = 0;
     };
 
@@ -542,5 +543,78 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
         cleared = false;
         reset();
     }
+}
+
+void tempoDelay::saturate (const double (*drive)[saturationRun], int numChannels, int count) noexcept
+{
+    double shaped[saturationRun];
+    const int start = writeIndex - count;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        dspmath::tanhEach (drive[c], shaped, count);
+        auto& l = line[c];
+        int w = start < 0 ? start + lineLength : start;
+        for (int k = 0; k < count; ++k)
+        {
+            l[static_cast<size_t> (w)] = static_cast<float> (shaped[k] * lineLevel);
+            if (++w >= lineLength)
+                w = 0;
+        }
+    }
+}
+
+void tempoDelay::processSettled (float* const* channelData, int numChannels, int numSamples, double distance, float inputGain) noexcept
+{
+    // The general loop's steps for each sample, in the same order, but a run at a time and stage
+    // by stage: the reads of a run come before its writes, so they can all be made first, and only
+    // the darkening filter runs from sample to sample.
+    const int count = std::min (numChannels, 2);
+    float state[2] { darkState[0], darkState[1] };
+    double drive[2][saturationRun];
+    float reads[2][saturationRun];
+    for (int done = 0; done < numSamples;)
+    {
+        const int m = std::min (saturationRun, numSamples - done);
+        for (int c = 0; c < count; ++c)
+        {
+            int w = writeIndex;
+            for (int k = 0; k < m; ++k)
+            {
+                reads[c][k] = readLine (line[c], w - distance);
+                if (++w >= lineLength)
+                    w = 0;
+            }
+        }
+        for (int k = 0; k < m; ++k)
+            for (int c = 0; c < count; ++c)
+            {
+                const float dry = channelData[c][done + k];
+                const float x = (std::isfinite (dry) ? dry : 0.0f) * inputGain;
+                float y = state[c] + darkCoef * (repeatGain * reads[c][k] + x - state[c]);
+                y = flushTiny (y);
+                state[c] = y;
+                drive[c][k] = lineDrive * static_cast<double> (y);
+            }
+        for (int c = 0; c < count; ++c)
+        {
+            float* io = channelData[c] + done;
+            auto& ol = offsetLine[c];
+            int o = offsetWriteIndex;
+            for (int k = 0; k < m; ++k)
+            {
+                ol[static_cast<size_t> (o)] = reads[c][k];
+                if (++o >= offsetLength)
+                    o = 0;
+                io[k] = reads[c][k] * wetMix + io[k];
+            }
+            offsetSamples[c] = 0.0;
+        }
+        writeIndex = (writeIndex + m) % lineLength;
+        offsetWriteIndex = (offsetWriteIndex + m) % offsetLength;
+        saturate (drive, count, m);
+        done += m;
+    }
+    darkState[0] = state[0];
+    darkState[1] = state[1];
 }
 } // namespace meridian::dsp

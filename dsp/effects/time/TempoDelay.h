@@ -65,6 +65,12 @@ private:
     [[nodiscard, gnu::always_inline]] inline float readLine (const std::vector<float>& line, double position) const noexcept;
     void clearChannel (int channel) noexcept;
     void advanceWithoutAudio (int numSamples, bool inputOn) noexcept;
+    static constexpr int saturationRun = 32;
+    /** The line's saturation of the last `count` samples written, from their drives. */
+    void saturate (const double (*drive)[saturationRun], int numChannels, int count) noexcept;
+    /** The fast path at rest: the time at its target, the input ramp and both offsets settled,
+        every read at least a run away. */
+    void processSettled (float* const* channelData, int numChannels, int numSamples, double distance, float inputGain) noexcept;
 
     float tail = 0.0f;
     float targetTimeMs = 350.0f;
