@@ -5,7 +5,9 @@
 #include "dsp/math/Prewarp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #if defined(__SSE4_1__)
     #include <smmintrin.h>
@@ -226,6 +228,7 @@ bool reverbModule::prepare (const StageSpec& spec)
         s.assign (static_cast<size_t> (chunkSize), 0.0f);
     for (auto* v : { &tankInput, &tankDamp, &tankFeedback, &tankOut[0], &tankOut[1] })
         v->assign (static_cast<size_t> (chunkSize), 0.0f);
+    tankHeld = 0;
     for (int c = 0; c < 2; ++c)
     {
         predelayLine[c].assign (static_cast<size_t> (std::ceil (0.1 * rate)) + 8, 0.0f);
@@ -508,6 +511,22 @@ void reverbModule::runTank (int channel, const float* x, float* out, int n) noex
 
 void reverbModule::glideTank (int n) noexcept
 {
+    if (dampSm.atRest() && feedbackSm.atRest())
+    {
+        // At rest every entry is the same pair, written again only when the pair changes or the
+        // chunk is longer than what holds it.
+        const auto same = [] (float a, float b) { return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b); };
+        if (tankHeld > 0 && ! (same (tankDamp[0], dampSm.current) && same (tankFeedback[0], feedbackSm.current)))
+            tankHeld = 0;
+        if (n > tankHeld)
+        {
+            std::fill (tankDamp.begin() + tankHeld, tankDamp.begin() + n, dampSm.current);
+            std::fill (tankFeedback.begin() + tankHeld, tankFeedback.begin() + n, feedbackSm.current);
+            tankHeld = n;
+        }
+        return;
+    }
+    tankHeld = 0;
     for (int i = 0; i < n; ++i)
     {
         tankDamp[static_cast<size_t> (i)] = dampSm.next();
@@ -524,6 +543,13 @@ void reverbModule::runTankMono (int n) noexcept
     for (int i = 0; i < n; ++i)
         x[i] = io[i] * inputGain;
     runTank (0, x, sum, n);
+    if (drySm.atRest() && wet1Sm.atRest())
+    {
+        const float dry = drySm.current, wet1 = wet1Sm.current;
+        for (int i = 0; i < n; ++i)
+            io[i] = dry * io[i] + wet1 * sum[i];
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const float dry = drySm.next();
@@ -544,6 +570,18 @@ void reverbModule::runTankStereo (int n) noexcept
         x[i] = (io0[i] + io1[i]) * inputGain;
     runTank (0, x, out0, n);
     runTank (1, x, out1, n);
+    if (drySm.atRest() && wet1Sm.atRest() && wet2Sm.atRest())
+    {
+        const float dry = drySm.current, wet1 = wet1Sm.current, wet2 = wet2Sm.current;
+        for (int i = 0; i < n; ++i)
+        {
+            const float in0 = io0[i];
+            const float in1 = io1[i];
+            io0[i] = dry * in0 + wet1 * out0[i] + wet2 * out1[i];
+            io1[i] = dry * in1 + wet1 * out1[i] + wet2 * out0[i];
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const float in0 = io0[i];

@@ -69,6 +69,7 @@ private:
         void set (float value) noexcept;
         float next() noexcept;
         void snap (int length) noexcept;
+        [[nodiscard]] bool atRest() const noexcept { return remaining < 1; }
     };
 
     void applyVoicing() noexcept;
@@ -109,6 +110,7 @@ private:
     double sampleRate = 48000.0;
     std::array<std::vector<float>, 4> scratch;
     std::vector<float> tankInput, tankDamp, tankFeedback; // per sample of a chunk
+    int tankHeld = 0; // leading entries of tankDamp and tankFeedback that hold the ramps at rest
     std::array<std::vector<float>, 2> tankOut;
     std::array<std::vector<float>, 2> predelayLine;
     std::array<std::vector<float>, 2> modLine;
