@@ -273,16 +273,24 @@ void LimiterBypassRing::delay (float* const* data, int numChannels, int numSampl
     for (int c = 0; c < n; ++c)
     {
         float* r = ring.data() + static_cast<size_t> (c) * static_cast<size_t> (length);
+        float* elsewhere = out != nullptr ? out[c] : nullptr;
         int w = writePosition;
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < numSamples;)
         {
-            const float old = r[w];
-            r[w] = data[c][i];
-            if (out != nullptr && out[c] != nullptr)
-                out[c][i] = old;
+            // Up to the ring's wrap: the oldest samples out, the new ones in.
+            const int run = std::min (numSamples - i, length - w);
+            float* in = data[c] + i;
+            if (elsewhere != nullptr)
+            {
+                std::copy (r + w, r + w + run, elsewhere + i);
+                std::copy (in, in + run, r + w);
+            }
             else
-                data[c][i] = old;
-            if (++w >= length)
+            {
+                std::swap_ranges (in, in + run, r + w);
+            }
+            i += run;
+            if ((w += run) >= length)
                 w = 0;
         }
     }
