@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace meridian::dsp
 {
 LimiterSettings limiterSettingsForCeiling (float ceilingDb) noexcept
@@ -16,6 +20,79 @@ LimiterSettings limiterSettingsForCeiling (float ceilingDb) noexcept
     s.recoveryMs = 60.0;
     return s;
 }
+
+namespace
+{
+#if defined(__SSE2__)
+/** |x| of four floats: the sign bits cleared. */
+inline __m128 magnitudes (__m128 x) noexcept { return _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff))); }
+#endif
+
+/** Each sample finite and within ±1e6; anything else becomes 0. */
+void boundSamples (float* x, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Finite where |x| is below infinity (false for NaN); max then min clamp a finite x exactly
+    // as std::clamp does.
+    const __m128 infinity = _mm_set1_ps (std::numeric_limits<float>::infinity());
+    const __m128 low = _mm_set1_ps (-1e6f), high = _mm_set1_ps (1e6f);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps (x + i);
+        const __m128 finite = _mm_cmplt_ps (magnitudes (v), infinity);
+        _mm_storeu_ps (x + i, _mm_and_ps (finite, _mm_min_ps (_mm_max_ps (v, low), high)));
+    }
+#endif
+    for (; i < n; ++i)
+        x[i] = std::isfinite (x[i]) ? std::clamp (x[i], -1e6f, 1e6f) : 0.0f;
+}
+
+/** peaks[k]: the largest |x| of the channels' sample k, 0 at least. */
+void samplePeaks (float* const* x, int numChannels, int n, float* peaks) noexcept
+{
+    int k = 0;
+#if defined(__SSE2__)
+    // max (|x|, p) keeps p where x is NaN, as std::max (p, |x|) does.
+    for (; k + 4 <= n; k += 4)
+    {
+        __m128 p = _mm_setzero_ps();
+        for (int c = 0; c < numChannels; ++c)
+            p = _mm_max_ps (magnitudes (_mm_loadu_ps (x[c] + k)), p);
+        _mm_storeu_ps (peaks + k, p);
+    }
+#endif
+    for (; k < n; ++k)
+    {
+        float p = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+            p = std::max (p, std::abs (x[c][k]));
+        peaks[k] = p;
+    }
+}
+
+/** The largest of n peaks (never negative, never NaN), 0 at least. */
+float largestPeak (const float* peaks, int n) noexcept
+{
+    float loudest = 0.0f;
+    int i = 0;
+#if defined(__SSE2__)
+    __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
+    for (; i + 8 <= n; i += 8)
+    {
+        low = _mm_max_ps (_mm_loadu_ps (peaks + i), low);
+        high = _mm_max_ps (_mm_loadu_ps (peaks + i + 4), high);
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, _mm_max_ps (low, high));
+    for (const float lane : lanes)
+        loudest = std::max (loudest, lane);
+#endif
+    for (; i < n; ++i)
+        loudest = std::max (loudest, peaks[i]);
+    return loudest;
+}
+} // namespace
 
 bool limiterModule::prepare (const StageSpec& spec, const LimiterSettings& settings)
 {
@@ -105,21 +182,13 @@ void limiterModule::process (float* const* data, int numChannels, int numSamples
         for (int c = 0; c < numChannels; ++c)
         {
             float* x = data[c] + offset;
-            for (int i = 0; i < n; ++i)
-                x[i] = std::isfinite (x[i]) ? std::clamp (x[i], -1e6f, 1e6f) : 0.0f;
+            boundSamples (x, n);
             inPointers[c] = x;
             upPointers[c] = up.data() + static_cast<size_t> (c) * static_cast<size_t> (4 * maxPiece);
         }
         oversampler.interpolate (inPointers, numChannels, n, upPointers);
 
-        float* peaks = piecePeaks();
-        for (int k = 0; k < highN; ++k)
-        {
-            float p = 0.0f;
-            for (int c = 0; c < numChannels; ++c)
-                p = std::max (p, std::abs (upPointers[c][k]));
-            peaks[k] = p;
-        }
+        samplePeaks (upPointers, numChannels, highN, piecePeaks());
         if (! passQuietPiece (upPointers, numChannels, highN))
             limitPiece (upPointers, numChannels, highN);
 
@@ -247,8 +316,7 @@ bool limiterModule::passQuietPiece (float* const* upPointers, int numChannels, i
     // recovering, passes at unity gain: what the sample loop would do, without its per-sample work.
     if (gainDb != 0.0f || targetThreshold < currentThreshold || currentThreshold != quietBelowFor)
         return false;
-    const float* kept = recentPeaks.data();
-    const float loudest = std::max (*std::max_element (kept, kept + window - 1 + highN), 0.0f);
+    const float loudest = largestPeak (recentPeaks.data(), window - 1 + highN);
     if (! (static_cast<double> (loudest) < quietBelow))
         return false;
 
