@@ -99,13 +99,17 @@ void cutFilters::runFilter (CutFilter& f, float* const* channels, int numChannel
         const int chunk = std::min (32 - f.blockPhase, numSamples - done);
         if (f.blockPhase == 0)
         {
-            const double before = f.frequency;
-            if (std::abs (std::log (target / f.frequency)) > 0.001)
-                f.frequency = std::exp ((std::log (f.frequency) - std::log (target)) * glide + std::log (target));
-            else if (target != f.frequency)
-                f.frequency = target;
-            if (f.frequency != before)
-                design (f);
+            // At its target a filter takes no logarithm: the glide only starts where they differ.
+            if (target != f.frequency)
+            {
+                const double before = f.frequency;
+                if (std::abs (std::log (target / f.frequency)) > 0.001)
+                    f.frequency = std::exp ((std::log (f.frequency) - std::log (target)) * glide + std::log (target));
+                else
+                    f.frequency = target;
+                if (f.frequency != before)
+                    design (f);
+            }
         }
 
         const float startMix = f.mix;
