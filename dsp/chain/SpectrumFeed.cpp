@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace meridian::dsp
 {
@@ -18,8 +19,18 @@ void SpectrumFeed::prepare (const StageSpec& spec) noexcept
 
 void SpectrumFeed::push (const float* samples, int n, int exponent) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        ring[static_cast<std::size_t> ((position + static_cast<std::uint64_t> (i)) % ringSize)] = samples != nullptr ? samples[i] : 0.0f;
+    // The block into the ring in up to two pieces around its wrap; a block longer than the ring
+    // leaves its last ringSize samples.
+    for (int done = 0; done < n;)
+    {
+        const auto at = static_cast<std::size_t> ((position + static_cast<std::uint64_t> (done)) % ringSize);
+        const int piece = std::min (n - done, static_cast<int> (ringSize - at));
+        if (samples != nullptr)
+            std::copy (samples + done, samples + done + piece, ring.begin() + static_cast<std::ptrdiff_t> (at));
+        else
+            std::fill (ring.begin() + static_cast<std::ptrdiff_t> (at), ring.begin() + static_cast<std::ptrdiff_t> (at + static_cast<std::size_t> (piece)), 0.0f);
+        done += piece;
+    }
     if (n > 0)
         position += static_cast<std::uint64_t> (n);
 
