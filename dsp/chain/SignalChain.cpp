@@ -2,15 +2,12 @@
 
 #include "cabinets/CabIrSlot.h"
 #include "dsp/effects/plumbing/ParameterSources.h"
+#include "dsp/math/LargestMagnitude.h"
 #include "dsp/math/OnePole.h"
 #include "dsp/tuner/TunerFeed.h"
 
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace meridian::dsp
 {
@@ -27,32 +24,8 @@ float levelDb (float peak) noexcept { return peak > 0.0f ? std::max (-90.0f, 20.
 float peakOf (const float* const* ch, int width, int n) noexcept
 {
     float peak = 0.0f;
-#if defined(__SSE2__)
-    // Eight at a time: |x| with its sign bit cleared, and max (|x|, peak), which keeps the peak
-    // where x is NaN, as std::max (peak, |x|) does.
-    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
     for (int c = 0; c < width; ++c)
-    {
-        const float* x = ch[c];
-        int i = 0;
-        for (; i + 8 <= n; i += 8)
-        {
-            low = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (x + i), magnitude), low);
-            high = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (x + i + 4), magnitude), high);
-        }
-        for (; i < n; ++i)
-            peak = std::max (peak, std::abs (x[i]));
-    }
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, _mm_max_ps (low, high));
-    for (const float lane : lanes)
-        peak = std::max (peak, lane);
-#else
-    for (int c = 0; c < width; ++c)
-        for (int i = 0; i < n; ++i)
-            peak = std::max (peak, std::abs (ch[c][i]));
-#endif
+        peak = largestMagnitude (ch[c], n, peak);
     return peak;
 }
 

@@ -1,5 +1,6 @@
 #include "dsp/effects/dynamics/LimiterModule.h"
 
+#include "dsp/math/LargestMagnitude.h"
 #include "dsp/math/OnePole.h"
 
 #include <algorithm>
@@ -71,27 +72,6 @@ void samplePeaks (float* const* x, int numChannels, int n, float* peaks) noexcep
     }
 }
 
-/** The largest of n peaks (never negative, never NaN), 0 at least. */
-float largestPeak (const float* peaks, int n) noexcept
-{
-    float loudest = 0.0f;
-    int i = 0;
-#if defined(__SSE2__)
-    __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
-    for (; i + 8 <= n; i += 8)
-    {
-        low = _mm_max_ps (_mm_loadu_ps (peaks + i), low);
-        high = _mm_max_ps (_mm_loadu_ps (peaks + i + 4), high);
-    }
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, _mm_max_ps (low, high));
-    for (const float lane : lanes)
-        loudest = std::max (loudest, lane);
-#endif
-    for (; i < n; ++i)
-        loudest = std::max (loudest, peaks[i]);
-    return loudest;
-}
 } // namespace
 
 bool limiterModule::prepare (const StageSpec& spec, const LimiterSettings& settings)
@@ -316,7 +296,7 @@ bool limiterModule::passQuietPiece (float* const* upPointers, int numChannels, i
     // recovering, passes at unity gain: what the sample loop would do, without its per-sample work.
     if (gainDb != 0.0f || targetThreshold < currentThreshold || currentThreshold != quietBelowFor)
         return false;
-    const float loudest = largestPeak (recentPeaks.data(), window - 1 + highN);
+    const float loudest = largestMagnitude (recentPeaks.data(), window - 1 + highN);
     if (! (static_cast<double> (loudest) < quietBelow))
         return false;
 
