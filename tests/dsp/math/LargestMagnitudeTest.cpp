@@ -20,7 +20,7 @@ TEST (LargestMagnitude, FindsWhatTheSampleBySampleMaximumFindsAtEveryLengthAndSt
     };
     const Case cases[] {
         { "signs", { 0.1f, -0.7f, 0.3f, -0.2f, 0.69f, -0.05f, 0.0f, -0.0f, 0.4f, -0.65f, 0.2f, 0.1f, -0.3f, 0.5f, 0.25f, -0.15f, 0.6f, -0.01f, 0.02f, 0.03f } },
-        { "NaNs passed over", { nan, 0.2f, -nan, -0.9f, 0.1f, nan, nan, nan, 0.3f, nan, -0.4f, 0.0f, nan, 0.8f, nan, 0.1f, nan, -0.2f, nan, 0.5f } },
+        { "NaNs passed over", { nan, -0.95f, -nan, -0.9f, 0.1f, nan, nan, nan, 0.3f, nan, -0.4f, 0.0f, nan, 0.8f, nan, 0.1f, nan, -0.2f, nan, 0.5f } },
         { "infinities", { 0.1f, -infinity, 0.3f, 0.2f, 0.1f, 0.5f, 0.4f, 0.1f, 0.3f, 0.2f, 0.1f, 0.0f, 0.9f, 0.8f, infinity, 0.1f, 0.2f, 0.2f, 0.1f, 0.3f } },
         { "only zeros", std::vector<float> (20, -0.0f) },
     };
