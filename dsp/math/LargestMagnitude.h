@@ -9,6 +9,14 @@
 
 namespace meridian::dsp
 {
+#if defined(__SSE2__)
+/** |x| of four floats: their sign bits cleared. */
+[[nodiscard]] inline __m128 magnitudes (__m128 x) noexcept
+{
+    return _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+}
+#endif
+
 /** The largest of `from` and every |x[i]|, a NaN passed over: what std::max (peak, std::abs (x[i]))
     finds sample by sample, eight samples at a time. */
 [[nodiscard]] inline float largestMagnitude (const float* x, int n, float from = 0.0f) noexcept
@@ -16,13 +24,12 @@ namespace meridian::dsp
     float peak = from;
     int i = 0;
 #if defined(__SSE2__)
-    // |x| with its sign bit cleared; max (|x|, peak) keeps the peak where x is NaN.
-    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    // max (|x|, peak) keeps the peak where x is NaN.
     __m128 low = _mm_set1_ps (from), high = low;
     for (; i + 8 <= n; i += 8)
     {
-        low = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (x + i), magnitude), low);
-        high = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (x + i + 4), magnitude), high);
+        low = _mm_max_ps (magnitudes (_mm_loadu_ps (x + i)), low);
+        high = _mm_max_ps (magnitudes (_mm_loadu_ps (x + i + 4)), high);
     }
     alignas (16) float lanes[4];
     _mm_store_ps (lanes, _mm_max_ps (low, high));

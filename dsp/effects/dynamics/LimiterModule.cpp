@@ -24,11 +24,6 @@ LimiterSettings limiterSettingsForCeiling (float ceilingDb) noexcept
 
 namespace
 {
-#if defined(__SSE2__)
-/** |x| of four floats: the sign bits cleared. */
-inline __m128 magnitudes (__m128 x) noexcept { return _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff))); }
-#endif
-
 /** Each sample finite and within ±1e6; anything else becomes 0. */
 void boundSamples (float* x, int n) noexcept
 {
@@ -71,7 +66,6 @@ void samplePeaks (float* const* x, int numChannels, int n, float* peaks) noexcep
         peaks[k] = p;
     }
 }
-
 } // namespace
 
 bool limiterModule::prepare (const StageSpec& spec, const LimiterSettings& settings)

@@ -322,6 +322,11 @@ void tempoDelay::advanceTaps() noexcept
     }
 }
 
+float tempoDelay::inputRampGain() const noexcept
+{
+    return inputRamp == inputRampLength ? 1.0f : inputRamp == 0 ? 0.0f : static_cast<float> (inputRamp) * inputRampStep;
+}
+
 float tempoDelay::readLine (const std::vector<float>& l, double position) const noexcept
 {
     // position = write index - distance, possibly negative: wrapped once.
@@ -453,13 +458,11 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
     // can reach what they write: the delay glides between its start and its target, and the k-th
     // of them reads at distance d only positions written before the first for d > k + 1.
     const int run = fastPath && std::clamp (std::min (delaySamples, target), 1.0, maxDistance) >= saturationRun + 1 ? saturationRun : 1;
-    const int rampNow = inputRamp;
     const bool offsetsAtRest = (numChannels < 1 || (offsetSamples[0] == 0.0 && offsetTarget[0] == 0.0))
                                && (numChannels < 2 || (offsetSamples[1] == 0.0 && offsetTarget[1] == 0.0));
-    if (run == saturationRun && delaySamples == target && rampNow == rampTarget && offsetsAtRest)
+    if (run == saturationRun && delaySamples == target && inputRamp == rampTarget && offsetsAtRest)
     {
-        const float inputGain = rampNow == inputRampLength ? 1.0f : rampNow == 0 ? 0.0f : static_cast<float> (rampNow) * inputRampStep;
-        processSettled (channelData, numChannels, numSamples, std::clamp (delaySamples, 1.0, maxDistance), inputGain);
+        processSettled (channelData, numChannels, numSamples, std::clamp (delaySamples, 1.0, maxDistance), inputRampGain());
         if (! std::isfinite (darkState[0]) || ! std::isfinite (darkState[1]))
         {
             cleared = false;
@@ -488,9 +491,7 @@ void tempoDelay::process (float* const* channelData, int numChannels, int numSam
             ++inputRamp;
         else if (inputRamp > rampTarget)
             --inputRamp;
-        const float inputGain = inputRamp == inputRampLength ? 1.0f
-                              : inputRamp == 0               ? 0.0f
-                                                             : static_cast<float> (inputRamp) * inputRampStep;
+        const float inputGain = inputRampGain();
 
         for (int c = 0; c < numChannels; ++c)
         {

@@ -62,6 +62,7 @@ private:
     void startTapGains (int numChannels, bool ramp) noexcept;
     [[nodiscard]] bool tapsSettled() const noexcept;
     void advanceTaps() noexcept;
+    [[nodiscard, gnu::always_inline]] inline float inputRampGain() const noexcept;
     [[nodiscard, gnu::always_inline]] inline float readLine (const std::vector<float>& line, double position) const noexcept;
     void clearChannel (int channel) noexcept;
     void advanceWithoutAudio (int numSamples, bool inputOn) noexcept;
