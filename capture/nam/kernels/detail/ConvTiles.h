@@ -183,7 +183,12 @@ void convShapeRows (const ConvArgs& a, int n) noexcept
     const int single = a.rows == 1 ? n / (8 * lanes) * (8 * lanes) : 0;
     for (int t = 0; t < single; t += 8 * lanes)
         convTile<1, 8, COLS, TAPS, MIX, SKIP> (a, 0, t);
-    const int bulk = single + (n - single) / (3 * lanes) * (3 * lanes);
+    // Vectors left after the three-vector tiles go as two-vector tiles: a count of 3a + 1 takes one
+    // three-vector tile fewer and two two-vector tiles, not a one-vector tile (a third of the sums).
+    int bulkVectors = (n - single) / lanes / 3;
+    if (bulkVectors > 0 && (n - single) / lanes % 3 == 1)
+        --bulkVectors;
+    const int bulk = single + bulkVectors * 3 * lanes;
     if (bulk > single)
     {
         int r = 0;
@@ -198,11 +203,8 @@ void convShapeRows (const ConvArgs& a, int n) noexcept
         }
     }
     int t = bulk;
-    if (t + 2 * lanes <= n)
-    {
+    for (; t + 2 * lanes <= n; t += 2 * lanes)
         convColumns<6, 2, COLS, TAPS, MIX, SKIP> (a, t);
-        t += 2 * lanes;
-    }
     if (t + lanes <= n)
     {
         convColumns<4, 1, COLS, TAPS, MIX, SKIP> (a, t);

@@ -156,7 +156,7 @@ TEST (KernelShapes, ActivatedPassEqualsConvolutionThenActivation)
     for (const auto* table : vectorTables())
         for (const auto s : shapes)
             for (const int rows : { 16, 8, 6, 3 })
-                for (const int n : { 16, 43, 64, 9, 1 })
+                for (const int n : { 16, 32, 43, 64, 9, 1 })
                     for (const auto activation : { PlainActivation::tanh, PlainActivation::relu, PlainActivation::leakyRelu })
                     {
                         SCOPED_TRACE (std::string (table->name) + " " + std::to_string (rows) + " rows, " + std::to_string (s.cols) + "x"
@@ -182,30 +182,32 @@ TEST (KernelShapes, ActivatedPassEqualsConvolutionThenActivation)
 
 // A frame's sum must not depend on where in the block it falls (a capture's output must not change
 // with the block size): every frame of a block, through every tile form, against the same frame
-// computed alone. Single rows, as a head's long filter has, with and without a mixer.
+// computed alone. Single rows, as a head's long filter has, and a layer's eight, with and without a
+// mixer; block lengths of every count of vectors modulo three.
 TEST (KernelShapes, AFramesSumDoesNotDependOnItsPlaceInTheBlock)
 {
-    const Shape shapes[] = { { 1, 1024 }, { 1, 16 }, { 1, 3 }, { 3, 15 } };
+    const Shape shapes[] = { { 1, 1024 }, { 1, 16 }, { 1, 3 }, { 3, 15 }, { 8, 3 } };
     for (const auto* table : vectorTables())
         for (const auto s : shapes)
-            for (const bool mixer : { false, true })
-                for (const int n : { 16, 64, 107 })
-                {
-                    SCOPED_TRACE (std::string (table->name) + " " + std::to_string (s.cols) + "x" + std::to_string (s.taps) + ", n "
-                                  + std::to_string (n) + (mixer ? ", mixer" : ""));
-                    const LayerConvCase c (1, s, n);
-                    const auto args = [&] (float* y, int t) {
-                        return kernels::ConvArgs { c.w.data(), c.bias.data(), 1, s.cols, s.taps, LayerConvCase::dilation,
-                                                   c.x.data() + c.history + t, c.stride, y, n, nullptr, 0,
-                                                   mixer ? c.mix.data() : nullptr, mixer ? LayerConvCase::mixCols : 0,
-                                                   c.mixIn.data() + t, n, nullptr, 0, kernels::PlainActivation::identity, 0.0f };
-                    };
-                    std::vector<float> block ((std::size_t) n), alone ((std::size_t) n);
-                    table->convFor (s.cols, s.taps) (args (block.data(), 0), n);
-                    for (int t = 0; t < n; ++t)
-                        table->convFor (s.cols, s.taps) (args (alone.data() + t, t), 1);
-                    EXPECT_EQ (block, alone);
-                }
+            for (const int rows : { 1, 8 })
+                for (const bool mixer : { false, true })
+                    for (const int n : { 16, 32, 64, 107, 128 })
+                    {
+                        SCOPED_TRACE (std::string (table->name) + " " + std::to_string (rows) + " rows, " + std::to_string (s.cols)
+                                      + "x" + std::to_string (s.taps) + ", n " + std::to_string (n) + (mixer ? ", mixer" : ""));
+                        const LayerConvCase c (rows, s, n);
+                        const auto args = [&] (float* y, int t) {
+                            return kernels::ConvArgs { c.w.data(), c.bias.data(), rows, s.cols, s.taps, LayerConvCase::dilation,
+                                                       c.x.data() + c.history + t, c.stride, y, n, nullptr, 0,
+                                                       mixer ? c.mix.data() : nullptr, mixer ? LayerConvCase::mixCols : 0,
+                                                       c.mixIn.data() + t, n, nullptr, 0, kernels::PlainActivation::identity, 0.0f };
+                        };
+                        std::vector<float> block ((std::size_t) (rows * n)), alone ((std::size_t) (rows * n));
+                        table->convFor (s.cols, s.taps) (args (block.data(), 0), n);
+                        for (int t = 0; t < n; ++t)
+                            table->convFor (s.cols, s.taps) (args (alone.data() + t, t), 1);
+                        EXPECT_EQ (block, alone);
+                    }
 }
 
 namespace
