@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace meridian::dsp
 {
@@ -34,22 +35,22 @@ void noiseGate::prepare (const StageSpec& spec, const GateSettings& s, bool swit
     maxChannels = spec.numChannels;
     gainCurve.assign (static_cast<size_t> (std::max (spec.maxBlockSize, 0)), 1.0f);
     setParameters (s);
-    enable = switchedOn ? 1.0f : 0.0f;
+    motion.enable = switchedOn ? 1.0f : 0.0f;
     reset();
     prepared = true;
 }
 
 void noiseGate::reset() noexcept
 {
-    envelope = 0.0f;
+    motion.envelope = 0.0f;
     channelsUsed = 0;
     for (int c = 0; c < 2; ++c)
         previousInput[c] = previousOutput[c] = 0.0f;
-    gateGain = display = floorGain;
-    open = false;
-    holdCounter = 0;
+    motion.gateGain = display = floorGain;
+    motion.open = false;
+    motion.holdCounter = 0;
     valid = 0;
-    last = (display - 1.0f) * enable + 1.0f;
+    last = (display - 1.0f) * motion.enable + 1.0f;
 }
 
 void noiseGate::setParameters (const GateSettings& s) noexcept
@@ -64,68 +65,127 @@ void noiseGate::setParameters (const GateSettings& s) noexcept
     rampUp = (1.0f - floorGain) / static_cast<float> (std::max (s.openMs / 1000.0 * fs, 1.0));
     decayFactor = static_cast<float> (std::pow (static_cast<double> (floorGain), 1.0 / std::max (s.closeMs / 1000.0 * fs, 1.0)));
     fadeStep = static_cast<float> (1.0 / std::max (s.fadeMs / 1000.0 * fs, 1.0));
-    envelope = 0.0f;
+    levelsThresholdDb = std::numeric_limits<float>::quiet_NaN();
+    motion.envelope = 0.0f;
 }
 
-void noiseGate::stepState (float level, float openLevel, float closeLevel, bool on) noexcept
+void noiseGate::updateLevels (float thresholdDb) noexcept
 {
-    envelope = (envelope - level) * (level > envelope ? attackCoef : releaseCoef) + level;
+    if (! std::isfinite (thresholdDb))
+        thresholdDb = -50.0f;
+    if (thresholdDb == levelsThresholdDb)
+        return;
+    levelsThresholdDb = thresholdDb;
+    openLevel = std::pow (10.0f, thresholdDb / 20.0f);
+    closeLevel = std::pow (10.0f, (thresholdDb - settings.hysteresisDb) / 20.0f);
+}
+
+inline void noiseGate::stepState (Motion& m, float level, bool on) const noexcept
+{
+    // Chosen by index, not by a branch: a noisy level crosses the envelope at random.
+    const float coefficients[2] { releaseCoef, attackCoef };
+    m.envelope = (m.envelope - level) * coefficients[level > m.envelope ? 1 : 0] + level;
     float target;
-    if (open)
+    if (m.open)
     {
         target = 1.0f;
-        if (closeLevel > envelope)
+        if (closeLevel > m.envelope)
         {
-            if (holdCounter-- <= 1)
+            if (m.holdCounter-- <= 1)
             {
-                open = false;
+                m.open = false;
                 target = floorGain;
             }
         }
         else
         {
-            holdCounter = holdSamples;
+            m.holdCounter = holdSamples;
         }
     }
-    else if (envelope > openLevel)
+    else if (m.envelope > openLevel)
     {
-        open = true;
-        holdCounter = holdSamples;
+        m.open = true;
+        m.holdCounter = holdSamples;
         target = 1.0f;
     }
     else
     {
         target = floorGain;
     }
-    if (target > gateGain)
-        gateGain = std::min (target, gateGain + rampUp);
-    else if (target < gateGain)
-        gateGain = std::max (target, gateGain * decayFactor);
-    enable += std::clamp ((on ? 1.0f : 0.0f) - enable, -fadeStep, fadeStep);
+    if (target > m.gateGain)
+        m.gateGain = std::min (target, m.gateGain + rampUp);
+    else if (target < m.gateGain)
+        m.gateGain = std::max (target, m.gateGain * decayFactor);
+    m.enable += std::clamp ((on ? 1.0f : 0.0f) - m.enable, -fadeStep, fadeStep);
 }
 
 float noiseGate::idleUpdate (int numSamples, bool on, float thresholdDb) noexcept
 {
-    if (! std::isfinite (thresholdDb))
-        thresholdDb = -50.0f;
-    const float openLevel = std::pow (10.0f, thresholdDb / 20.0f);
-    const float closeLevel = std::pow (10.0f, (thresholdDb - settings.hysteresisDb) / 20.0f);
+    updateLevels (thresholdDb);
+    Motion m = motion;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float e = envelope, g = gateGain, en = enable;
-        const int h = holdCounter;
-        const bool o = open;
-        stepState (0.0f, openLevel, closeLevel, on);
-        if (! std::isfinite (envelope))
+        const Motion before = m;
+        stepState (m, 0.0f, on);
+        if (! std::isfinite (m.envelope))
             break;
-        if (e == envelope && g == gateGain && en == enable && h == holdCounter && o == open)
+        if (before.envelope == m.envelope && before.gateGain == m.gateGain && before.enable == m.enable
+            && before.holdCounter == m.holdCounter && before.open == m.open)
             break;
     }
-    if (! std::isfinite (envelope) || envelope < 1e-15f)
-        envelope = 0.0f;
-    display = gateGain;
-    last = (gateGain - 1.0f) * enable + 1.0f;
+    if (! std::isfinite (m.envelope) || m.envelope < 1e-15f)
+        m.envelope = 0.0f;
+    motion = m;
+    display = m.gateGain;
+    last = (m.gateGain - 1.0f) * m.enable + 1.0f;
     return last;
+}
+
+template <int N>
+void noiseGate::runCurve (const float* const* channels, int numSamples, bool on) noexcept
+{
+    const float clip = settings.clipLevel;
+    const float pole = sidechainPole;
+
+    // The state in locals: the curve's stores could otherwise alias it, and every sample would
+    // store and load it again.
+    Motion m = motion;
+    const float* in[N] {};
+    float pastInput[N] {}, pastOutput[N] {};
+    for (int c = 0; c < N; ++c)
+    {
+        in[c] = channels[c];
+        pastInput[c] = previousInput[c];
+        pastOutput[c] = previousOutput[c];
+    }
+    float* const curve = gainCurve.data();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float level = 0.0f;
+        for (int c = 0; c < N; ++c)
+        {
+            float x = in[c] != nullptr ? in[c][i] : 0.0f;
+            if (! std::isfinite (x))
+                x = 0.0f;
+            x = std::clamp (x, -clip, clip);
+            float y = pole * pastOutput[c] + (x - pastInput[c]);
+            if (! std::isfinite (y))
+                y = 0.0f;
+            pastInput[c] = std::abs (x) < 1e-15f ? 0.0f : x;
+            pastOutput[c] = std::abs (y) < 1e-15f ? 0.0f : y;
+            level = std::max (level, std::abs (y));
+        }
+        stepState (m, level, on);
+        curve[i] = (m.gateGain - 1.0f) * m.enable + 1.0f;
+    }
+    for (int c = 0; c < N; ++c)
+    {
+        previousInput[c] = pastInput[c];
+        previousOutput[c] = pastOutput[c];
+    }
+    if (! std::isfinite (m.envelope) || m.envelope < 1e-15f)
+        m.envelope = 0.0f;
+    motion = m;
 }
 
 float noiseGate::process (const float* const* channels, int numChannels, int numSamples, bool on, float thresholdDb) noexcept
@@ -142,34 +202,12 @@ float noiseGate::process (const float* const* channels, int numChannels, int num
     if (numChannels == 0 || channels == nullptr)
         return idleUpdate (numSamples, on, thresholdDb);
 
-    if (! std::isfinite (thresholdDb))
-        thresholdDb = -50.0f;
-    const float openLevel = std::pow (10.0f, thresholdDb / 20.0f);
-    const float closeLevel = std::pow (10.0f, (thresholdDb - settings.hysteresisDb) / 20.0f);
-    const float clip = settings.clipLevel;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float level = 0.0f;
-        for (int c = 0; c < n; ++c)
-        {
-            float x = channels[c] != nullptr ? channels[c][i] : 0.0f;
-            if (! std::isfinite (x))
-                x = 0.0f;
-            x = std::clamp (x, -clip, clip);
-            float y = sidechainPole * previousOutput[c] + (x - previousInput[c]);
-            if (! std::isfinite (y))
-                y = 0.0f;
-            previousInput[c] = std::abs (x) < 1e-15f ? 0.0f : x;
-            previousOutput[c] = std::abs (y) < 1e-15f ? 0.0f : y;
-            level = std::max (level, std::abs (y));
-        }
-        stepState (level, openLevel, closeLevel, on);
-        gainCurve[static_cast<size_t> (i)] = (gateGain - 1.0f) * enable + 1.0f;
-    }
-    if (! std::isfinite (envelope) || envelope < 1e-15f)
-        envelope = 0.0f;
-    display = gateGain;
+    updateLevels (thresholdDb);
+    if (n == 1)
+        runCurve<1> (channels, numSamples, on);
+    else
+        runCurve<2> (channels, numSamples, on);
+    display = motion.gateGain;
     last = gainCurve[static_cast<size_t> (numSamples - 1)];
     valid = numSamples;
     return last;

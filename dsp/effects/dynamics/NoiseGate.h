@@ -2,6 +2,7 @@
 
 #include "dsp/effects/plumbing/StageSpec.h"
 
+#include <limits>
 #include <vector>
 
 namespace meridian::dsp
@@ -42,22 +43,34 @@ public:
     [[nodiscard]] int validSamples() const noexcept { return valid; }
     [[nodiscard]] float lastGain() const noexcept { return last; }
     [[nodiscard]] float displayGain() const noexcept { return display; }
-    [[nodiscard]] bool isOpen() const noexcept { return open; }
+    [[nodiscard]] bool isOpen() const noexcept { return motion.open; }
 
 private:
     [[nodiscard]] float idleUpdate (int numSamples, bool on, float thresholdDb) noexcept;
-    void stepState (float level, float openLevel, float closeLevel, bool on) noexcept;
+    /** What the gate carries from one sample to the next; the loops work on a local copy. */
+    struct Motion
+    {
+        float envelope = 0.0f;
+        float gateGain = 0.0f;
+        float enable = 0.0f;
+        int holdCounter = 0;
+        bool open = false;
+    };
+
+    /** The open and close levels of a threshold, worked out again only when it changes. */
+    void updateLevels (float thresholdDb) noexcept;
+    void stepState (Motion& m, float level, bool on) const noexcept;
+    /** The side-chain, the state and the curve over a block of N channels. */
+    template <int N>
+    void runCurve (const float* const* channels, int numSamples, bool on) noexcept;
 
     GateSettings settings;
     float attackCoef = 0.0f, releaseCoef = 0.0f;
     int holdSamples = 0;
     float sidechainPole = 0.0f, floorGain = 0.0f, rampUp = 0.0f, decayFactor = 0.0f, fadeStep = 0.0f;
+    float levelsThresholdDb = std::numeric_limits<float>::quiet_NaN(), openLevel = 0.0f, closeLevel = 0.0f;
 
-    float envelope = 0.0f;
-    bool open = false;
-    int holdCounter = 0;
-    float gateGain = 0.0f;
-    float enable = 0.0f;
+    Motion motion;
     float previousInput[2] {}, previousOutput[2] {};
     int channelsUsed = 0;
     float last = 1.0f, display = 0.0f;

@@ -83,6 +83,20 @@ TEST (NoiseGate, OpensAtThresholdHoldsWithHysteresisThenDecays)
     }
 }
 
+// The close level follows a new hysteresis at an unchanged threshold: -53 dB holds the gate open
+// 6 dB under a -50 dB threshold, and closes it 2 dB under.
+TEST (NoiseGate, ANewHysteresisMovesTheCloseLevel)
+{
+    auto gate = preparedGate();
+    const auto opening = curveFor (gate, steppedTone ({ { 0.2, -45.0 }, { 0.1, -53.0 } }));
+    EXPECT_EQ (opening.back(), 1.0f);
+    GateSettings narrow;
+    narrow.hysteresisDb = 2.0f;
+    gate.setParameters (narrow);
+    const auto after = curveFor (gate, steppedTone ({ { 0.3, -53.0 } }));
+    EXPECT_LT (after.back(), 1e-3f);
+}
+
 TEST (NoiseGate, OpeningRampTakesPointThreeMilliseconds)
 {
     auto gate = preparedGate();
