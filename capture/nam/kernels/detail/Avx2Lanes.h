@@ -24,4 +24,12 @@ inline vfloat madd (vfloat a, vfloat b, vfloat c) noexcept
 }
 inline vfloat minLanes (vfloat a, vfloat b) noexcept { return (vfloat) _mm256_min_ps ((__m256) a, (__m256) b); }
 inline vfloat maxLanes (vfloat a, vfloat b) noexcept { return (vfloat) _mm256_max_ps ((__m256) a, (__m256) b); }
+// The first count lanes (0 < count < 8) from memory and the rest zero, and the first count lanes back;
+// memory past them is not touched.
+inline __m256i firstLanes (int count) noexcept
+{
+    return _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+}
+inline vfloat loadPart (const float* p, int count) noexcept { return (vfloat) _mm256_maskload_ps (p, firstLanes (count)); }
+inline void storePart (float* p, vfloat v, int count) noexcept { _mm256_maskstore_ps (p, firstLanes (count), (__m256) v); }
 } // namespace

@@ -25,4 +25,17 @@ typedef float vfloat __attribute__ ((vector_size (laneBytes)));
 inline vfloat madd (vfloat a, vfloat b, vfloat c) noexcept { return a * b + c; }
 inline vfloat minLanes (vfloat a, vfloat b) noexcept { return (vfloat) _mm_min_ps ((__m128) a, (__m128) b); }
 inline vfloat maxLanes (vfloat a, vfloat b) noexcept { return (vfloat) _mm_max_ps ((__m128) a, (__m128) b); }
+// The first count lanes (0 < count < 4) from memory and the rest zero, and the first count lanes back.
+inline vfloat loadPart (const float* p, int count) noexcept
+{
+    vfloat v {};
+    for (int i = 0; i < count; ++i)
+        v[i] = p[i];
+    return v;
+}
+inline void storePart (float* p, vfloat v, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        p[i] = v[i];
+}
 } // namespace

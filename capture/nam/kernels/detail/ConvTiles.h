@@ -13,8 +13,8 @@ namespace
 // sizes; 0 means "given at run time".
 using quillmark::nam::kernels::ConvArgs;
 
-// A layer's activation and skip sum over a stored tile of RT rows by VT values of type T (a vector,
-// or one float for the tail): storing first leaves the sums' registers free for the activation.
+// A layer's activation and skip sum over a stored tile of RT rows by VT values of type T: storing
+// first leaves the sums' registers free for the activation.
 template <PlainActivation ACT, int RT, int VT, typename T>
 inline void activateStoredRows (const ConvArgs& a, float* y, int r0, int t0) noexcept
 {
@@ -107,41 +107,80 @@ inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
         activateStoredAndSkip<RT, VT, vfloat> (a, y, r0, t0);
 }
 
+// The last count frames (0 < count < lanes) from t0 as one vector whose other lanes are zero on the way
+// in and never stored: each frame takes the very operations of a whole tile.
 template <int RT, int COLS, int TAPS, bool MIX, bool SKIP>
-inline void convTail (const ConvArgs& a, int r0, int t0, int n) noexcept
+inline void convTilePart (const ConvArgs& a, int r0, int t0, int count) noexcept
 {
     const int cols = COLS > 0 ? COLS : a.cols;
     const int taps = TAPS > 0 ? TAPS : a.taps;
-    for (int t = t0; t < n; ++t)
+    const std::ptrdiff_t xStride = a.xStride;
+    float* y = a.y + r0 * a.yStride + t0;
+    const float* addend = a.addend != nullptr ? a.addend + r0 * a.addendStride + t0 : nullptr;
+    vfloat acc[RT];
+    for (int r = 0; r < RT; ++r)
     {
-        float acc[RT][1];
+        const vfloat start = splat (a.bias != nullptr ? a.bias[r0 + r] : 0.0f);
+        acc[r] = addend != nullptr ? loadPart (addend + r * a.addendStride, count) + start : start;
+    }
+    for (int k = 0; k < taps; ++k)
+    {
+        const float* xk = a.x + t0 - (std::ptrdiff_t) (taps - 1 - k) * a.dilation;
+        const float* wk = a.w + ((std::ptrdiff_t) k * a.rows + r0) * cols;
+        for (int c = 0; c < cols; ++c)
+        {
+            const vfloat xv = loadPart (xk + c * xStride, count);
+            for (int r = 0; r < RT; ++r)
+                acc[r] = madd (splat (wk[r * cols + c]), xv, acc[r]);
+        }
+    }
+    if constexpr (MIX)
+        for (int c = 0; c < a.mixCols; ++c)
+        {
+            const vfloat xv = loadPart (a.mixIn + c * a.mixInStride + t0, count);
+            for (int r = 0; r < RT; ++r)
+                acc[r] = madd (splat (a.mix[(r0 + r) * a.mixCols + c]), xv, acc[r]);
+        }
+    if constexpr (SKIP)
+    {
+        switch (a.activation)
+        {
+            case PlainActivation::tanh: tanhRationalEach (acc); break;
+            case PlainActivation::relu:
+                for (int r = 0; r < RT; ++r)
+                    acc[r] = activate<PlainActivation::relu> (acc[r], a.slope);
+                break;
+            case PlainActivation::leakyRelu:
+                for (int r = 0; r < RT; ++r)
+                    acc[r] = activate<PlainActivation::leakyRelu> (acc[r], a.slope);
+                break;
+            case PlainActivation::identity: break;
+        }
         for (int r = 0; r < RT; ++r)
         {
-            const float start = a.bias != nullptr ? a.bias[r0 + r] : 0.0f;
-            acc[r][0] = a.addend != nullptr ? a.addend[(r0 + r) * a.addendStride + t] + start : start;
+            float* s = a.skip + (r0 + r) * a.skipStride + t0;
+            storePart (s, loadPart (s, count) + acc[r], count);
         }
-        for (int k = 0; k < taps; ++k)
-        {
-            const float* xk = a.x + t - (std::ptrdiff_t) (taps - 1 - k) * a.dilation;
-            const float* wk = a.w + ((std::ptrdiff_t) k * a.rows + r0) * cols;
-            for (int c = 0; c < cols; ++c)
-            {
-                const float xs = xk[c * a.xStride];
-                for (int r = 0; r < RT; ++r)
-                    acc[r][0] = madd (wk[r * cols + c], xs, acc[r][0]);
-            }
-        }
-        if constexpr (MIX)
-            for (int c = 0; c < a.mixCols; ++c)
-            {
-                const float xs = a.mixIn[c * a.mixInStride + t];
-                for (int r = 0; r < RT; ++r)
-                    acc[r][0] = madd (a.mix[(r0 + r) * a.mixCols + c], xs, acc[r][0]);
-            }
-        for (int r = 0; r < RT; ++r)
-            a.y[(r0 + r) * a.yStride + t] = acc[r][0];
-        if constexpr (SKIP)
-            activateStoredAndSkip<RT, 1, float> (a, a.y + r0 * a.yStride + t, r0, t);
+    }
+    for (int r = 0; r < RT; ++r)
+        storePart (y + r * a.yStride, acc[r], count);
+}
+
+// Every row of the last count frames: tiles of eight rows (eight sums in flight), then of four.
+template <int COLS, int TAPS, bool MIX, bool SKIP>
+inline void convColumnsPart (const ConvArgs& a, int t0, int count) noexcept
+{
+    int r = 0;
+    for (; r + 8 <= a.rows; r += 8)
+        convTilePart<8, COLS, TAPS, MIX, SKIP> (a, r, t0, count);
+    for (; r + 4 <= a.rows; r += 4)
+        convTilePart<4, COLS, TAPS, MIX, SKIP> (a, r, t0, count);
+    switch (a.rows - r)
+    {
+        case 3: convTilePart<3, COLS, TAPS, MIX, SKIP> (a, r, t0, count); break;
+        case 2: convTilePart<2, COLS, TAPS, MIX, SKIP> (a, r, t0, count); break;
+        case 1: convTilePart<1, COLS, TAPS, MIX, SKIP> (a, r, t0, count); break;
+        default: break;
     }
 }
 
@@ -210,18 +249,8 @@ void convShapeRows (const ConvArgs& a, int n) noexcept
         convColumns<4, 1, COLS, TAPS, MIX, SKIP> (a, t);
         t += lanes;
     }
-    if (t == n)
-        return;
-    int r = 0;
-    for (; r + 4 <= a.rows; r += 4)
-        convTail<4, COLS, TAPS, MIX, SKIP> (a, r, t, n);
-    switch (a.rows - r)
-    {
-        case 3: convTail<3, COLS, TAPS, MIX, SKIP> (a, r, t, n); break;
-        case 2: convTail<2, COLS, TAPS, MIX, SKIP> (a, r, t, n); break;
-        case 1: convTail<1, COLS, TAPS, MIX, SKIP> (a, r, t, n); break;
-        default: break;
-    }
+    if (t < n)
+        convColumnsPart<COLS, TAPS, MIX, SKIP> (a, t, n - t);
 }
 
 template <int COLS, int TAPS>
