@@ -212,13 +212,19 @@ TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
                            mix = randoms ((size_t) (channels * conditionChannels)), residual = randoms ((size_t) (channels * channels)),
                            residualBias = randoms ((size_t) channels), x = randoms ((size_t) (xStride * channels)),
                            condition = randoms ((size_t) (n * conditionChannels)), skip0 = randoms ((size_t) (channels * n));
+                // Frames first ... first + count - 1 in one call.
+                const auto runFrames = [&] (const kernels::Table& table, std::vector<float>& next, std::vector<float>& skip, int first,
+                                            int count) {
+                    const kernels::PlainLayerArgs args { conv.data(), bias.data(), mix.data(), residual.data(), residualBias.data(),
+                                                         channels, taps, dilation, activation, 0.2f, x.data() + lookback + first, xStride,
+                                                         condition.data() + first, next.data() + first, n, skip.data() + first, n,
+                                                         conditionChannels, n };
+                    table.plainLayer (args, count);
+                };
                 const auto run = [&] (const kernels::Table& table, std::vector<float>& skip) {
                     std::vector<float> next ((size_t) (channels * n));
                     skip = skip0;
-                    const kernels::PlainLayerArgs args { conv.data(), bias.data(), mix.data(), residual.data(), residualBias.data(),
-                                                         channels, taps, dilation, activation, 0.2f, x.data() + lookback, xStride,
-                                                         condition.data(), next.data(), n, skip.data(), n, conditionChannels, n };
-                    table.plainLayer (args, n);
+                    runFrames (table, next, skip, 0, n);
                     return next;
                 };
                 std::vector<float> exactSkip, skip;
@@ -233,6 +239,12 @@ TEST (NamRealtime, FusedPlainLayerMatchesTheScalarPath)
                         ASSERT_NEAR (next[i], exact[i], 2e-5);
                         ASSERT_NEAR (skip[i], exactSkip[i], 2e-5);
                     }
+                    // A frame's result does not depend on its place in the block: each frame alone gives the same bits.
+                    std::vector<float> alone ((size_t) (channels * n)), aloneSkip = skip0;
+                    for (int t = 0; t < n; ++t)
+                        runFrames (*table, alone, aloneSkip, t, 1);
+                    EXPECT_EQ (alone, next);
+                    EXPECT_EQ (aloneSkip, skip);
                 }
             }
 }

@@ -11,23 +11,39 @@ namespace
 {
 using quillmark::nam::kernels::PlainLayerArgs;
 
-// One tile of VT values of type T (vectors, or single samples for the tail) starting at frame t0.
-template <int C, PlainActivation ACT, int TAPS, int VT, typename T>
-inline void plainLayerTile (const PlainLayerArgs& a, int t0) noexcept
+// One tile of VT vectors starting at frame t0; with PART, one vector of the block's last count frames
+// (0 < count < lanes), its other lanes zero on the way in and never stored.
+template <int C, PlainActivation ACT, int TAPS, int VT, bool PART = false>
+inline void plainLayerTile (const PlainLayerArgs& a, int t0, int count = lanes) noexcept
 {
+    using T = vfloat;
     const int taps = TAPS > 0 ? TAPS : a.taps;
-    constexpr int step = sizeof (T) / sizeof (float);
+    constexpr int step = lanes;
     const T like {};
+    const auto load = [count, like] (const float* p)
+    {
+        if constexpr (PART)
+            return loadPart (p, count);
+        else
+            return loadAs (like, p);
+    };
+    const auto store = [count] (float* p, T v)
+    {
+        if constexpr (PART)
+            storePart (p, v, count);
+        else
+            storeAs (p, v);
+    };
     T z[C][VT];
     const int mixCols = a.conditionChannels;
     for (int v = 0; v < VT; ++v)
     {
-        const T c = loadAs (like, a.condition + t0 + step * v);
+        const T c = load (a.condition + t0 + step * v);
         for (int r = 0; r < C; ++r)
             z[r][v] = madd (broadcastAs (like, a.mixWeights[r * mixCols]), c, broadcastAs (like, a.convBias[r]));
         for (int j = 1; j < mixCols; ++j)
         {
-            const T cj = loadAs (like, a.condition + j * a.conditionStride + t0 + step * v);
+            const T cj = load (a.condition + j * a.conditionStride + t0 + step * v);
             for (int r = 0; r < C; ++r)
                 z[r][v] = madd (broadcastAs (like, a.mixWeights[r * mixCols + j]), cj, z[r][v]);
         }
@@ -39,7 +55,7 @@ inline void plainLayerTile (const PlainLayerArgs& a, int t0) noexcept
         for (int c = 0; c < C; ++c)
             for (int v = 0; v < VT; ++v)
             {
-                const T xv = loadAs (like, xk + c * a.xStride + step * v);
+                const T xv = load (xk + c * a.xStride + step * v);
                 for (int r = 0; r < C; ++r)
                     z[r][v] = madd (broadcastAs (like, wk[r * C + c]), xv, z[r][v]);
             }
@@ -49,15 +65,15 @@ inline void plainLayerTile (const PlainLayerArgs& a, int t0) noexcept
         {
             z[r][v] = activate<ACT> (z[r][v], a.slope);
             float* s = a.skip + r * a.skipStride + t0 + step * v;
-            storeAs (s, loadAs (like, s) + z[r][v]);
+            store (s, load (s) + z[r][v]);
         }
     for (int r = 0; r < C; ++r)
         for (int v = 0; v < VT; ++v)
         {
-            T acc = loadAs (like, a.x + r * a.xStride + t0 + step * v) + broadcastAs (like, a.residualBias[r]);
+            T acc = load (a.x + r * a.xStride + t0 + step * v) + broadcastAs (like, a.residualBias[r]);
             for (int c = 0; c < C; ++c)
                 acc = madd (broadcastAs (like, a.residualWeights[r * C + c]), z[c][v], acc);
-            storeAs (a.next + r * a.nextStride + t0 + step * v, acc);
+            store (a.next + r * a.nextStride + t0 + step * v, acc);
         }
 }
 
@@ -67,14 +83,14 @@ void plainLayerRun (const PlainLayerArgs& a, int n) noexcept
     constexpr int VT = C <= 2 ? 4 : 2;
     int t = 0;
     for (; t + VT * lanes <= n; t += VT * lanes)
-        plainLayerTile<C, ACT, TAPS, VT, vfloat> (a, t);
+        plainLayerTile<C, ACT, TAPS, VT> (a, t);
     if constexpr (VT > 2)
         for (; t + 2 * lanes <= n; t += 2 * lanes)
-            plainLayerTile<C, ACT, TAPS, 2, vfloat> (a, t);
+            plainLayerTile<C, ACT, TAPS, 2> (a, t);
     for (; t + lanes <= n; t += lanes)
-        plainLayerTile<C, ACT, TAPS, 1, vfloat> (a, t);
-    for (; t < n; ++t)
-        plainLayerTile<C, ACT, TAPS, 1, float> (a, t);
+        plainLayerTile<C, ACT, TAPS, 1> (a, t);
+    if (t < n)
+        plainLayerTile<C, ACT, TAPS, 1, true> (a, t, n - t);
 }
 
 using PlainLayerFunction = quillmark::nam::kernels::PlainLayerFunction;
