@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 namespace quillmark::nam
 {
 namespace
@@ -112,11 +114,24 @@ float SincResampler::interpolate (int index, double fraction) const noexcept
     const float* lower = table.data() + (size_t) row * numTaps;
     const float* upper = lower + numTaps;
     const float* source = history.data() + index - centreTap;
-    // Eight running sums side by side so the loop vectorises; added up pairwise at the end.
-    float lanes[8] = {};
+    // Eight running sums side by side, tap j in sum j mod 8, held in two registers (the compiler's own
+    // vector form kept them in memory); added up pairwise at the end.
+    const __m128 weight = _mm_set1_ps (t);
+    const auto term = [&] (int j)
+    {
+        const __m128 low = _mm_loadu_ps (lower + j);
+        const __m128 coefficient = _mm_add_ps (low, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (upper + j), low), weight));
+        return _mm_mul_ps (coefficient, _mm_loadu_ps (source + j));
+    };
+    __m128 first = _mm_setzero_ps(), second = _mm_setzero_ps();
     for (int j = 0; j < numTaps; j += 8)
-        for (int lane = 0; lane < 8; ++lane)
-            lanes[lane] += (lower[j + lane] + (upper[j + lane] - lower[j + lane]) * t) * source[j + lane];
+    {
+        first = _mm_add_ps (first, term (j));
+        second = _mm_add_ps (second, term (j + 4));
+    }
+    alignas (16) float lanes[8];
+    _mm_store_ps (lanes, first);
+    _mm_store_ps (lanes + 4, second);
     return ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
 }
 
