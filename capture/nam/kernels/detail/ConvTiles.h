@@ -107,6 +107,23 @@ inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
         activateStoredAndSkip<RT, VT, vfloat> (a, y, r0, t0);
 }
 
+// tile.template operator()<RT> (row) for the rows from first on: tiles of four, then the three, two
+// or one left.
+template <typename Tile>
+inline void inFours (int first, int rows, Tile&& tile) noexcept
+{
+    int r = first;
+    for (; r + 4 <= rows; r += 4)
+        tile.template operator()<4> (r);
+    switch (rows - r)
+    {
+        case 3: tile.template operator()<3> (r); break;
+        case 2: tile.template operator()<2> (r); break;
+        case 1: tile.template operator()<1> (r); break;
+        default: break;
+    }
+}
+
 // The last count frames (0 < count < lanes) from t0 as one vector whose other lanes are zero on the way
 // in and never stored: each frame takes the very operations of a whole tile.
 template <int RT, int COLS, int TAPS, bool MIX, bool SKIP>
@@ -173,15 +190,7 @@ inline void convColumnsPart (const ConvArgs& a, int t0, int count) noexcept
     int r = 0;
     for (; r + 8 <= a.rows; r += 8)
         convTilePart<8, COLS, TAPS, MIX, SKIP> (a, r, t0, count);
-    for (; r + 4 <= a.rows; r += 4)
-        convTilePart<4, COLS, TAPS, MIX, SKIP> (a, r, t0, count);
-    switch (a.rows - r)
-    {
-        case 3: convTilePart<3, COLS, TAPS, MIX, SKIP> (a, r, t0, count); break;
-        case 2: convTilePart<2, COLS, TAPS, MIX, SKIP> (a, r, t0, count); break;
-        case 1: convTilePart<1, COLS, TAPS, MIX, SKIP> (a, r, t0, count); break;
-        default: break;
-    }
+    inFours (r, a.rows, [&]<int RT> (int row) { convTilePart<RT, COLS, TAPS, MIX, SKIP> (a, row, t0, count); });
 }
 
 // Rows r0 ... r0 + RT - 1 over the frames start ... end - 1 (a multiple of three vectors).
@@ -201,15 +210,7 @@ inline void convColumns (const ConvArgs& a, int t0) noexcept
     if constexpr (WIDE > 4)
         for (; r + WIDE == a.rows || r + WIDE + 4 <= a.rows; r += WIDE)
             convTile<WIDE, VT, COLS, TAPS, MIX, SKIP> (a, r, t0);
-    for (; r + 4 <= a.rows; r += 4)
-        convTile<4, VT, COLS, TAPS, MIX, SKIP> (a, r, t0);
-    switch (a.rows - r)
-    {
-        case 3: convTile<3, VT, COLS, TAPS, MIX, SKIP> (a, r, t0); break;
-        case 2: convTile<2, VT, COLS, TAPS, MIX, SKIP> (a, r, t0); break;
-        case 1: convTile<1, VT, COLS, TAPS, MIX, SKIP> (a, r, t0); break;
-        default: break;
-    }
+    inFours (r, a.rows, [&]<int RT> (int row) { convTile<RT, VT, COLS, TAPS, MIX, SKIP> (a, row, t0); });
 }
 
 // The bulk of a block in tiles of four rows by three vectors (12 sums); the two-vector piece left
@@ -229,18 +230,7 @@ void convShapeRows (const ConvArgs& a, int n) noexcept
         --bulkVectors;
     const int bulk = single + bulkVectors * 3 * lanes;
     if (bulk > single)
-    {
-        int r = 0;
-        for (; r + 4 <= a.rows; r += 4)
-            convRows<4, COLS, TAPS, MIX, SKIP> (a, r, single, bulk);
-        switch (a.rows - r)
-        {
-            case 3: convRows<3, COLS, TAPS, MIX, SKIP> (a, r, single, bulk); break;
-            case 2: convRows<2, COLS, TAPS, MIX, SKIP> (a, r, single, bulk); break;
-            case 1: convRows<1, COLS, TAPS, MIX, SKIP> (a, r, single, bulk); break;
-            default: break;
-        }
-    }
+        inFours (0, a.rows, [&]<int RT> (int row) { convRows<RT, COLS, TAPS, MIX, SKIP> (a, row, single, bulk); });
     int t = bulk;
     for (; t + 2 * lanes <= n; t += 2 * lanes)
         convColumns<6, 2, COLS, TAPS, MIX, SKIP> (a, t);
