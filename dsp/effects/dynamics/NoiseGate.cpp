@@ -129,16 +129,20 @@ float noiseGate::idleUpdate (int numSamples, bool on, float thresholdDb) noexcep
         stepState (m, 0.0f, on);
         if (! std::isfinite (m.envelope))
             break;
-        if (before.envelope == m.envelope && before.gateGain == m.gateGain && before.enable == m.enable
-            && before.holdCounter == m.holdCounter && before.open == m.open)
+        if (before == m)
             break;
     }
+    keepMotion (m);
+    last = (m.gateGain - 1.0f) * m.enable + 1.0f;
+    return last;
+}
+
+void noiseGate::keepMotion (Motion m) noexcept
+{
     if (! std::isfinite (m.envelope) || m.envelope < 1e-15f)
         m.envelope = 0.0f;
     motion = m;
     display = m.gateGain;
-    last = (m.gateGain - 1.0f) * m.enable + 1.0f;
-    return last;
 }
 
 template <int N>
@@ -183,9 +187,7 @@ void noiseGate::runCurve (const float* const* channels, int numSamples, bool on)
         previousInput[c] = pastInput[c];
         previousOutput[c] = pastOutput[c];
     }
-    if (! std::isfinite (m.envelope) || m.envelope < 1e-15f)
-        m.envelope = 0.0f;
-    motion = m;
+    keepMotion (m);
 }
 
 float noiseGate::process (const float* const* channels, int numChannels, int numSamples, bool on, float thresholdDb) noexcept
@@ -207,7 +209,6 @@ float noiseGate::process (const float* const* channels, int numChannels, int num
         runCurve<1> (channels, numSamples, on);
     else
         runCurve<2> (channels, numSamples, on);
-    display = motion.gateGain;
     last = gainCurve[static_cast<size_t> (numSamples - 1)];
     valid = numSamples;
     return last;

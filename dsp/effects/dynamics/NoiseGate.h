@@ -55,11 +55,15 @@ private:
         float enable = 0.0f;
         int holdCounter = 0;
         bool open = false;
+
+        bool operator== (const Motion&) const = default;
     };
 
     /** The open and close levels of a threshold, worked out again only when it changes. */
     void updateLevels (float thresholdDb) noexcept;
     void stepState (Motion& m, float level, bool on) const noexcept;
+    /** Keeps a block's end state (a spent envelope flushed to zero) and shows its gain. */
+    void keepMotion (Motion m) noexcept;
     /** The side-chain, the state and the curve over a block of N channels. */
     template <int N>
     void runCurve (const float* const* channels, int numSamples, bool on) noexcept;

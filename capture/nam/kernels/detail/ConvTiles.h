@@ -13,12 +13,11 @@ namespace
 // sizes; 0 means "given at run time".
 using quillmark::nam::kernels::ConvArgs;
 
-// A layer's activation and skip sum over a stored tile of RT rows by VT values of type T: storing
-// first leaves the sums' registers free for the activation.
-template <PlainActivation ACT, int RT, int VT, typename T>
+// A layer's activation and skip sum over a stored tile of RT rows by VT vectors: storing first leaves
+// the sums' registers free for the activation.
+template <PlainActivation ACT, int RT, int VT>
 inline void activateStoredRows (const ConvArgs& a, float* y, int r0, int t0) noexcept
 {
-    constexpr int step = sizeof (T) / sizeof (float);
     // Locals: the stores may alias the arguments, which would otherwise be read again after each.
     const std::ptrdiff_t yStride = a.yStride;
     const std::ptrdiff_t skipStride = a.skipStride;
@@ -26,9 +25,9 @@ inline void activateStoredRows (const ConvArgs& a, float* y, int r0, int t0) noe
     const float slope = a.slope;
     for (int r = 0; r < RT; ++r)
     {
-        T z[VT];
+        vfloat z[VT];
         for (int v = 0; v < VT; ++v)
-            z[v] = loadAs (T {}, y + r * yStride + step * v);
+            z[v] = loadv (y + r * yStride + lanes * v);
         if constexpr (ACT == PlainActivation::tanh)
             tanhRationalEach (z);
         else
@@ -36,22 +35,22 @@ inline void activateStoredRows (const ConvArgs& a, float* y, int r0, int t0) noe
                 z[v] = activate<ACT> (z[v], slope);
         for (int v = 0; v < VT; ++v)
         {
-            storeAs (y + r * yStride + step * v, z[v]);
-            float* s = skip + r * skipStride + step * v;
-            storeAs (s, loadAs (T {}, s) + z[v]);
+            storev (y + r * yStride + lanes * v, z[v]);
+            float* s = skip + r * skipStride + lanes * v;
+            storev (s, loadv (s) + z[v]);
         }
     }
 }
 
-template <int RT, int VT, typename T>
+template <int RT, int VT>
 inline void activateStoredAndSkip (const ConvArgs& a, float* y, int r0, int t0) noexcept
 {
     switch (a.activation)
     {
-        case PlainActivation::tanh: activateStoredRows<PlainActivation::tanh, RT, VT, T> (a, y, r0, t0); break;
-        case PlainActivation::relu: activateStoredRows<PlainActivation::relu, RT, VT, T> (a, y, r0, t0); break;
-        case PlainActivation::leakyRelu: activateStoredRows<PlainActivation::leakyRelu, RT, VT, T> (a, y, r0, t0); break;
-        case PlainActivation::identity: activateStoredRows<PlainActivation::identity, RT, VT, T> (a, y, r0, t0); break;
+        case PlainActivation::tanh: activateStoredRows<PlainActivation::tanh, RT, VT> (a, y, r0, t0); break;
+        case PlainActivation::relu: activateStoredRows<PlainActivation::relu, RT, VT> (a, y, r0, t0); break;
+        case PlainActivation::leakyRelu: activateStoredRows<PlainActivation::leakyRelu, RT, VT> (a, y, r0, t0); break;
+        case PlainActivation::identity: activateStoredRows<PlainActivation::identity, RT, VT> (a, y, r0, t0); break;
     }
 }
 
@@ -104,7 +103,7 @@ inline void convTile (const ConvArgs& a, int r0, int t0) noexcept
         for (int v = 0; v < VT; ++v)
             storev (y + r * a.yStride + lanes * v, acc[r][v]);
     if constexpr (SKIP)
-        activateStoredAndSkip<RT, VT, vfloat> (a, y, r0, t0);
+        activateStoredAndSkip<RT, VT> (a, y, r0, t0);
 }
 
 // tile.template operator()<RT> (row) for the rows from first on: tiles of four, then the three, two

@@ -16,36 +16,33 @@ using quillmark::nam::kernels::PlainLayerArgs;
 template <int C, PlainActivation ACT, int TAPS, int VT, bool PART = false>
 inline void plainLayerTile (const PlainLayerArgs& a, int t0, int count = lanes) noexcept
 {
-    using T = vfloat;
     const int taps = TAPS > 0 ? TAPS : a.taps;
-    constexpr int step = lanes;
-    const T like {};
-    const auto load = [count, like] (const float* p)
+    const auto load = [count] (const float* p)
     {
         if constexpr (PART)
             return loadPart (p, count);
         else
-            return loadAs (like, p);
+            return loadv (p);
     };
-    const auto store = [count] (float* p, T v)
+    const auto store = [count] (float* p, vfloat v)
     {
         if constexpr (PART)
             storePart (p, v, count);
         else
-            storeAs (p, v);
+            storev (p, v);
     };
-    T z[C][VT];
+    vfloat z[C][VT];
     const int mixCols = a.conditionChannels;
     for (int v = 0; v < VT; ++v)
     {
-        const T c = load (a.condition + t0 + step * v);
+        const vfloat c = load (a.condition + t0 + lanes * v);
         for (int r = 0; r < C; ++r)
-            z[r][v] = madd (broadcastAs (like, a.mixWeights[r * mixCols]), c, broadcastAs (like, a.convBias[r]));
+            z[r][v] = madd (splat (a.mixWeights[r * mixCols]), c, splat (a.convBias[r]));
         for (int j = 1; j < mixCols; ++j)
         {
-            const T cj = load (a.condition + j * a.conditionStride + t0 + step * v);
+            const vfloat cj = load (a.condition + j * a.conditionStride + t0 + lanes * v);
             for (int r = 0; r < C; ++r)
-                z[r][v] = madd (broadcastAs (like, a.mixWeights[r * mixCols + j]), cj, z[r][v]);
+                z[r][v] = madd (splat (a.mixWeights[r * mixCols + j]), cj, z[r][v]);
         }
     }
     for (int k = 0; k < taps; ++k)
@@ -55,25 +52,25 @@ inline void plainLayerTile (const PlainLayerArgs& a, int t0, int count = lanes) 
         for (int c = 0; c < C; ++c)
             for (int v = 0; v < VT; ++v)
             {
-                const T xv = load (xk + c * a.xStride + step * v);
+                const vfloat xv = load (xk + c * a.xStride + lanes * v);
                 for (int r = 0; r < C; ++r)
-                    z[r][v] = madd (broadcastAs (like, wk[r * C + c]), xv, z[r][v]);
+                    z[r][v] = madd (splat (wk[r * C + c]), xv, z[r][v]);
             }
     }
     for (int r = 0; r < C; ++r)
         for (int v = 0; v < VT; ++v)
         {
             z[r][v] = activate<ACT> (z[r][v], a.slope);
-            float* s = a.skip + r * a.skipStride + t0 + step * v;
+            float* s = a.skip + r * a.skipStride + t0 + lanes * v;
             store (s, load (s) + z[r][v]);
         }
     for (int r = 0; r < C; ++r)
         for (int v = 0; v < VT; ++v)
         {
-            T acc = load (a.x + r * a.xStride + t0 + step * v) + broadcastAs (like, a.residualBias[r]);
+            vfloat acc = load (a.x + r * a.xStride + t0 + lanes * v) + splat (a.residualBias[r]);
             for (int c = 0; c < C; ++c)
-                acc = madd (broadcastAs (like, a.residualWeights[r * C + c]), z[c][v], acc);
-            store (a.next + r * a.nextStride + t0 + step * v, acc);
+                acc = madd (splat (a.residualWeights[r * C + c]), z[c][v], acc);
+            store (a.next + r * a.nextStride + t0 + lanes * v, acc);
         }
 }
 
