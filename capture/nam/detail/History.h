@@ -7,10 +7,9 @@ namespace quillmark::nam
 {
 /** Planar input history of a convolution: channels rows of (2 * lookback + maxBlock + slack) frames.
     A block is written after the history; when it would run past the end the last lookback frames move
-    to the front, so every tap reads one contiguous run. The slack (at least the lookback and the
-    block, and up to 128 frames or 8 blocks for a short lookback) keeps those moves to at most half a
-    frame per frame written, and no larger: what a model's histories cycle through has to stay in the
-    cache (about 450 KB for the standard capture at blocks up to 128, within a 512 KiB L2). */
+    to the front, so every tap reads one contiguous run. The slack (seven lookbacks, and at least the
+    block and up to 128 frames or 8 blocks for a short lookback) keeps those moves to at most one frame
+    for every eight written. */
 class History
 {
 public:
