@@ -28,11 +28,7 @@ inline void activateStoredRows (const ConvArgs& a, float* y, int r0, int t0) noe
         vfloat z[VT];
         for (int v = 0; v < VT; ++v)
             z[v] = loadv (y + r * yStride + lanes * v);
-        if constexpr (ACT == PlainActivation::tanh)
-            tanhRationalEach (z);
-        else
-            for (int v = 0; v < VT; ++v)
-                z[v] = activate<ACT> (z[v], slope);
+        activateEach<ACT> (z, slope);
         for (int v = 0; v < VT; ++v)
         {
             storev (y + r * yStride + lanes * v, z[v]);
@@ -161,15 +157,9 @@ inline void convTilePart (const ConvArgs& a, int r0, int t0, int count) noexcept
     {
         switch (a.activation)
         {
-            case PlainActivation::tanh: tanhRationalEach (acc); break;
-            case PlainActivation::relu:
-                for (int r = 0; r < RT; ++r)
-                    acc[r] = activate<PlainActivation::relu> (acc[r], a.slope);
-                break;
-            case PlainActivation::leakyRelu:
-                for (int r = 0; r < RT; ++r)
-                    acc[r] = activate<PlainActivation::leakyRelu> (acc[r], a.slope);
-                break;
+            case PlainActivation::tanh: activateEach<PlainActivation::tanh> (acc, a.slope); break;
+            case PlainActivation::relu: activateEach<PlainActivation::relu> (acc, a.slope); break;
+            case PlainActivation::leakyRelu: activateEach<PlainActivation::leakyRelu> (acc, a.slope); break;
             case PlainActivation::identity: break;
         }
         for (int r = 0; r < RT; ++r)

@@ -98,6 +98,17 @@ inline T activate (T x, float slope) noexcept
         return x;
 }
 
+// The activation over N values at once: tanh keeps all N in flight through its polynomial.
+template <PlainActivation ACT, typename T, int N>
+inline void activateEach (T (&x)[N], float slope) noexcept
+{
+    if constexpr (ACT == PlainActivation::tanh)
+        tanhRationalEach (x);
+    else
+        for (int i = 0; i < N; ++i)
+            x[i] = activate<ACT> (x[i], slope);
+}
+
 template <typename T>
 inline T activate (T x, PlainActivation activation, float slope) noexcept
 {
