@@ -357,11 +357,8 @@ void SignalChain::finishBlock (juce::AudioBuffer<float>& buffer, const ChainCall
     if (displays.beatClock != nullptr)
         displays.beatClock->advance (call.hostBpm, n);
 
-    const auto end = StageClock::now();
-    clock.set (slotOutput, std::max (0.0, StageClock::nanosBetween (outputStart, end) - clock.get (slotLimiter)));
-    const double total = StageClock::nanosBetween (clock.started(), end);
-    clock.set (slotTotal, total);
-    load.update (clock, n, sampleRate, total * 1e-9);
+    clock.finish (outputStart);
+    load.update (clock, n, sampleRate, clock.get (slotTotal) * 1e-9);
 }
 
 void SignalChain::mixInputs (juce::AudioBuffer<float>& buffer, const ChainCall& call) noexcept
@@ -598,7 +595,7 @@ void SignalChain::runDrive (float* const* ch, int width, int n) noexcept
     clock.add (slotDrive, t);
 }
 
-StageClock::Clock::time_point SignalChain::runPhaser (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept
+StageClock::Ticks SignalChain::runPhaser (float* const* ch, int width, int n, StageClock::Ticks from) noexcept
 {
     if (width <= 0 || pointers.phaserMix == nullptr || ! edition.hasPhaser || edition.isBass())
         return from;
@@ -630,7 +627,7 @@ StageClock::Clock::time_point SignalChain::runPhaser (float* const* ch, int widt
     return clock.add (slotPhaser, from);
 }
 
-StageClock::Clock::time_point SignalChain::runDelay (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept
+StageClock::Ticks SignalChain::runDelay (float* const* ch, int width, int n, StageClock::Ticks from) noexcept
 {
     if (! delayReady)
     {
@@ -643,7 +640,7 @@ StageClock::Clock::time_point SignalChain::runDelay (float* const* ch, int width
     return clock.add (slotDelay, from);
 }
 
-StageClock::Clock::time_point SignalChain::runReverb (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept
+StageClock::Ticks SignalChain::runReverb (float* const* ch, int width, int n, StageClock::Ticks from) noexcept
 {
     if (! reverbReady)
     {

@@ -144,9 +144,9 @@ private:
     void runDrive (float* const* ch, int width, int n) noexcept;
     // The effects around the cabinet count their time from `from` and return where it ended (`from`
     // when they did not run), so that the next one needs no clock read of its own.
-    StageClock::Clock::time_point runPhaser (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept;
-    StageClock::Clock::time_point runDelay (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept;
-    StageClock::Clock::time_point runReverb (float* const* ch, int width, int n, StageClock::Clock::time_point from) noexcept;
+    StageClock::Ticks runPhaser (float* const* ch, int width, int n, StageClock::Ticks from) noexcept;
+    StageClock::Ticks runDelay (float* const* ch, int width, int n, StageClock::Ticks from) noexcept;
+    StageClock::Ticks runReverb (float* const* ch, int width, int n, StageClock::Ticks from) noexcept;
     // The bass path (SignalChainBass.cpp).
     void prepareBass (const StageSpec& spec);
     void takeSnapshot (double hostBpm) noexcept;
