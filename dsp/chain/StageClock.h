@@ -28,8 +28,9 @@ public:
     void start() noexcept
     {
         counted.fill (0);
-        slots.fill (0.0);
         ranCount = 0;
+        total = 0.0;
+        nanosPerTick = 0.0;
         begin = Steady::now();
         beginTicks = now();
     }
@@ -52,7 +53,7 @@ public:
         return end;
     }
     /** Ends the call: the output slot runs from `outputFrom` to now, less the limiter's ticks within
-        it; then every slot in nanoseconds, and the total from the steady clock. */
+        it; the total comes from the steady clock, and the ticks' rate from the call's two spans. */
     void finish (Ticks outputFrom) noexcept
     {
         const Ticks endTicks = now();
@@ -60,28 +61,29 @@ public:
         const Ticks output = since (outputFrom, endTicks);
         const Ticks limiter = counted[slotLimiter];
         counted[slotOutput] = output > limiter ? output - limiter : 0;
-        const double total = std::chrono::duration<double, std::nano> (end - begin).count();
+        total = std::chrono::duration<double, std::nano> (end - begin).count();
         const Ticks span = since (beginTicks, endTicks);
         // A counter that went back (a move to a core whose counter differs) leaves the slots at 0.
-        const double nanosPerTick = span > 0 ? total / static_cast<double> (span) : 0.0;
-        for (int k = 1; k < timingSlotCount; ++k)
-            slots[static_cast<std::size_t> (k)] = static_cast<double> (counted[static_cast<std::size_t> (k)]) * nanosPerTick;
-        slots[slotTotal] = total;
+        nanosPerTick = span > 0 ? total / static_cast<double> (span) : 0.0;
     }
     /** The slots in the order the last call first ran them (read while no call runs). */
     [[nodiscard]] int ranSlots() const noexcept { return ranCount; }
     [[nodiscard]] int ranSlot (int index) const noexcept { return order[static_cast<std::size_t> (index)]; }
     /** A slot's nanoseconds in the last finished call. */
-    [[nodiscard]] double get (int slot) const noexcept { return slots[static_cast<std::size_t> (slot)]; }
+    [[nodiscard]] double get (int slot) const noexcept
+    {
+        return slot == slotTotal ? total : static_cast<double> (counted[static_cast<std::size_t> (slot)]) * nanosPerTick;
+    }
 
 private:
     static Ticks since (Ticks from, Ticks to) noexcept { return to > from ? to - from : 0; }
 
     std::array<Ticks, timingSlotCount> counted {};
-    std::array<double, timingSlotCount> slots {};
     std::array<int, timingSlotCount> order {};
     int ranCount = 0;
     Steady::time_point begin {};
     Ticks beginTicks = 0;
+    double total = 0.0;
+    double nanosPerTick = 0.0;
 };
 } // namespace meridian::dsp
