@@ -17,7 +17,7 @@ inline constexpr int timingSlotCount = 16;
 
 /** Nanoseconds of each timing slot within one chain call (audio thread). The stages count the
     processor's time-stamp counter, a fraction of the cost of a steady-clock read; the call's
-    steady-clock span over its counter span turns the counts into nanoseconds at the end. Without
+    steady-clock span over its counter span gives the nanoseconds a tick that a slot is read at. Without
     such a counter the ticks are the steady clock's nanoseconds. */
 class StageClock
 {
